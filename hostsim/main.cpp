@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("qrb-hostsim: the carrier host simulator");
+  return 0;
+}
