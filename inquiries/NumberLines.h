@@ -1,0 +1,42 @@
+#pragma once
+// The text of a multi-number entry box: one number per line. These rules decide which
+// line is refused, which numbers go into a batch, and what the box highlights. The text is
+// the box's own (lines end in LF, a CR before it is tolerated), so offsets match the box.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+inline constexpr int kMaxBatchNumbers = 20;
+// A line longer than this, blanks included, is refused rather than cut.
+inline constexpr int kMaxNumberLineLength = 80;
+
+// Removes every character that is not an ASCII letter or digit.
+QByteArray KeepLettersAndDigits(QStringView line);
+
+// The box's lines, without their line ends; a text ending in a line break has an empty
+// last line, as the box shows it.
+QStringList BoxLines(const QString &text);
+
+// Outcome of checking the lines; failedLine is -1 when every line passed.
+struct NumberLinesCheck {
+  int failedLine = -1;
+  QString message; // the box to show, empty on success
+  bool Passed() const { return failedLine < 0; }
+};
+
+// Checks each non-empty line in order: at most 80 characters, at most 20 numbers, and a
+// valid tracking number after reduction. The first failure names its line (1-based) with
+// the number kind ("Tracking Number"); no number at all reports line 0.
+NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind);
+
+// The numbers of the text in line order, each reduced to letters and digits; empty lines
+// take no place; at most 80 characters of a line and at most 20 numbers are taken.
+QList<QByteArray> SplitNumberLines(const QString &text);
+
+// The characters of line k (k < 0: the last line) without its line break, as offsets
+// into the text; the last line runs to the end of the text.
+struct TextSpan {
+  int start = 0;
+  int end = 0;
+};
+TextSpan LineSpan(const QString &text, int line);
