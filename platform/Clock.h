@@ -1,0 +1,69 @@
+#pragma once
+// Clocks. The tick and the seconds run on one monotonic clock that QRB_TIME_SCALE speeds
+// up (0.01 makes every delay and deadline a hundred times shorter); time of day and date
+// are the wall clock. A ManualClock replaces all of them in unit tests.
+#include <QDate>
+#include <QtGlobal>
+
+namespace platform {
+
+// Time of day as the system reports it, to hundredths of a second.
+struct TimeOfDay {
+  int hour = 0; // 0..23
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// Milliseconds since the program started, on the scaled clock.
+qint64 TickMs();
+// The same tick cut to 32 bits, as a wrapping counter.
+quint32 TickCount();
+// Whole seconds on the scaled clock; deadlines are taken in these.
+qint64 Seconds();
+// Wall-clock time of day.
+TimeOfDay CurrentTimeOfDay();
+// Today's wall-clock date.
+QDate Today();
+
+// Sleeps for ms milliseconds of scaled time; dispatches no events.
+void Delay(qint64 ms);
+
+// The factor from QRB_TIME_SCALE (default 1, bad or non-positive values count as 1).
+double TimeScale();
+// Real milliseconds that ms of scaled time take (at least 1 for any positive ms).
+qint64 RealMs(qint64 ms);
+
+// Test clock: installs itself for its lifetime. Delay and event waits advance it instead of
+// sleeping, so tests run at once and see exact times.
+class ManualClock {
+public:
+  explicit ManualClock(qint64 startMs = 0);
+  ~ManualClock();
+  ManualClock(const ManualClock &) = delete;
+  ManualClock &operator=(const ManualClock &) = delete;
+
+  // Moves the tick forward by ms.
+  void Advance(qint64 ms) { nowMs_ += ms; }
+  void SetTickMs(qint64 ms) { nowMs_ = ms; }
+  qint64 NowMs() const { return nowMs_; }
+  void SetTimeOfDay(TimeOfDay time) { timeOfDay_ = time; }
+  TimeOfDay GetTimeOfDay() const { return timeOfDay_; }
+  void SetDate(QDate date) { date_ = date; }
+  QDate Date() const { return date_; }
+  // Total of every Delay asked for while installed.
+  qint64 DelayedMs() const { return delayedMs_; }
+  void AddDelayed(qint64 ms) { delayedMs_ += ms; }
+
+private:
+  ManualClock *previous_ = nullptr;
+  qint64 nowMs_ = 0;
+  qint64 delayedMs_ = 0;
+  TimeOfDay timeOfDay_{12, 0, 0, 0};
+  QDate date_{2026, 1, 2};
+};
+
+// The installed manual clock, or null.
+ManualClock *InstalledManualClock();
+
+} // namespace platform

@@ -1,0 +1,128 @@
+#include "platform/SystemProfile.h"
+
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+struct IniEntry {
+  QString section;
+  QString key;
+  QString value;
+};
+
+// Parsed profile; sections without entries appear with an empty key.
+QList<IniEntry> ReadProfile() {
+  QList<IniEntry> entries;
+  const auto lines = ReadTextLines(SystemProfilePath());
+  if (!lines)
+    return entries;
+  QString section;
+  for (const QByteArray &raw : *lines) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+      continue;
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+      section = line.mid(1, line.size() - 2).trimmed();
+      entries.append(IniEntry{section, QString(), QString()});
+      continue;
+    }
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+      continue;
+    entries.append(IniEntry{section, line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
+  }
+  return entries;
+}
+
+bool Same(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString SystemProfilePath() {
+  const QString explicitPath = qEnvironmentVariable("QRB_SYSTEM_INI");
+  if (!explicitPath.isEmpty())
+    return explicitPath;
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (config.isEmpty())
+    config = QDir::homePath() + QStringLiteral("/.config");
+  return config + QStringLiteral("/velantra/system.ini");
+}
+
+QString ProfileString(const QString &section, const QString &key, const QString &fallback) {
+  const QList<IniEntry> entries = ReadProfile();
+  // The first occurrence wins, as the desktop's own profile reader does.
+  for (const IniEntry &entry : entries)
+    if (!entry.key.isEmpty() && Same(entry.section, section) && Same(entry.key, key))
+      return entry.value;
+  return fallback;
+}
+
+bool ProfileHasSection(const QString &section) {
+  const QList<IniEntry> entries = ReadProfile();
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const IniEntry &entry) { return Same(entry.section, section); });
+}
+
+QList<SerialPortEntry> InstalledSerialPorts() {
+  QList<SerialPortEntry> ports;
+  if (ProfileHasSection(QStringLiteral("ports"))) {
+    for (int n = 1; n <= 4; ++n) {
+      const QString name = QStringLiteral("COM%1").arg(n);
+      QString address = ProfileString(QStringLiteral("ports"), name);
+      if (address.isEmpty()) // the desktop's own form of the key
+        address = ProfileString(QStringLiteral("ports"), name + QLatin1Char(':'));
+      if (!address.isEmpty())
+        ports.append(SerialPortEntry{name, address});
+    }
+    return ports;
+  }
+  QStringList devices;
+  for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+    devices << info.systemLocation();
+  std::sort(devices.begin(), devices.end());
+  for (int n = 0; n < devices.size() && n < 4; ++n)
+    ports.append(SerialPortEntry{QStringLiteral("COM%1").arg(n + 1), devices[n]});
+  return ports;
+}
+
+QString SerialPortAddress(int index) {
+  const QString name = QStringLiteral("COM%1").arg(index + 1);
+  for (const SerialPortEntry &port : InstalledSerialPorts())
+    if (port.name == name)
+      return port.address;
+  return QString();
+}
+
+PrinterSetting DefaultPrinter() {
+  const QStringList parts =
+      ProfileString(QStringLiteral("windows"), QStringLiteral("device")).split(QLatin1Char(','));
+  PrinterSetting printer;
+  printer.name = parts.value(0).trimmed();
+  printer.driver = parts.value(1).trimmed();
+  printer.port = parts.mid(2).join(QLatin1Char(',')).trimmed();
+  return printer;
+}
+
+QString DriveRoot(QChar letter) {
+  const QString key = QString(letter.toUpper());
+  const QString configured = ProfileString(QStringLiteral("drives"), key);
+  if (!configured.isEmpty()) {
+    QString dir = configured;
+    if (dir == QLatin1String("~") || dir.startsWith(QLatin1String("~/")))
+      dir = QDir::homePath() + dir.mid(1);
+    return QDir::cleanPath(QDir::home().absoluteFilePath(dir));
+  }
+  return key == QLatin1String("C") ? QDir::homePath() : QString();
+}
+
+} // namespace platform

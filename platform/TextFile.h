@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file reads and writes. Readers strip whatever line end each line has (CR LF, LF or
+// none); writers write CR LF where the system does. Whole-file writes replace the file
+// atomically: a temporary file in the same directory is written, flushed to disk and
+// renamed over the old one, so a failed write leaves the previous file as it was.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// Removes one trailing line end ("\r\n", "\n" or a lone "\r") when present.
+QByteArray StripLineEnd(const QByteArray &line);
+
+// Splits text into lines, each without its line end; a last line without one keeps its
+// text; at most maxLines lines when maxLines >= 0.
+QList<QByteArray> SplitLines(const QByteArray &text, qsizetype maxLines = -1);
+
+// Reads a whole file; nothing when it cannot be opened or read. maxBytes bounds the read.
+std::optional<QByteArray> ReadWholeFile(const QString &nativePath, qint64 maxBytes = 64 << 20);
+
+// Reads a text file's lines (see SplitLines); nothing when the file cannot be opened.
+std::optional<QList<QByteArray>> ReadTextLines(const QString &nativePath, qsizetype maxLines = -1);
+
+// Joins lines, each followed by CR LF.
+QByteArray JoinCrLf(const QList<QByteArray> &lines);
+
+// Replaces the file's contents atomically; false (and the old file intact) on any failure.
+bool WriteFileAtomically(const QString &nativePath, const QByteArray &data);
+
+// Appends to a file, creating it; false when it cannot be opened or written.
+bool AppendToFile(const QString &nativePath, const QByteArray &data);
+
+} // namespace platform

@@ -1,0 +1,436 @@
+#include "platform/ui/DialogTemplate.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QValidator>
+
+namespace platform::ui {
+
+namespace {
+
+QString ControlName(int id) {
+  return QStringLiteral("c%1").arg(id);
+}
+
+// Upper-cases letters as they are typed; the caret stays where the typing put it.
+class UpperCaseValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString &input, int &) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+// A multi-line edit with the single-line edit's typing limit and upper-case style. The
+// limit counts a line break as two characters, as the stored text holds CR LF.
+class MultiLineEdit : public QPlainTextEdit {
+public:
+  MultiLineEdit(QWidget *parent, bool upperCase, int limit)
+      : QPlainTextEdit(parent), upperCase_(upperCase), limit_(limit) {
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { Adjust(position, added); });
+  }
+  void SetLimit(int limit) { limit_ = limit; }
+
+private:
+  static int StoredLength(const QString &text) {
+    return static_cast<int>(text.size() + text.count(QChar::ParagraphSeparator) +
+                            text.count(QLatin1Char('\n')));
+  }
+  void Adjust(int position, int added) {
+    if (adjusting_ || added <= 0)
+      return;
+    adjusting_ = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    QString inserted = cursor.selectedText();
+    const QString upper = upperCase_ ? inserted.toUpper() : inserted;
+    if (limit_ > 0) {
+      const int before = StoredLength(toPlainText()) - StoredLength(inserted);
+      QString kept;
+      int room = limit_ - before;
+      for (QChar c : upper) {
+        const int cost = (c == QChar::ParagraphSeparator || c == QLatin1Char('\n')) ? 2 : 1;
+        if (cost > room)
+          break;
+        room -= cost;
+        kept += c;
+      }
+      if (kept.size() != inserted.size() || kept != inserted)
+        cursor.insertText(kept);
+    } else if (upper != inserted) {
+      cursor.insertText(upper);
+    }
+    adjusting_ = false;
+  }
+  bool upperCase_;
+  int limit_;
+  bool adjusting_ = false;
+};
+
+// Removes '&' mnemonics ("&&" stays one '&').
+QString WithoutMnemonic(const QString &text) {
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+      ++i;
+    else if (text[i] == QLatin1Char('&'))
+      continue;
+    plain += text[i];
+  }
+  return plain;
+}
+
+Qt::Alignment TextAlignment(unsigned style) {
+  if (style & kCenter)
+    return Qt::AlignHCenter | Qt::AlignTop;
+  if (style & kRight)
+    return Qt::AlignRight | Qt::AlignTop;
+  return Qt::AlignLeft | Qt::AlignTop;
+}
+
+bool TakesLabel(ControlKind kind) {
+  return kind == ControlKind::Edit || kind == ControlKind::ListBox ||
+         kind == ControlKind::ComboBox || kind == ControlKind::ComboEdit ||
+         kind == ControlKind::Custom;
+}
+
+void BlackOnWhite(QWidget *widget) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    palette.setColor(role, Qt::white);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    palette.setColor(role, Qt::black);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFactory &factory,
+                     QButtonGroup *&radioGroup) {
+  const QString text = QString::fromLatin1(spec.text ? spec.text : "");
+  switch (spec.kind) {
+  case ControlKind::PushButton: {
+    auto *button = new QPushButton(text, parent);
+    if (spec.style & kDefault)
+      button->setDefault(true);
+    if (auto *dialog = qobject_cast<QDialog *>(parent)) {
+      if (spec.id == 1)
+        QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);
+      else if (spec.id == 2)
+        QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::reject);
+    }
+    return button;
+  }
+  case ControlKind::Edit: {
+    if (spec.style & kMultiline) {
+      auto *edit = new MultiLineEdit(parent, spec.style & kUpperCase, spec.limit);
+      edit->setPlainText(text);
+      edit->setReadOnly(spec.style & kReadOnly);
+      edit->setVerticalScrollBarPolicy((spec.style & kVScroll) ? Qt::ScrollBarAsNeeded
+                                                               : Qt::ScrollBarAlwaysOff);
+      edit->setTabChangesFocus(true);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      return edit;
+    }
+    auto *edit = new QLineEdit(text, parent);
+    if (spec.style & kUpperCase)
+      edit->setValidator(new UpperCaseValidator(edit));
+    if (spec.limit > 0)
+      edit->setMaxLength(spec.limit);
+    if (spec.style & kPassword)
+      edit->setEchoMode(QLineEdit::Password);
+    edit->setReadOnly(spec.style & kReadOnly);
+    if (spec.style & kRight)
+      edit->setAlignment(Qt::AlignRight);
+    return edit;
+  }
+  case ControlKind::Static: {
+    auto *label = new QLabel(parent);
+    label->setText((spec.style & kNoPrefix) ? text : WithoutMnemonic(text));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(TextAlignment(spec.style));
+    label->setWordWrap(true);
+    label->setAccessibleName(WithoutMnemonic(text));
+    return label;
+  }
+  case ControlKind::GroupBox:
+    return new QGroupBox(WithoutMnemonic(text), parent);
+  case ControlKind::ListBox: {
+    auto *list = new QListWidget(parent);
+    list->setSortingEnabled(spec.style & kSorted);
+    return list;
+  }
+  case ControlKind::ComboBox:
+  case ControlKind::ComboEdit: {
+    auto *combo = new QComboBox(parent);
+    combo->setEditable(spec.kind == ControlKind::ComboEdit);
+    if (spec.style & kSorted)
+      combo->setInsertPolicy(QComboBox::InsertAlphabetically);
+    if (combo->lineEdit()) {
+      combo->lineEdit()->setText(text);
+      if (spec.style & kUpperCase)
+        combo->lineEdit()->setValidator(new UpperCaseValidator(combo->lineEdit()));
+      if (spec.limit > 0)
+        combo->lineEdit()->setMaxLength(spec.limit);
+    }
+    return combo;
+  }
+  case ControlKind::CheckBox:
+    return new QCheckBox(text, parent);
+  case ControlKind::RadioButton: {
+    auto *radio = new QRadioButton(text, parent);
+    if (!radioGroup || (spec.style & kGroup))
+      radioGroup = new QButtonGroup(parent);
+    radioGroup->addButton(radio);
+    return radio;
+  }
+  case ControlKind::BlackLine:
+  case ControlKind::BlackFrame: {
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(spec.kind == ControlKind::BlackLine ? QFrame::HLine : QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    frame->setPalette(palette);
+    return frame;
+  }
+  case ControlKind::Icon: {
+    auto *label = new QLabel(parent);
+    const QIcon icon(text);
+    label->setPixmap(icon.pixmap(32, 32));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+  }
+  case ControlKind::Custom: {
+    QWidget *made = factory ? factory(spec, parent) : nullptr;
+    if (made && made->parentWidget() != parent)
+      made->setParent(parent);
+    return made ? made : new QWidget(parent);
+  }
+  }
+  return nullptr;
+}
+
+} // namespace
+
+QFont MapFont(const QString &family, int pointSize) {
+  QFont font;
+  if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0) {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  } else if (family.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0) {
+    font = QFont(QStringLiteral("Liberation Mono"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+  } else {
+    font = QFont(family);
+  }
+  font.setPointSize(pointSize);
+  return font;
+}
+
+namespace {
+int AverageCharWidth(const QFont &font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return std::max(1, (width / 26 + 1) / 2);
+}
+} // namespace
+
+int DialogUnitsToPixelsX(const QFont &font, int units) {
+  return (units * AverageCharWidth(font) + 2) / 4;
+}
+
+int DialogUnitsToPixelsY(const QFont &font, int units) {
+  return (units * QFontMetrics(font).height() + 4) / 8;
+}
+
+bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const QFont &font,
+                   const ControlFactory &factory) {
+  bool complete = true;
+  QButtonGroup *radioGroup = nullptr;
+  QLabel *pendingLabel = nullptr;
+  QList<QWidget *> groupBoxes;
+  for (const ControlSpec &spec : controls) {
+    QWidget *control = MakeControl(spec, parent, factory, radioGroup);
+    if (!control) {
+      complete = false;
+      continue;
+    }
+    if (spec.kind != ControlKind::RadioButton)
+      radioGroup = (spec.kind == ControlKind::Static || spec.kind == ControlKind::GroupBox)
+                       ? radioGroup
+                       : nullptr;
+    control->setObjectName(ControlName(spec.id));
+    control->setFont(font);
+    const int x = DialogUnitsToPixelsX(font, spec.x);
+    const int y = DialogUnitsToPixelsY(font, spec.y);
+    const int width = DialogUnitsToPixelsX(font, spec.cx);
+    int height = DialogUnitsToPixelsY(font, spec.cy);
+    if (spec.kind == ControlKind::BlackLine)
+      height = 1;
+    else if (spec.kind == ControlKind::ComboBox || spec.kind == ControlKind::ComboEdit)
+      height = std::min(height, control->sizeHint().height()); // cy includes the drop-down
+    control->setGeometry(x, y, width, height);
+    if (spec.kind == ControlKind::BlackLine) {
+      control->setAutoFillBackground(true);
+      QPalette palette = control->palette();
+      palette.setColor(QPalette::Window, Qt::black);
+      control->setPalette(palette);
+      static_cast<QFrame *>(control)->setFrameShape(QFrame::NoFrame);
+    }
+    if (spec.style & kDisabled)
+      control->setEnabled(false);
+    if (spec.style & kHidden)
+      control->hide();
+    if (spec.style & kNoTabStop)
+      control->setFocusPolicy(Qt::ClickFocus);
+    if (spec.kind == ControlKind::Static) {
+      pendingLabel = static_cast<QLabel *>(control);
+    } else {
+      if (pendingLabel && TakesLabel(spec.kind)) {
+        const QString name = pendingLabel->accessibleName();
+        control->setAccessibleName(name);
+        if (!(spec.style & kNoPrefix)) {
+          pendingLabel->setText(QString::fromLatin1(
+              controls[static_cast<std::size_t>(&spec - controls.data()) - 1].text));
+          pendingLabel->setBuddy(control);
+        }
+      }
+      pendingLabel = nullptr;
+    }
+    if (spec.kind == ControlKind::GroupBox)
+      groupBoxes.append(control);
+  }
+  for (QWidget *box : groupBoxes)
+    box->lower();
+  return complete;
+}
+
+bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory) {
+  if (!dialog)
+    return false;
+  const QFont font = MapFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
+  dialog->setObjectName(QStringLiteral("d%1").arg(spec.id));
+  dialog->setWindowTitle(QString::fromLatin1(spec.caption ? spec.caption : ""));
+  dialog->setFont(font);
+  BlackOnWhite(dialog);
+  dialog->setFixedSize(DialogUnitsToPixelsX(font, spec.cx), DialogUnitsToPixelsY(font, spec.cy));
+  return BuildControls(dialog, spec.controls, font, factory);
+}
+
+QWidget *Control(const QWidget *parent, int id) {
+  if (!parent)
+    return nullptr;
+  return parent->findChild<QWidget *>(ControlName(id));
+}
+
+QString ControlText(const QWidget *parent, int id) {
+  QWidget *control = Control(parent, id);
+  if (auto *edit = qobject_cast<QLineEdit *>(control))
+    return edit->text();
+  if (auto *edit = qobject_cast<QPlainTextEdit *>(control))
+    return edit->toPlainText();
+  if (auto *label = qobject_cast<QLabel *>(control))
+    return label->text();
+  if (auto *button = qobject_cast<QAbstractButton *>(control))
+    return button->text();
+  if (auto *combo = qobject_cast<QComboBox *>(control))
+    return combo->currentText();
+  if (auto *list = qobject_cast<QListWidget *>(control))
+    return list->currentItem() ? list->currentItem()->text() : QString();
+  if (auto *group = qobject_cast<QGroupBox *>(control))
+    return group->title();
+  return QString();
+}
+
+bool SetControlText(QWidget *parent, int id, const QString &text) {
+  QWidget *control = Control(parent, id);
+  if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+    edit->setText(edit->validator() ? text.toUpper() : text);
+    return true;
+  }
+  if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {
+    edit->setPlainText(text);
+    return true;
+  }
+  if (auto *label = qobject_cast<QLabel *>(control)) {
+    label->setText(text);
+    return true;
+  }
+  if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+    button->setText(text);
+    return true;
+  }
+  if (auto *combo = qobject_cast<QComboBox *>(control)) {
+    if (combo->isEditable())
+      combo->setEditText(text);
+    else
+      combo->setCurrentIndex(combo->findText(text));
+    return true;
+  }
+  if (auto *group = qobject_cast<QGroupBox *>(control)) {
+    group->setTitle(text);
+    return true;
+  }
+  return false;
+}
+
+bool IsControlChecked(const QWidget *parent, int id) {
+  auto *button = qobject_cast<QAbstractButton *>(Control(parent, id));
+  return button && button->isChecked();
+}
+
+void SetControlChecked(QWidget *parent, int id, bool checked) {
+  if (auto *button = qobject_cast<QAbstractButton *>(Control(parent, id)))
+    button->setChecked(checked);
+}
+
+void EnableControl(QWidget *parent, int id, bool enabled) {
+  if (QWidget *control = Control(parent, id))
+    control->setEnabled(enabled);
+}
+
+void ShowControl(QWidget *parent, int id, bool shown) {
+  if (QWidget *control = Control(parent, id))
+    control->setVisible(shown);
+}
+
+void FocusControl(QWidget *parent, int id) {
+  QWidget *control = Control(parent, id);
+  if (!control)
+    return;
+  control->setFocus(Qt::OtherFocusReason);
+  if (auto *edit = qobject_cast<QLineEdit *>(control))
+    edit->selectAll();
+}
+
+void SetControlLimit(QWidget *parent, int id, int limit) {
+  QWidget *control = Control(parent, id);
+  if (auto *edit = qobject_cast<QLineEdit *>(control))
+    edit->setMaxLength(limit > 0 ? limit : 32767);
+  else if (auto *multi = dynamic_cast<MultiLineEdit *>(control))
+    multi->SetLimit(limit);
+  else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
+    combo->lineEdit()->setMaxLength(limit > 0 ? limit : 32767);
+}
+
+} // namespace platform::ui

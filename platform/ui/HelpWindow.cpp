@@ -1,0 +1,97 @@
+#include "platform/ui/HelpWindow.h"
+
+#include "platform/TextFile.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
+    : QWidget(parent, Qt::Window), folder_(folder) {
+  setObjectName(QStringLiteral("helpWindow"));
+  setWindowTitle(QStringLiteral("Velantra Help"));
+  browser_ = new QTextBrowser(this);
+  browser_->setObjectName(QStringLiteral("helpBrowser"));
+  browser_->setOpenExternalLinks(false);
+  browser_->setSearchPaths({folder_});
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+  resize(560, 480);
+}
+
+void HelpWindow::IndexTopics() {
+  if (indexed_)
+    return;
+  indexed_ = true;
+  static const QRegularExpression anchor(QStringLiteral(R"((?:name|id)\s*=\s*["']?(\d+)["'\s>])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  QDirIterator it(folder_, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  QStringList files;
+  while (it.hasNext())
+    files << it.next();
+  files.sort();
+  for (const QString &file : files) {
+    const auto text = ReadWholeFile(file);
+    if (!text)
+      continue;
+    const QString html = QString::fromUtf8(*text);
+    for (auto match = anchor.globalMatch(html); match.hasNext();) {
+      bool ok = false;
+      const unsigned long context = match.next().captured(1).toULong(&ok);
+      if (!ok || contexts_.contains(context))
+        continue;
+      QUrl url = QUrl::fromLocalFile(file);
+      if (file.startsWith(QLatin1Char(':')))
+        url = QUrl(QStringLiteral("qrc") + file);
+      url.setFragment(QString::number(context));
+      contexts_.insert(context, url);
+    }
+  }
+}
+
+QUrl HelpWindow::UrlOfContext(unsigned long context) {
+  IndexTopics();
+  return contexts_.value(context);
+}
+
+bool HelpWindow::ShowContents() {
+  const QString index = folder_ + QStringLiteral("/index.html");
+  if (!QFileInfo::exists(index))
+    return false;
+  browser_->setSource(index.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + index)
+                                                         : QUrl::fromLocalFile(index));
+  show();
+  raise();
+  return true;
+}
+
+bool HelpWindow::ShowContext(unsigned long context) {
+  const QUrl url = UrlOfContext(context);
+  if (url.isEmpty())
+    return false;
+  browser_->setSource(url);
+  browser_->scrollToAnchor(url.fragment());
+  show();
+  raise();
+  return true;
+}
+
+QUrl HelpWindow::CurrentUrl() const {
+  return browser_->source();
+}
+
+HelpWindow *ProgramHelpWindow() {
+  static QPointer<HelpWindow> window;
+  if (!window)
+    window = new HelpWindow();
+  return window;
+}
+
+} // namespace platform::ui

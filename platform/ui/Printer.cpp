@@ -1,0 +1,166 @@
+#include "platform/ui/Printer.h"
+
+#include "platform/SystemProfile.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace platform::ui {
+
+Printer::Printer() = default;
+
+Printer::~Printer() {
+  if (painter_)
+    AbortJob();
+}
+
+bool Printer::Fail(const QString &text) {
+  error_ = text;
+  return false;
+}
+
+bool Printer::Open() {
+  const PrinterSetting setting = DefaultPrinter();
+  if (setting.IsValid() && setting.IsPdf()) {
+    if (setting.port.isEmpty())
+      return Fail(QStringLiteral("The PDF printer has no file name."));
+    return OpenPdf(QDir::current().absoluteFilePath(setting.port));
+  }
+  const QString queue = setting.IsValid() ? setting.name : QPrinterInfo::defaultPrinterName();
+  if (queue.isEmpty())
+    return Fail(QStringLiteral("No printer is set up."));
+  const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+  if (info.isNull())
+    return Fail(QStringLiteral("The printer %1 is not available.").arg(queue));
+  printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  name_ = queue;
+  return true;
+}
+
+bool Printer::OpenPdf(const QString &nativePath) {
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer_->setOutputFormat(QPrinter::PdfFormat);
+  printer_->setResolution(300);
+  printer_->setPageSize(QPageSize(QPageSize::Letter));
+  printer_->setOutputFileName(nativePath);
+  name_ = nativePath;
+  return true;
+}
+
+QString Printer::Name() const {
+  return name_;
+}
+
+bool Printer::BeginJob(const QString &documentName) {
+  if (!printer_)
+    return Fail(QStringLiteral("No printer is open."));
+  printer_->setDocName(documentName);
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(printer_.get())) {
+    painter_.reset();
+    return Fail(QStringLiteral("The print job could not be started."));
+  }
+  painter_->setFont(font_);
+  painter_->setPen(Qt::black);
+  pageOpen_ = true;
+  pageStarted_ = true;
+  return true;
+}
+
+bool Printer::BeginPage() {
+  if (!painter_)
+    return Fail(QStringLiteral("No print job."));
+  if (pageStarted_ && !pageOpen_) {
+    if (!printer_->newPage())
+      return Fail(QStringLiteral("A new page could not be started."));
+  }
+  pageOpen_ = true;
+  return true;
+}
+
+bool Printer::EndPage() {
+  if (!painter_)
+    return Fail(QStringLiteral("No print job."));
+  pageOpen_ = false;
+  return true;
+}
+
+bool Printer::EndJob() {
+  if (!painter_)
+    return Fail(QStringLiteral("No print job."));
+  const bool ended = painter_->end();
+  painter_.reset();
+  pageOpen_ = pageStarted_ = false;
+  return ended || Fail(QStringLiteral("The print job failed."));
+}
+
+void Printer::AbortJob() {
+  if (!painter_)
+    return;
+  printer_->abort();
+  painter_->end();
+  painter_.reset();
+  pageOpen_ = pageStarted_ = false;
+}
+
+int Printer::PageWidth() const {
+  return printer_ ? printer_->width() : 0;
+}
+int Printer::PageHeight() const {
+  return printer_ ? printer_->height() : 0;
+}
+int Printer::DotsPerInchX() const {
+  return printer_ ? printer_->logicalDpiX() : 0;
+}
+int Printer::DotsPerInchY() const {
+  return printer_ ? printer_->logicalDpiY() : 0;
+}
+
+void Printer::SelectFont(const QString &family, int pointSize, bool bold) {
+  font_ = MapFont(family, pointSize);
+  font_.setBold(bold);
+  if (painter_)
+    painter_->setFont(font_);
+}
+
+PrintFontMetrics Printer::FontMetrics() const {
+  if (!printer_)
+    return {};
+  const QFontMetrics metrics(font_, printer_.get());
+  PrintFontMetrics result;
+  result.height = metrics.height();
+  result.ascent = metrics.ascent();
+  result.externalLeading = std::max(0, metrics.leading());
+  result.averageCharWidth = metrics.averageCharWidth();
+  result.maxCharWidth = metrics.maxWidth();
+  return result;
+}
+
+int Printer::TextWidth(const QString &text) const {
+  return printer_ ? QFontMetrics(font_, printer_.get()).horizontalAdvance(text) : 0;
+}
+
+void Printer::TextOut(int x, int y, const QString &text) {
+  if (!painter_)
+    return;
+  painter_->drawText(x, y + QFontMetrics(font_, printer_.get()).ascent(), text);
+}
+
+void Printer::HorizontalLine(int x1, int x2, int y, int thickness) {
+  if (!painter_ || x2 <= x1)
+    return;
+  painter_->fillRect(QRect(x1, y, x2 - x1, std::max(1, thickness)), Qt::black);
+}
+
+void Printer::StretchImage(const QRect &target, const QImage &image) {
+  if (!painter_ || image.isNull() || target.isEmpty())
+    return;
+  painter_->drawImage(target, image);
+}
+
+} // namespace platform::ui

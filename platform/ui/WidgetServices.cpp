@@ -1,0 +1,74 @@
+#include "platform/ui/WidgetServices.h"
+
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/HelpWindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform::ui {
+
+namespace {
+
+// Real boxes: modal to the owner's window, or to the active window when there is none.
+class WidgetMessageBoxes : public MessageBoxResponder {
+public:
+  Answer Respond(const MessageRequest &request, QObject *owner) override {
+    QWidget *parent = qobject_cast<QWidget *>(owner);
+    if (!parent)
+      parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    box.setTextFormat(Qt::PlainText);
+    switch (request.icon) {
+    case Icon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case Icon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Icon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case Icon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case Icon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    }
+    if (request.buttons == Buttons::OkCancel) {
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+      box.setStandardButtons(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Ok);
+    }
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+  }
+};
+
+} // namespace
+
+void InstallWidgetServices() {
+  static WidgetMessageBoxes boxes;
+  SetMessageBoxResponder(&boxes);
+  DesktopServices services;
+  services.setWaitCursor = [](bool on) {
+    if (on)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
+  services.beep = [] { QApplication::beep(); };
+  services.showHelp = [](const HelpRequest &request) {
+    HelpWindow *window = ProgramHelpWindow();
+    return request.contents ? window->ShowContents() : window->ShowContext(request.context);
+  };
+  SetDesktopServices(std::move(services));
+}
+
+} // namespace platform::ui

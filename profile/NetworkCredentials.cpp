@@ -1,0 +1,139 @@
+#include "profile/NetworkCredentials.h"
+
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace profile {
+
+namespace {
+
+constexpr int kMaxUser = 8;
+constexpr int kMaxPassword = 6;
+
+QString FileText(CredentialsStatus status, const QString &path) {
+  switch (status) {
+  case CredentialsStatus::Ok:
+    return QString();
+  case CredentialsStatus::Missing:
+    return QStringLiteral("The packet network log-on is not set up (%1 is missing).").arg(path);
+  case CredentialsStatus::TooOpen:
+    return QStringLiteral("The packet network log-on in %1 can be read by other users and is not "
+                          "used. Make it private with: chmod 600 %1")
+        .arg(path);
+  case CredentialsStatus::Unreadable:
+    return QStringLiteral("The packet network log-on in %1 cannot be read.").arg(path);
+  case CredentialsStatus::Malformed:
+    return QStringLiteral("The packet network log-on in %1 is incomplete.").arg(path);
+  }
+  return QString();
+}
+
+CredentialsResult Failure(CredentialsStatus status, const QString &path) {
+  CredentialsResult result;
+  result.status = status;
+  result.message = FileText(status, path);
+  return result;
+}
+
+} // namespace
+
+QString NetworkCredentialsPath() {
+  const QString explicitPath = qEnvironmentVariable("QRB_NETWORK_LOGON");
+  if (!explicitPath.isEmpty())
+    return explicitPath;
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (config.isEmpty())
+    config = QDir::homePath() + QStringLiteral("/.config");
+  return config + QStringLiteral("/velantra/network-logon");
+}
+
+CredentialsResult LoadNetworkCredentials() {
+  const QString path = NetworkCredentialsPath();
+  const QByteArray native = QFile::encodeName(path);
+  // Check the file that is actually read: open first, then look at its mode.
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return Failure(errno == ENOENT ? CredentialsStatus::Missing : CredentialsStatus::Unreadable,
+                   path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Failure(CredentialsStatus::Unreadable, path);
+  }
+  if ((info.st_mode & 077) != 0 || info.st_uid != ::geteuid()) {
+    ::close(fd);
+    return Failure(CredentialsStatus::TooOpen, path);
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    return Failure(CredentialsStatus::Unreadable, path);
+  const QByteArray text = file.read(4096);
+  file.close();
+
+  CredentialsResult result;
+  for (const QByteArray &line : platform::SplitLines(text)) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+      continue;
+    const QByteArray key = line.left(equals).trimmed();
+    const QString value = QString::fromUtf8(line.mid(equals + 1).trimmed());
+    if (key == "user")
+      result.credentials.user = value;
+    else if (key == "password")
+      result.credentials.password = value;
+  }
+  if (!IsValidNetworkField(result.credentials.user, kMaxUser) ||
+      !IsValidNetworkField(result.credentials.password, kMaxPassword))
+    return Failure(CredentialsStatus::Malformed, path);
+  result.status = CredentialsStatus::Ok;
+  return result;
+}
+
+bool SaveNetworkCredentials(const NetworkCredentials &credentials, QString *error) {
+  const QString path = NetworkCredentialsPath();
+  auto fail = [&](const QString &text) {
+    if (error)
+      *error = text;
+    return false;
+  };
+  if (!IsValidNetworkField(credentials.user, kMaxUser) ||
+      !IsValidNetworkField(credentials.password, kMaxPassword))
+    return fail(QStringLiteral("The network user must be 1 to 8 and the password 1 to 6 letters "
+                               "or digits."));
+  const QString dir = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(dir))
+    return fail(QStringLiteral("%1 cannot be created.").arg(dir));
+  ::chmod(QFile::encodeName(dir).constData(), 0700);
+  // The temporary file is private from its creation on, so the secret is never exposed.
+  const mode_t previousMask = ::umask(077);
+  const QByteArray text =
+      "user=" + credentials.user.toUtf8() + "\npassword=" + credentials.password.toUtf8() + "\n";
+  const bool written = platform::WriteFileAtomically(path, text);
+  ::umask(previousMask);
+  if (!written)
+    return fail(QStringLiteral("%1 cannot be written.").arg(path));
+  ::chmod(QFile::encodeName(path).constData(), 0600);
+  return true;
+}
+
+bool IsValidNetworkField(const QString &text, int maxLength) {
+  if (text.isEmpty() || text.size() > maxLength)
+    return false;
+  for (QChar c : text)
+    if (c.unicode() >= 128 || !c.isLetterOrNumber())
+      return false;
+  return true;
+}
+
+QString MaskSecret(const QString &secret) {
+  return QString(secret.size(), QLatin1Char('*'));
+}
+
+} // namespace profile

@@ -1,0 +1,286 @@
+#include "profile/ProfileStore.h"
+
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "qrb/BuildSettings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace profile {
+
+namespace {
+
+QString currentUserId;
+bool debugMode = false;
+bool signInCancelled = false;
+
+constexpr int kMergeSlots = 20;
+constexpr int kMergeSlotWidth = 40;
+// The readers take at most this many characters of a line.
+constexpr int kMaxLineRead = 98;
+
+constexpr std::array<int, kCommFieldCount> kCommWidths{25, 25, 2, 20, 5, 25, 10, 10};
+
+bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+const FieldLayout &LayoutOf(ProfileField field) {
+  return ProfileLayout()[static_cast<std::size_t>(field)];
+}
+
+} // namespace
+
+QString CurrentUserId() {
+  return currentUserId;
+}
+void SetCurrentUserId(const QString &id) {
+  currentUserId = id.toUpper();
+}
+bool DebugMode() {
+  return debugMode;
+}
+void SetDebugMode(bool on) {
+  debugMode = on;
+}
+bool SignInCancelled() {
+  return signInCancelled;
+}
+void SetSignInCancelled(bool cancelled) {
+  signInCancelled = cancelled;
+}
+
+bool IsValidUserId(const QString &id) {
+  if (id.isEmpty() || id.size() > kMaxUserIdLength)
+    return false;
+  return std::all_of(id.begin(), id.end(), [](QChar c) {
+    return c.unicode() < 128 && IsAsciiAlnum(static_cast<char>(c.unicode()));
+  });
+}
+
+bool SameUserId(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void KeepAlnum(QString &text) {
+  text.removeIf(
+      [](QChar c) { return !(c.unicode() < 128 && IsAsciiAlnum(static_cast<char>(c.unicode()))); });
+}
+
+void KeepAlnum(QByteArray &text) {
+  text.removeIf([](char c) { return !IsAsciiAlnum(c); });
+}
+
+QString UserSystemPath(const QString &relative) {
+  if (!IsValidUserId(currentUserId))
+    return QString();
+  QString path = QStringLiteral("DAT\\") + currentUserId;
+  if (!relative.isEmpty())
+    path += QLatin1Char('\\') + relative;
+  return path;
+}
+
+QString UserNativePath(const QString &relative) {
+  const QString path = UserSystemPath(relative);
+  return path.isEmpty() ? QString() : platform::ResolvePath(path);
+}
+
+QString UserScratchPath(const QString &fileName) {
+  return UserNativePath(fileName.isEmpty() ? QStringLiteral("TMP")
+                                           : QStringLiteral("TMP\\") + fileName);
+}
+
+QStringList UserDirectories() {
+  QStringList ids;
+  for (const platform::DirEntry &entry :
+       platform::FindFiles(QStringLiteral("DAT\\n*."), platform::kDirectory)) {
+    const QString id = entry.name.toUpper();
+    if (entry.IsDirectory() && IsValidUserId(id) && !ids.contains(id))
+      ids.append(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// ---- sys.dat ---------------------------------------------------------------------------
+
+const std::array<FieldLayout, 12> &ProfileLayout() {
+  static const std::array<FieldLayout, 12> layout{{
+      {ProfileField::FormatTag, "FormatTag", 2, 15},
+      {ProfileField::UserId, "UserId", 17, 15},
+      {ProfileField::UserIdCopy, "UserIdCopy", 32, 21},
+      {ProfileField::ProductTag, "ProductTag", 53, 20},
+      {ProfileField::ShipperNumber, "ShipperNumber", 73, 11},
+      {ProfileField::Attention, "Attention", 84, 30},
+      {ProfileField::Telephone, "Telephone", 114, 30},
+      {ProfileField::Company, "Company", 144, 30},
+      {ProfileField::Address, "Address", 174, 30},
+      {ProfileField::City, "City", 204, 30},
+      {ProfileField::State, "State", 234, 3},
+      {ProfileField::Zip, "Zip", 237, 11},
+  }};
+  return layout;
+}
+
+UserProfile::UserProfile() {
+  Load();
+}
+
+UserProfile::UserProfile(NoLoad) {}
+
+bool UserProfile::Load() {
+  return LoadFrom(UserNativePath(QStringLiteral("sys.dat")));
+}
+
+bool UserProfile::Save() const {
+  return SaveTo(UserNativePath(QStringLiteral("sys.dat")));
+}
+
+bool UserProfile::LoadFrom(const QString &nativePath) {
+  Clear();
+  const std::optional<QByteArray> data = platform::ReadWholeFile(nativePath, kUserProfileSize);
+  if (!data)
+    return false;
+  std::memcpy(bytes_.data(), data->constData(), static_cast<std::size_t>(data->size()));
+  return true;
+}
+
+bool UserProfile::SaveTo(const QString &nativePath) const {
+  return platform::WriteFileAtomically(nativePath, QByteArray(bytes_.data(), kUserProfileSize));
+}
+
+std::uint16_t UserProfile::InUse() const {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes_[0]) |
+                                    (static_cast<unsigned char>(bytes_[1]) << 8));
+}
+
+void UserProfile::SetInUse(std::uint16_t value) {
+  bytes_[0] = static_cast<char>(value & 0xFF);
+  bytes_[1] = static_cast<char>(value >> 8);
+}
+
+QString UserProfile::Text(ProfileField field) const {
+  const FieldLayout &layout = LayoutOf(field);
+  const char *start = bytes_.data() + layout.offset;
+  const auto length = static_cast<qsizetype>(std::find(start, start + layout.width, '\0') - start);
+  return QString::fromLatin1(start, length);
+}
+
+void UserProfile::SetText(ProfileField field, const QString &text) {
+  const FieldLayout &layout = LayoutOf(field);
+  const QByteArray bytes = text.toLatin1().left(layout.width - 1);
+  char *start = bytes_.data() + layout.offset;
+  std::memset(start, 0, static_cast<std::size_t>(layout.width));
+  std::memcpy(start, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void UserProfile::SetUserId(const QString &id) {
+  SetText(ProfileField::UserId, id);
+  SetText(ProfileField::UserIdCopy, id);
+}
+
+// ---- log.fil ---------------------------------------------------------------------------
+
+int CommFieldWidth(CommField field) {
+  return kCommWidths[static_cast<std::size_t>(field)];
+}
+
+QByteArray CommFieldDefault(CommField field) {
+  switch (field) {
+  case CommField::PrimaryPhone:
+    return QByteArrayLiteral(QRB_DEFAULT_PRIMARY_NUMBER);
+  case CommField::SecondaryPhone:
+    return QByteArrayLiteral(QRB_DEFAULT_SECONDARY_NUMBER);
+  case CommField::AccessMethod:
+    return QByteArrayLiteral("S");
+  case CommField::HostName:
+    return QByteArrayLiteral("ZORERI");
+  case CommField::PortIndex:
+    return QByteArrayLiteral("0");
+  case CommField::ModemInit:
+    return QByteArrayLiteral("ATE0V1L0Y1&D2&C1");
+  case CommField::Speed:
+    return QByteArrayLiteral("2400");
+  case CommField::TransferMethod:
+    return QByteArrayLiteral("1");
+  }
+  return QByteArray();
+}
+
+QByteArray InstallerSecondaryNumber() {
+  return QByteArrayLiteral(QRB_INSTALLER_SECONDARY_NUMBER);
+}
+
+CommSettings::CommSettings() {
+  Load();
+}
+
+bool CommSettings::Load() {
+  return LoadFrom(UserNativePath(QStringLiteral("log.fil")));
+}
+
+bool CommSettings::Save() const {
+  return SaveTo(UserNativePath(QStringLiteral("log.fil")));
+}
+
+bool CommSettings::LoadFrom(const QString &nativePath) {
+  for (QByteArray &field : fields_)
+    field.clear();
+  const auto lines = platform::ReadTextLines(nativePath, kCommFieldCount);
+  if (!lines)
+    return false;
+  for (int i = 0; i < lines->size(); ++i)
+    SetField(static_cast<CommField>(i), lines->at(i).left(kMaxLineRead));
+  return true;
+}
+
+bool CommSettings::SaveTo(const QString &nativePath) const {
+  if (std::any_of(fields_.begin(), fields_.end(), [](const QByteArray &f) { return f.isEmpty(); }))
+    return false;
+  return platform::WriteFileAtomically(
+      nativePath, platform::JoinCrLf(QList<QByteArray>(fields_.begin(), fields_.end())));
+}
+
+void CommSettings::SetField(CommField field, const QByteArray &value) {
+  QByteArray text = value.left(CommFieldWidth(field) - 1);
+  // A NUL ends a C string: what follows it was never part of the field.
+  const qsizetype nul = text.indexOf('\0');
+  if (nul >= 0)
+    text.truncate(nul);
+  fields_[Index(field)] = text;
+}
+
+void CommSettings::FillEmptyWithDefaults() {
+  for (int i = 0; i < kCommFieldCount; ++i)
+    if (fields_[i].isEmpty())
+      SetField(static_cast<CommField>(i), CommFieldDefault(static_cast<CommField>(i)));
+}
+
+bool MergeCommSettingsFile(const QString &method) {
+  const QString path = UserNativePath(QStringLiteral("LOG.FIL"));
+  if (path.isEmpty())
+    return false;
+  QList<QByteArray> lineSlots;
+  for (int i = 0; i < kCommFieldCount; ++i)
+    lineSlots.append(CommFieldDefault(static_cast<CommField>(i)).left(kMergeSlotWidth - 1));
+  while (lineSlots.size() < kMergeSlots)
+    lineSlots.append(QByteArray());
+  if (const auto lines = platform::ReadTextLines(path, kMergeSlots)) {
+    for (int i = 0; i < lines->size(); ++i) {
+      QByteArray line = lines->at(i).left(kMergeSlotWidth - 1);
+      const qsizetype nul = line.indexOf('\0');
+      if (nul >= 0)
+        line.truncate(nul);
+      lineSlots[i] = line;
+    }
+  }
+  if (method == QLatin1String("S") || method == QLatin1String("P"))
+    lineSlots[2] = method.toLatin1();
+  const auto firstEmpty = std::find_if(lineSlots.begin(), lineSlots.end(),
+                                       [](const QByteArray &s) { return s.isEmpty(); });
+  return platform::WriteFileAtomically(
+      path, platform::JoinCrLf(QList<QByteArray>(lineSlots.begin(), firstEmpty)));
+}
+
+} // namespace profile
