@@ -5,6 +5,7 @@
 //
 // Status values follow the kit: 0 is success, negative values are failures.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,14 @@ public:
   virtual int WriteBlock(const std::uint8_t *data, std::size_t count, int timeoutMs = 4000) = 0;
   // A character 0..255, or kNoInput when none is waiting; never waits.
   virtual int ReadChar() = 0;
+  // Up to maxCount characters that are already waiting, without waiting; the count
+  // copied (0 when none). Ports override it to hand over their buffer in one step.
+  virtual std::size_t ReadBlock(std::uint8_t *dest, std::size_t maxCount) {
+    std::size_t count = 0;
+    for (int c; count < maxCount && (c = ReadChar()) >= 0;)
+      dest[count++] = static_cast<std::uint8_t>(c);
+    return count;
+  }
   // Blocks up to timeoutMs until input is waiting (or the carrier changes);
   // true when input is waiting. Never spins: it sleeps on the device.
   virtual bool WaitForInput(int timeoutMs) = 0;

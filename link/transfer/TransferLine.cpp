@@ -1,0 +1,128 @@
+#include "link/transfer/TransferLine.h"
+
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::transfer {
+
+namespace {
+constexpr std::size_t kBufferSize = 64 * 1024;
+// No single time-out is shorter than this in real time, whatever the time scale.
+constexpr double kMinRealTimeoutMs = 200;
+// A wait turn sleeps on the device at most this long before polling abort and idle.
+constexpr int kTurnRealMs = 10;
+} // namespace
+
+TransferLine::TransferLine(CommPort &port, const TransferCallbacks &callbacks,
+                           const TransferOptions &options, ProtocolNumber protocol)
+    : port_(port), callbacks_(callbacks),
+      abortEnabled_(options.abortKey != 0 || options.option1006), protocol_(protocol),
+      buffer_(kBufferSize) {}
+
+std::int64_t TransferLine::Now() {
+  return platform::TickMs();
+}
+
+std::int64_t TransferLine::DeadlineAfter(int timeoutMs) const {
+  const auto floorMs =
+      static_cast<std::int64_t>(std::ceil(kMinRealTimeoutMs / platform::TimeScale()));
+  return Now() + std::max<std::int64_t>(timeoutMs, floorMs);
+}
+
+bool TransferLine::AbortRequested() {
+  return abortEnabled_ && callbacks_.abortRequested && callbacks_.abortRequested();
+}
+
+void TransferLine::Message(const std::string &text) const {
+  if (callbacks_.message)
+    callbacks_.message(text);
+}
+
+void TransferLine::Progress(long byteCount) const {
+  if (callbacks_.progress)
+    callbacks_.progress(protocol_, Direction::Receive, byteCount);
+}
+
+int TransferLine::WaitTurn(std::int64_t deadline) {
+  if (pos_ > 0 && pos_ == end_)
+    pos_ = end_ = 0;
+  for (;;) {
+    if (end_ < buffer_.size()) {
+      const std::size_t got = port_.ReadBlock(buffer_.data() + end_, buffer_.size() - end_);
+      if (got > 0) {
+        end_ += got;
+        return 0;
+      }
+    } else if (pos_ < end_) {
+      return 0;
+    }
+    if (callbacks_.idle)
+      callbacks_.idle();
+    if (AbortRequested())
+      return kAborted;
+    if (port_.Status() < 0 || !port_.Carrier())
+      return kLineLost;
+    const std::int64_t left = deadline - Now();
+    if (left <= 0)
+      return kTimedOut;
+    const auto realLeft = platform::RealMs(left);
+    port_.WaitForInput(static_cast<int>(std::clamp<std::int64_t>(realLeft, 1, kTurnRealMs)));
+  }
+}
+
+int TransferLine::Fill(int timeoutMs) {
+  if (pos_ < end_)
+    return 0;
+  // Fast path: a port that has input waiting needs no deadline and no idle turn.
+  pos_ = end_ = 0;
+  const std::size_t got = port_.ReadBlock(buffer_.data(), buffer_.size());
+  if (got > 0) {
+    end_ = got;
+    // A sender that never pauses must still let the window run and the abort key work.
+    if (++fastFills_ % 16 == 0) {
+      if (callbacks_.idle)
+        callbacks_.idle();
+      if (AbortRequested())
+        return kAborted;
+    }
+    return 0;
+  }
+  return WaitTurn(DeadlineAfter(timeoutMs));
+}
+
+int TransferLine::GetSlow(int timeoutMs) {
+  const int r = Fill(timeoutMs);
+  if (r < 0)
+    return r;
+  return buffer_[pos_++];
+}
+
+int TransferLine::Purge(int quietMs, int maxMs) {
+  const std::int64_t giveUp = DeadlineAfter(maxMs);
+  for (;;) {
+    pos_ = end_ = 0;
+    const int r = WaitTurn(std::min(DeadlineAfter(quietMs), giveUp));
+    if (r == kTimedOut)
+      return 0;
+    if (r < 0)
+      return r;
+    if (Now() >= giveUp) {
+      pos_ = end_ = 0;
+      return 0;
+    }
+  }
+}
+
+void TransferLine::DropPending() {
+  pos_ = end_ = 0;
+  while (port_.ReadBlock(buffer_.data(), buffer_.size()) > 0) {
+  }
+}
+
+bool TransferLine::Send(const std::uint8_t *data, std::size_t count) {
+  return count == 0 || port_.WriteBlock(data, count) == 0;
+}
+
+} // namespace kit::transfer
