@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit::transfer {
 
@@ -97,6 +98,22 @@ int TransferLine::GetSlow(int timeoutMs) {
   if (r < 0)
     return r;
   return buffer_[pos_++];
+}
+
+int TransferLine::ReadExact(std::uint8_t *dest, std::size_t count, int timeoutMs) {
+  while (count > 0) {
+    if (pos_ == end_) {
+      const int r = Fill(timeoutMs);
+      if (r < 0)
+        return r;
+    }
+    const std::size_t take = std::min(count, end_ - pos_);
+    std::memcpy(dest, buffer_.data() + pos_, take);
+    pos_ += take;
+    dest += take;
+    count -= take;
+  }
+  return 0;
 }
 
 int TransferLine::Purge(int quietMs, int maxMs) {

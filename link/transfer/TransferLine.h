@@ -36,6 +36,8 @@ public:
   // The bytes already buffered, for parsers that scan in bulk; Consume drops them.
   std::span<const std::uint8_t> Buffered() const { return {buffer_.data() + pos_, end_ - pos_}; }
   void Consume(std::size_t count) { pos_ += count < end_ - pos_ ? count : end_ - pos_; }
+  // Reads exactly count bytes, each within timeoutMs of the one before: 0, or negative.
+  int ReadExact(std::uint8_t *dest, std::size_t count, int timeoutMs);
   // Puts back the byte just read by Get.
   void Unget() {
     if (pos_ > 0)

@@ -1,0 +1,82 @@
+// Runs one of the kit's receivers on a serial device, a pseudo-terminal or stdin/stdout,
+// for the transfer benchmark and for debugging a sender:
+//   qrb-receive [--device PATH] [--speed BPS] [--quiet] kermit|xmodem|xmodem1k|ymodem|zmodem FILE
+// Exit status 0 when the file arrived whole, 1 when the transfer failed, 2 on bad usage.
+#include "link/CommKit.h"
+#include "link/transfer/FdPort.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+int MethodNumber(const std::string &name) {
+  if (name == "kermit")
+    return 0;
+  if (name == "xmodem")
+    return 1;
+  if (name == "xmodem1k")
+    return 2;
+  if (name == "ymodem")
+    return 3;
+  if (name == "zmodem")
+    return 4;
+  return -1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: qrb-receive [--device PATH] [--speed BPS] [--quiet] "
+                       "kermit|xmodem|xmodem1k|ymodem|zmodem FILE\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string device;
+  long speed = 0;
+  bool quiet = false;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    const std::string option = argv[i];
+    if (option == "--device" && i + 1 < argc)
+      device = argv[++i];
+    else if (option == "--speed" && i + 1 < argc)
+      speed = std::strtol(argv[++i], nullptr, 10);
+    else if (option == "--quiet")
+      quiet = true;
+    else
+      return Usage();
+  }
+  if (argc - i != 2)
+    return Usage();
+  const int method = MethodNumber(argv[i]);
+  const std::string target = argv[i + 1];
+  if (method < 0)
+    return Usage();
+
+  int readFd = STDIN_FILENO;
+  int writeFd = STDOUT_FILENO;
+  if (!device.empty()) {
+    readFd = writeFd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (readFd < 0) {
+      std::perror(device.c_str());
+      return 1;
+    }
+  }
+  kit::FdPort port(readFd, writeFd, !device.empty());
+  if (speed > 0 && port.SetSpeed(speed) != 0)
+    std::fprintf(stderr, "qrb-receive: cannot set the speed %ld\n", speed);
+
+  kit::TransferCallbacks callbacks;
+  if (!quiet)
+    callbacks.message = [](const std::string &text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+  const int result = kit::ReceiveFile(port, method, target, callbacks, kit::TransferOptions{});
+  if (!quiet)
+    std::fprintf(stderr, "qrb-receive: result %d\n", result);
+  return result == 0 ? 0 : 1;
+}
