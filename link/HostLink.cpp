@@ -1,0 +1,1069 @@
+#include "link/HostLink.h"
+
+#include "link/KitPorts.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/EventPump.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "profile/NetworkCredentials.h"
+#include "profile/ProfileStore.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kIdleWaitMs = 5; // one idle turn blocks this long on port input
+constexpr std::size_t kBodyCapacity = frame::kBufferSize - frame::kHeaderSize; // body + check
+constexpr int kMaxErrorText = 80;
+constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
+
+// Last byte count reported by a transfer's progress; one for the program.
+long lastProgressCount = 0;
+
+QString Latin1(const QByteArray &bytes) {
+  return QString::fromLatin1(bytes);
+}
+
+// C's atoi: leading blanks, a sign, then digits; 0 when there are none.
+long LeadingNumber(const QByteArray &text) {
+  return std::atol(text.constData());
+}
+
+bool PatternMatches(char pattern, int c) {
+  switch (pattern) {
+  case 1:
+    return std::isalpha(c) != 0;
+  case 2:
+    return std::isdigit(c) != 0;
+  case 3:
+    return std::isxdigit(c) != 0;
+  case 4:
+    return std::isalnum(c) != 0;
+  case 5:
+    return true;
+  default:
+    return static_cast<unsigned char>(pattern) == c;
+  }
+}
+
+// Advances a pattern position by one received character; true when the pattern is complete.
+// A mismatch restarts the pattern without comparing that character again.
+bool AdvancePattern(const char *pattern, std::size_t length, std::size_t &position, int c) {
+  if (PatternMatches(pattern[position], c)) {
+    if (++position == length)
+      return true;
+  } else {
+    position = 0;
+  }
+  return false;
+}
+
+QByteArray CutTo(const QByteArray &text, int width) {
+  return text.left(width);
+}
+
+QByteArray PrintableForTrace(const char *text) {
+  return QByteArray(text ? text : "");
+}
+
+} // namespace
+
+CHostLink::CHostLink(QObject *owner) : owner_(owner), errorText_(DefaultLinkErrorText()) {
+  replyFilePath_ = QStringLiteral("dat\\%1\\tmp\\nspmsg").arg(profile::CurrentUserId());
+  if (profile::DebugMode()) {
+    const QString path = platform::ResolvePath(
+        QStringLiteral(".\\DAT\\%1\\TRACE.TXT").arg(profile::CurrentUserId()));
+    if (!path.isEmpty()) {
+      auto file = std::make_unique<QFile>(path);
+      if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        trace_ = std::move(file);
+    }
+  }
+}
+
+CHostLink::~CHostLink() = default;
+
+// ---------------------------------------------------------------- status and errors
+
+int CHostLink::GetModemState() {
+  if (LinkState.state >= LinkStates::Online)
+    LinkState.state = LinkStates::Online;
+  return LinkState.state;
+}
+
+bool CHostLink::KeepsLink(int code) {
+  if (code <= 0)
+    return true;
+  if (code >= LinkCode::Count)
+    return false;
+  return DefaultLinkErrorText()[static_cast<std::size_t>(code)].keepLink != 0;
+}
+
+QString CHostLink::ErrorText(int code) const {
+  if (code < 0 || code >= LinkCode::Count)
+    return QString();
+  return QString::fromLatin1(errorText_[static_cast<std::size_t>(code)].text);
+}
+
+void CHostLink::SetHostErrorText(const QByteArray &text) {
+  LinkErrorEntry &entry = errorText_[LinkCode::HostError];
+  std::memset(entry.text, 0, sizeof entry.text);
+  const QByteArray cut = text.left(kMaxErrorText);
+  std::memcpy(entry.text, cut.constData(), static_cast<std::size_t>(cut.size()));
+}
+
+bool CHostLink::ShowLinkError(int code, QObject *parent) {
+  if (code <= 0)
+    return true;
+  platform::ShowMessage(ErrorText(code), QStringLiteral("ERROR"), platform::Buttons::Ok,
+                        platform::Icon::Error, parent);
+  if (KeepsLink(code))
+    return true;
+  HangUp();
+  return false;
+}
+
+void CHostLink::PumpOneMessage() {
+  platform::PumpOneMessage(owner_.data());
+}
+
+void CHostLink::Trace(const QByteArray &entry) {
+  if (!trace_)
+    return;
+  trace_->write(entry);
+  trace_->flush();
+}
+
+QByteArray CHostLink::MaskSecrets(const QByteArray &bytes) const {
+  const QByteArray password = profile::LoadNetworkCredentials().credentials.password.toLatin1();
+  if (password.isEmpty() || !bytes.contains(password))
+    return bytes;
+  QByteArray masked = bytes;
+  masked.replace(password, QByteArray(password.size(), '*'));
+  return masked;
+}
+
+int CHostLink::WaitTurn(qint64 deadlineSeconds) {
+  ReportStatus(LinkState.state, QString());
+  if (cancel_ == 1)
+    return LinkCode::Cancelled;
+  PumpOneMessage();
+  if (platform::Seconds() > deadlineSeconds)
+    return LinkCode::Timeout;
+  return 0;
+}
+
+void CHostLink::IdleForInput() {
+  if (kit::CommPort *port = LinkPort())
+    port->WaitForInput(kIdleWaitMs);
+  else
+    platform::WaitForEvents(kIdleWaitMs);
+}
+
+// ---------------------------------------------------------------- port and modem
+
+int CHostLink::ReadSettings() {
+  const auto lines = platform::ReadTextLines(
+      platform::ResolvePath(QStringLiteral("DAT\\%1\\LOG.FIL").arg(profile::CurrentUserId())), 8);
+  if (!lines)
+    return LinkCode::ProfileCorrupt;
+  LinkCommSettings &s = LinkState.settings;
+  QByteArray *fields[8] = {&s.primaryPhone, &s.secondaryPhone, &s.accessMethod, &s.hostName,
+                           &s.portIndex,    &s.modemInit,      &s.speed,        &s.transferMethod};
+  constexpr int widths[8] = {39, 39, 1, 39, 4, 23, 9, 10};
+  int read = 0;
+  for (const QByteArray &line : *lines) {
+    if (line.isEmpty())
+      return LinkCode::ProfileCorrupt;
+    *fields[read] = CutTo(line.left(79), widths[read]);
+    ++read;
+  }
+  return read < 2 ? LinkCode::ProfileCorrupt : LinkCode::Success;
+}
+
+int CHostLink::OpenPort() {
+  cancel_ = 0;
+  if (LinkState.state >= LinkStates::Online)
+    return LinkCode::Success;
+  LinkState.state = LinkStates::InitializingModem;
+  ReportStatus(LinkState.state, QStringLiteral("Initializing Modem"));
+
+  CloseLinkPort();
+  LinkState.settings.Clear();
+  receiveBuffer_.fill(0);
+
+  if (ReadSettings() != LinkCode::Success)
+    return LinkCode::ProfileCorrupt;
+
+  const QByteArray userId = profile::CurrentUserId().toLatin1();
+  LinkState.userId16 = frame::PadUserId16(userId.toStdString());
+  LinkState.userIdCheck = frame::UserIdCheck(userId.toStdString());
+
+  ReportStatus(LinkState.state, QStringLiteral("Opening The Com Port..."));
+  const long portIndex = LeadingNumber(LinkState.settings.portIndex);
+  const QString target = portIndex >= 0 && portIndex < 1000
+                             ? kit::LookUpPortTarget(static_cast<int>(portIndex) + 1)
+                             : QString();
+  if (target.isEmpty())
+    return LinkCode::PortNotInstalled;
+
+  std::unique_ptr<kit::CommPort> port =
+      OpenLinkPort(target, LeadingNumber(LinkState.settings.speed));
+  if (!port || port->Status() < 0) {
+    const std::string reason = port ? port->ErrorText() : std::string("no port");
+    SetHostErrorText("Error opening com port: " + QByteArray::fromStdString(reason) + "\n");
+    return LinkCode::HostError;
+  }
+  SetLinkPort(std::move(port));
+
+  LinkPort()->SetDtr(false);
+  Delay(8000);
+  LinkPort()->SetDtr(true);
+  Delay(500);
+
+  ReportStatus(LinkState.state, QStringLiteral("Resetting..."));
+  int r = WaitFor("ATZ\r", "OK", 125);
+  if (r != LinkCode::Success && r != LinkCode::Cancelled)
+    WaitFor("ATZ\r", "OK", 125);
+
+  if (r != LinkCode::Cancelled) {
+    ReportStatus(LinkState.state, QStringLiteral("Initializing..."));
+    const QByteArray init = LinkState.settings.modemInit + "\r";
+    Delay(500);
+    r = WaitFor(init.constData(), "OK", 5);
+    if (r != LinkCode::Success && r != LinkCode::Cancelled)
+      WaitFor(init.constData(), "OK", 5);
+    Delay(1000);
+  }
+  Trace("\r\nInit Complete");
+  return r == LinkCode::Cancelled ? LinkCode::Cancelled : LinkCode::Success;
+}
+
+bool CHostLink::SendText(const QByteArray &bytes) {
+  Trace("\r\nWRITE-S [" + MaskSecrets(bytes) + "]");
+  kit::CommPort *port = LinkPort();
+  if (!port)
+    return false;
+  return port->WriteBlock(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                          static_cast<std::size_t>(bytes.size()), 4000) == 0;
+}
+
+void CHostLink::SendChar(char c) {
+  const int code = static_cast<unsigned char>(c);
+  Trace("\r\nWRITE-C [" + QByteArray(1, c) + "] [" + QByteArray::number(code) + "]");
+  if (kit::CommPort *port = LinkPort())
+    port->WriteChar(static_cast<std::uint8_t>(code), 500);
+}
+
+int CHostLink::ReadChar() {
+  kit::CommPort *port = LinkPort();
+  if (!port)
+    return -1;
+  const int c = port->ReadChar();
+  if (c < 0 || c > 255)
+    return -1;
+  Trace("\r\nREAD-C [" + QByteArray(1, static_cast<char>(c)) + "] [" + QByteArray::number(c) + "]");
+  return c;
+}
+
+bool CHostLink::LineLost() {
+  if (LinkState.state < LinkStates::Online)
+    return true;
+  kit::CommPort *port = LinkPort();
+  return !port || !port->Carrier();
+}
+
+void CHostLink::Delay(int ms) {
+  platform::Delay(ms);
+}
+
+int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
+  if (send && *send && !SendText(QByteArray(send)))
+    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+  if (!expected)
+    return 0;
+  const qint64 deadline = platform::Seconds() + seconds;
+  const std::size_t length = std::strlen(expected);
+  if (length == 0)
+    return 1;
+  std::size_t position = 0;
+  for (;;) {
+    if (const int r = WaitTurn(deadline)) {
+      if (r == LinkCode::Timeout)
+        Trace("\r\nTimeOut Waiting For [" + PrintableForTrace(expected) + "]");
+      return r;
+    }
+    // A dropped line is noticed on every turn, not only when a character comes.
+    if (LinkState.state >= LinkStates::Online && LineLost())
+      return LinkCode::LineDisconnected;
+    const int c = ReadChar();
+    if (c < 0) {
+      IdleForInput();
+      continue;
+    }
+    if (AdvancePattern(expected, length, position, c & 0x7F)) {
+      Trace("\r\nFound [" + PrintableForTrace(expected) + "]");
+      return 0;
+    }
+  }
+}
+
+int CHostLink::WaitForEither(const char *send, const char *first, const char *second, int seconds) {
+  if (send && *send && !SendText(QByteArray(send)))
+    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+  if (!first || !second)
+    return 0;
+  const qint64 deadline = platform::Seconds() + seconds;
+  const std::size_t firstLength = std::strlen(first);
+  const std::size_t secondLength = std::strlen(second);
+  if (firstLength == 0)
+    return -1;
+  if (secondLength == 0)
+    return -2;
+  std::size_t firstPosition = 0;
+  std::size_t secondPosition = 0;
+  for (;;) {
+    if (const int r = WaitTurn(deadline)) {
+      if (r == LinkCode::Timeout)
+        Trace("\r\nTimeOut Waiting For [" + PrintableForTrace(first) + "][" +
+              PrintableForTrace(second) + "]");
+      return r;
+    }
+    if (LinkState.state >= LinkStates::Online && LineLost())
+      return LinkCode::LineDisconnected;
+    const int c = ReadChar();
+    if (c < 0) {
+      IdleForInput();
+      continue;
+    }
+    const bool firstDone = AdvancePattern(first, firstLength, firstPosition, c & 0x7F);
+    const bool secondDone = AdvancePattern(second, secondLength, secondPosition, c & 0x7F);
+    if (firstDone) {
+      Trace("\r\nFound [" + PrintableForTrace(first) + "]");
+      return -1;
+    }
+    if (secondDone) {
+      Trace("\r\nFound [" + PrintableForTrace(second) + "]");
+      return -2;
+    }
+  }
+}
+
+int CHostLink::ReadModemLine(QByteArray &line, int seconds) {
+  constexpr int kMaxLine = 79;
+  line.clear();
+  const qint64 deadline = platform::Seconds() + seconds;
+  for (;;) {
+    if (const int r = WaitTurn(deadline))
+      return r;
+    const int c = ReadChar();
+    if (c < 0) {
+      IdleForInput();
+      continue;
+    }
+    const char ch = static_cast<char>(c & 0x7F);
+    if (line.size() < kMaxLine)
+      line.append(ch);
+    if (ch == '\r')
+      return 1;
+  }
+}
+
+int CHostLink::LineContains(const QByteArray &line, const char *word) {
+  constexpr int kMaxClean = 39;
+  QByteArray clean;
+  for (const char ch : line) {
+    if (clean.size() >= kMaxClean)
+      break;
+    const int c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c))
+      clean.append(static_cast<char>(std::toupper(c)));
+  }
+  const std::size_t wordLength = std::strlen(word);
+  for (qsizetype i = 0; i < clean.size(); ++i)
+    if (std::strncmp(clean.constData() + i, word, wordLength) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+int CHostLink::ReceiveBytes(std::uint8_t *destination, int count, int seconds, int *received) {
+  int got = 0;
+  if (received)
+    *received = 0;
+  const qint64 deadline = platform::Seconds() + seconds;
+  while (got < count) {
+    if (const int r = WaitTurn(deadline))
+      return r;
+    if (LinkState.state >= LinkStates::Online && LineLost())
+      return LinkCode::LineDisconnected;
+    const int c = ReadChar();
+    if (c < 0) {
+      IdleForInput();
+      continue;
+    }
+    destination[got++] = static_cast<std::uint8_t>(c);
+    if (received)
+      *received = got;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- frames
+
+std::uint16_t CHostLink::ReceivedWord(std::size_t offset) const {
+  return frame::ReadWord(receiveBuffer_.data() + offset, frame::ByteOrder::LowFirst);
+}
+
+int CHostLink::ReplyLength() const {
+  return ReceivedWord(frame::kOffLength);
+}
+
+void CHostLink::BuildHeader(std::uint16_t type) {
+  std::uint8_t *h = sendBuffer_.data();
+  const std::uint8_t mark[4] = {0x04, 0x03, 0x02, 0x01};
+  std::copy(mark, mark + 4, h + frame::kOffMark);
+  frame::WriteWord(h + frame::kOffType, type, frame::ByteOrder::LowFirst);
+  frame::WriteWord(h + frame::kOffSequence, LinkState.sendSeq, frame::ByteOrder::LowFirst);
+  h[frame::kOffReserved] = 0;
+  frame::WriteWord(h + frame::kOffStatus, 0, frame::ByteOrder::LowFirst);
+  std::copy(LinkState.userId16.begin(), LinkState.userId16.end(), h + frame::kOffUserId);
+  std::copy(LinkState.userIdCheck.begin(), LinkState.userIdCheck.end(), h + frame::kOffUserIdCheck);
+}
+
+void CHostLink::SetRequestBody(const QByteArray &body) {
+  const auto length = static_cast<std::uint16_t>(std::min<qsizetype>(body.size(), kMaxLineBody));
+  frame::WriteWord(sendBuffer_.data() + frame::kOffLength, length, frame::ByteOrder::LowFirst);
+  std::copy(body.constData(), body.constData() + length, sendBuffer_.data() + frame::kHeaderSize);
+}
+
+int CHostLink::SendControlMessage() {
+  return SendFrame(true);
+}
+
+int CHostLink::SendRequest() {
+  return SendFrame(false);
+}
+
+int CHostLink::SendFrame(bool control) {
+  if (control)
+    ReportStatus(LinkState.state, QStringLiteral("Receiving Message From QRB"));
+  else if (verbose_)
+    ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
+
+  if (LineLost() && LinkState.state >= LinkStates::Online)
+    LinkState.state = LinkStates::Offline;
+  if (LinkState.state < LinkStates::Online) {
+    if (const int r = DialAndLogOn())
+      return r;
+  }
+
+  std::uint8_t *h = sendBuffer_.data();
+  frame::WriteWord(h + frame::kOffDialAttempts, LinkState.dialAttempts, frame::ByteOrder::LowFirst);
+  frame::WriteWord(h + frame::kOffSequence, LinkState.sendSeq, frame::ByteOrder::LowFirst);
+  h[frame::kOffAccessMethod] = static_cast<std::uint8_t>(LinkState.activeAccessMethod);
+  const std::uint16_t crc = frame::Crc16(h, frame::kOffHeaderCheck);
+  h[frame::kOffHeaderCheck] = static_cast<std::uint8_t>(crc >> 8);
+  h[frame::kOffHeaderCheck + 1] = static_cast<std::uint8_t>(crc & 0xFF);
+  const std::size_t bodyLength = std::min<std::size_t>(
+      frame::ReadWord(h + frame::kOffLength, frame::ByteOrder::LowFirst), frame::kMaxBody);
+  std::size_t frameSize = frame::kHeaderSize;
+  if (bodyLength > 0) {
+    const std::uint16_t bodyCrc = frame::Crc16(h + frame::kHeaderSize, bodyLength);
+    h[frame::kHeaderSize + bodyLength] = static_cast<std::uint8_t>(bodyCrc >> 8);
+    h[frame::kHeaderSize + bodyLength + 1] = static_cast<std::uint8_t>(bodyCrc & 0xFF);
+    frameSize += bodyLength + frame::kCheckSize;
+  }
+
+  const long speed = LeadingNumber(LinkState.settings.speed);
+  if (speed > 0)
+    Delay(static_cast<int>(9600 / speed) * 250);
+
+  if (kit::CommPort *port = LinkPort())
+    port->DrainInput();
+  if (LineLost() && LinkState.state >= LinkStates::Online)
+    return LinkCode::LineDisconnected;
+
+  if (control && verbose_)
+    ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
+  SendText(QByteArray(reinterpret_cast<const char *>(h), static_cast<qsizetype>(frameSize)));
+  if (cancel_ == 1)
+    return LinkCode::Cancelled;
+
+  int r;
+  if (control) {
+    if (verbose_)
+      ReportStatus(LinkState.state, QStringLiteral("Waiting For Acknowledgement"));
+    r = ReceiveMessage();
+    // The first body word of an answer in the other byte order is swapped too.
+    if (r == 0 && receivedOrder_ != frame::ByteOrder::LowFirst && ReplyLength() >= 2)
+      std::swap(receiveBuffer_[frame::kHeaderSize], receiveBuffer_[frame::kHeaderSize + 1]);
+  } else {
+    r = ReceiveReplyHeader();
+  }
+  if (r != 0)
+    return r;
+  if (ReceivedWord(frame::kOffStatus) == frame::kStatusErrorText) {
+    ReadErrorText();
+    return LinkCode::HostError;
+  }
+  ++LinkState.sendSeq;
+  if (!control)
+    ++LinkState.recvSeq;
+  return 0;
+}
+
+// Reads and checks a header; the words are brought to this client's byte order in place.
+int CHostLink::ReceiveHeader() {
+  if (const int r = ReceiveBytes(receiveBuffer_.data(), static_cast<int>(frame::kHeaderSize), 120))
+    return r;
+  if (frame::Crc16(receiveBuffer_.data(), frame::kHeaderSize) != 0)
+    return LinkCode::HeaderCheckFailed;
+  receivedOrder_ = frame::DetectOrder(receiveBuffer_.data());
+  if (receivedOrder_ != frame::ByteOrder::LowFirst) {
+    for (std::size_t offset :
+         {frame::kOffSequence, frame::kOffType, frame::kOffLength, frame::kOffStatus})
+      std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
+  }
+  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  const std::uint16_t expected = LinkState.recvSeq;
+  if (sequence != expected && sequence != static_cast<std::uint16_t>(expected - 1) && sequence != 0)
+    return LinkCode::BadSequence;
+  return 0;
+}
+
+int CHostLink::ReceiveMessage() {
+  if (const int r = ReceiveHeader())
+    return r;
+  const std::uint16_t length = ReceivedWord(frame::kOffLength);
+  if (length == 0) {
+    ++LinkState.recvSeq;
+    return 0;
+  }
+  if (LineLost())
+    return LinkCode::LineDisconnected;
+  if (length > frame::kMaxBody) {
+    if (ReceiveReplyFile() != 0)
+      return LinkCode::TransferFailed;
+  } else {
+    if (const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
+                                   length + static_cast<int>(frame::kCheckSize), 120))
+      return r;
+    receivedCount_ = length;
+    if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize, length))
+      return LinkCode::BodyCheckFailed;
+  }
+  ++LinkState.recvSeq;
+  return 0;
+}
+
+int CHostLink::ReceiveReplyHeader() {
+  readPosition_ = 0;
+  receivedCount_ = 0;
+  LinkState.state = LinkStates::ProcessingResponses;
+  ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
+  if (const int r = ReceiveHeader())
+    return r;
+  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody && ReceiveReplyFile() != 0)
+    return LinkCode::TransferFailed;
+  return 0;
+}
+
+void CHostLink::ReadErrorText() {
+  const int length = ReceivedWord(frame::kOffLength);
+  QByteArray text;
+  if (length > static_cast<int>(frame::kMaxBody)) {
+    // The body came as a file.
+    QFile file(platform::ResolvePath(replyFilePath_));
+    if (file.open(QIODevice::ReadOnly))
+      text = file.read(kMaxErrorText);
+  } else {
+    const int have = std::clamp(receivedCount_, 0, length);
+    int got = 0;
+    if (have < length)
+      ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + have, length - have, 10, &got);
+    receivedCount_ = have + got;
+    text = QByteArray(reinterpret_cast<const char *>(receiveBuffer_.data() + frame::kHeaderSize),
+                      receivedCount_);
+  }
+  const qsizetype zero = text.indexOf('\0');
+  if (zero >= 0)
+    text.truncate(zero);
+  SetHostErrorText(text.left(kMaxErrorText));
+}
+
+// ---------------------------------------------------------------- dialling and log-on
+
+int CHostLink::DialAndLogOn() {
+  int budget = 5;
+  const char configured =
+      LinkState.settings.accessMethod.isEmpty() ? '\0' : LinkState.settings.accessMethod.at(0);
+  char method = configured;
+  for (;;) {
+    if (budget <= 0)
+      return LinkCode::UnableToConnect;
+    if (cancel_ == 1)
+      return LinkCode::Cancelled;
+    --budget;
+    if (configured == 'L') {
+      ReportStatus(LinkState.state, QStringLiteral("Calling QRB"));
+      SendText("\r");
+    } else {
+      if (verbose_)
+        ReportStatus(LinkState.state, QStringLiteral("Dialing QRB"));
+      while (budget > 0) {
+        if (cancel_ == 1)
+          return LinkCode::Cancelled;
+        const int r = DialNumber(method == 'P' ? LinkState.settings.primaryPhone
+                                               : LinkState.settings.secondaryPhone);
+        if (r == 0)
+          break;
+        if (r != LinkCode::DialRetry)
+          return r;
+        method = method == 'P' ? 'S' : 'P';
+        --budget;
+      }
+    }
+    if (budget <= 0)
+      return LinkCode::UnableToConnect;
+
+    Delay(1000);
+    LinkState.activeAccessMethod = method;
+    LinkState.sendSeq = 1;
+    LinkState.recvSeq = 1;
+    LinkState.dialAttempts = static_cast<std::uint16_t>(5 - budget);
+    LinkState.state = LinkStates::Online;
+    ReportStatus(LinkStates::Online, QString());
+
+    int r;
+    switch (method) {
+    case 'S':
+      r = LogOnS();
+      break;
+    case 'P':
+      r = LogOnP();
+      break;
+    case 'L':
+      r = LocalCall();
+      break;
+    default:
+      r = LinkCode::ProfileCorrupt;
+      break;
+    }
+    if (r == LinkCode::Timeout && (method == 'S' || method == 'P'))
+      continue;
+    return r == 0 ? RequestAccessMethod() : r;
+  }
+}
+
+int CHostLink::DialNumber(const QByteArray &number) {
+  LinkState.state = LinkStates::Dialing;
+  ReportStatus(LinkStates::Dialing, QStringLiteral("DIALING: %1").arg(Latin1(number)));
+  Trace("\r\nAbout To Send The Dial");
+  if (kit::CommPort *port = LinkPort())
+    port->FlushOutput();
+  if (!SendText("ATDT " + number + "\r"))
+    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+
+  const qint64 deadline = platform::Seconds() + 120;
+  QByteArray line;
+  for (;;) {
+    ReportStatus(LinkState.state, QString());
+    if (cancel_ == 1)
+      return LinkCode::Cancelled;
+    PumpOneMessage();
+    if (platform::Seconds() > deadline)
+      return LinkCode::DialRetry;
+    const int r = ReadModemLine(line, 120);
+    if (r != 1)
+      return r;
+    if (cancel_ == 1)
+      return LinkCode::Cancelled;
+    if (LineContains(line, "BUSY") >= 0) {
+      ReportStatus(LinkState.state, QStringLiteral("Busy..."));
+      return LinkCode::DialRetry;
+    }
+    if (LineContains(line, "NOCARRIER") >= 0) {
+      ReportStatus(LinkState.state, QStringLiteral("No Answer"));
+      return LinkCode::DialRetry;
+    }
+    if (LineContains(line, "NODIALTONE") >= 0) {
+      ReportStatus(LinkState.state, QStringLiteral("No Dial Tone..."));
+      return LinkCode::NoDialTone;
+    }
+    if (LineContains(line, "ERROR") >= 0) {
+      ReportStatus(LinkState.state, QStringLiteral("Modem Error..."));
+      return LinkCode::ModemError;
+    }
+    if (LineContains(line, "CONNECT") >= 0) {
+      qsizetype end = line.indexOf('\r');
+      if (end < 0)
+        end = line.indexOf('\n');
+      if (end >= 0)
+        line.truncate(end);
+      LinkState.state = LinkStates::Online;
+      const qsizetype word = line.indexOf("CONNECT");
+      ReportStatus(LinkState.state,
+                   word >= 0 ? Latin1(line.mid(word)) : QStringLiteral("Connected"));
+      return 0;
+    }
+  }
+}
+
+int CHostLink::LogOnP() {
+  ReportStatus(LinkState.state, QStringLiteral("Connecting Via Access Method (P)"));
+  struct Step {
+    QByteArray send;
+    const char *expected;
+    const char *status;
+  };
+  const Step steps[] = {
+      {QByteArray(), "-on: ", "Logging In To QRB."},
+      {LinkState.settings.hostName + "\r", "DOZ READY", "Logging In To QRB.."},
+  };
+  for (const Step &step : steps) {
+    if (LineLost())
+      return LinkCode::LineDisconnected;
+    Delay(1500);
+    ReportStatus(LinkState.state, QString::fromLatin1(step.status));
+    if (const int r =
+            WaitFor(step.send.isEmpty() ? nullptr : step.send.constData(), step.expected, 90))
+      return r;
+  }
+  return 0;
+}
+
+int CHostLink::LogOnS() {
+  if (verbose_)
+    ReportStatus(LinkState.state, QStringLiteral("Connecting Via Access Method (S)"));
+  Delay(2000);
+  if (LeadingNumber(LinkState.settings.speed) == 1200) {
+    SendChar('\r');
+    SendChar('\r');
+  } else {
+    SendText("@D\r");
+  }
+  const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
+  const QByteArray connect = "C ZORERI," + logon.credentials.user.toLatin1() + "," +
+                             logon.credentials.password.toLatin1() + "\r";
+  struct Step {
+    QByteArray send;
+    const char *first;
+    const char *second;
+    const char *status;
+  };
+  const Step steps[] = {
+      {"\r", "TERMINAL=", "BLANK FIELD", "Logging On To The Network."},
+      {"D1\r", "YOUR AREA CODE AND LOCAL EXCHANGE (AAA,LLL)=", "@", "Logging On To The Network.."},
+      {"413,709\r", "@", "BLANK FIELD", "Logging On To The Network..."},
+      {"SET 1:0,2:0,3:0,4:5,6:0,7:0,9:0,12:0,13:0,0:0,57:0,63:0\r", "", "",
+       "Logging On To The Network...."},
+      {"SET 19:0,21:0\r", "", "", "Logging In To QRB."},
+      {connect, "DOZ READY", "BLANK FIELD", "Logging In To QRB.."},
+  };
+  constexpr int kSteps = static_cast<int>(sizeof steps / sizeof steps[0]);
+  for (int step = 0; step < kSteps;) {
+    Delay(2000);
+    if (LineLost())
+      return LinkCode::LineDisconnected;
+    ReportStatus(LinkState.state, QString::fromLatin1(steps[step].status));
+    const int r =
+        WaitForEither(steps[step].send.constData(), steps[step].first, steps[step].second, 90);
+    if (r > 0)
+      return r;
+    step += r == -2 ? 2 : 1;
+  }
+  ReportStatus(LinkState.state, QStringLiteral("Logging In To QRB.."));
+  return 0;
+}
+
+int CHostLink::LocalCall() {
+  WaitFor("CALL\r", "xyzzy", 30);
+  return 0;
+}
+
+int CHostLink::RequestAccessMethod() {
+  ReportStatus(LinkState.state, QStringLiteral("Requesting Access Method"));
+  verbose_ = 1;
+  DrainReply();
+  readPosition_ = 0;
+  receivedCount_ = 0;
+  const auto savedSend = sendBuffer_;
+  sendBuffer_.fill(0);
+  receiveBuffer_.fill(0);
+
+  BuildHeader(frame::kTypeAccessMethod);
+  SetRequestBody(QByteArray());
+  int r = SendControlMessage();
+  if (r == 0) {
+    if (ReceivedWord(frame::kOffStatus) != 0) {
+      ReadErrorText();
+      r = LinkCode::HostError;
+    } else {
+      receivedCount_ = ReplyLength();
+    }
+  }
+  if (r == 0) {
+    std::copy_n(receiveBuffer_.data() + frame::kHeaderSize, accessAnswer_.size(),
+                accessAnswer_.begin());
+    const char letter = static_cast<char>(accessAnswer_[2]);
+    if (ReplyLength() >= 3 && (letter == 'P' || letter == 'S'))
+      profile::MergeCommSettingsFile(QString(QChar::fromLatin1(letter)));
+  }
+  receiveBuffer_.fill(0);
+  sendBuffer_ = savedSend;
+  cancel_ = 0;
+  return r;
+}
+
+// ---------------------------------------------------------------- request exchange
+
+int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
+                       int *replyLength) {
+  cancel_ = 0;
+  Trace("\r\nIn NSPsend");
+  int r = 0;
+  int status = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (LinkState.state < LinkStates::Online || LineLost()) {
+      r = OpenPort();
+      if (r != 0) {
+        LinkState.state = LinkStates::Offline;
+        ReportStatus(LinkStates::Offline, QStringLiteral("Modem Off-Line"));
+        break;
+      }
+    }
+    Trace("\r\nAbout To Send The Request");
+    ReportStatus(LinkState.state, QStringLiteral("Sending Interactive Request"));
+    DrainReply();
+    readPosition_ = 0;
+    receivedCount_ = 0;
+    status = 0;
+    sendBuffer_.fill(0);
+    receiveBuffer_.fill(0);
+
+    BuildHeader(frame::kTypeRequest);
+    QByteArray body = recordCode.left(10).leftJustified(10, ' ');
+    body += requestText.left(static_cast<qsizetype>(frame::kMaxBody) - 10);
+    SetRequestBody(body);
+
+    r = SendRequest();
+    if (r == 0) {
+      status = ReceivedWord(frame::kOffStatus);
+      if (status == 0) {
+        if (replyLength)
+          *replyLength = ReplyLength();
+        if (ReplyLength() == 0)
+          --LinkState.sendSeq;
+        LinkState.state = LinkStates::ProcessingResponses;
+        ReportStatus(LinkStates::ProcessingResponses, QStringLiteral(" Processing Responses "));
+      } else {
+        ReadErrorText();
+        r = LinkCode::HostError;
+      }
+    }
+    if (r <= LinkCode::HostError)
+      break;
+  }
+  if (hostStatus)
+    *hostStatus = status;
+  cancel_ = 0;
+  return r;
+}
+
+int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *endOfReply,
+                         bool useWait, int seconds) {
+  ReportStatus(LinkState.state, QString());
+  if (cancel_ == 1)
+    return LinkCode::Cancelled;
+  if (delivered)
+    *delivered = 0;
+  if (endOfReply)
+    *endOfReply = false;
+  if (count <= 0)
+    count = 0;
+  const int length = ReplyLength();
+
+  if (length > static_cast<int>(frame::kMaxBody)) {
+    if (receivedCount_ >= length) {
+      if (endOfReply)
+        *endOfReply = true;
+      return 0;
+    }
+    QFile file(platform::ResolvePath(replyFilePath_));
+    if (!file.open(QIODevice::ReadOnly))
+      return LinkCode::ReplyFileFailed;
+    const qint64 got = file.seek(readPosition_) ? file.read(destination, count) : 0;
+    const int n = got > 0 ? static_cast<int>(got) : 0;
+    if (delivered)
+      *delivered = n;
+    readPosition_ += n;
+    receivedCount_ = readPosition_;
+    // A file shorter than announced is all there is: its end is the reply's end.
+    if (n == 0 && count > 0 && file.atEnd() && endOfReply) {
+      *endOfReply = true;
+      receivedCount_ = length;
+    }
+    return 0;
+  }
+
+  if (readPosition_ >= length) {
+    if (endOfReply)
+      *endOfReply = true;
+    LinkState.state = LinkStates::Online;
+    return 0;
+  }
+
+  // Never wait for more than the reply still owes.
+  const int wanted = std::min(count, length - receivedCount_);
+  if (wanted > 0) {
+    int got = 0;
+    const int waitSeconds = useWait ? seconds : 5;
+    const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, wanted,
+                               waitSeconds, &got);
+    receivedCount_ += got;
+    if (r == LinkCode::LineDisconnected) {
+      // A dead line reads as silence: wait out the time in turns so the caller's loop
+      // does not spin while it waits for the user to cancel.
+      const qint64 deadline = platform::Seconds() + waitSeconds;
+      while (WaitTurn(deadline) == 0)
+        platform::WaitForEvents(50);
+    }
+  }
+
+  if (receivedCount_ == 0 || readPosition_ >= receivedCount_)
+    return 0;
+  const int available = receivedCount_ - readPosition_;
+  int n;
+  if (available >= count)
+    n = count;
+  else if (receivedCount_ < length)
+    return 0;
+  else
+    n = available;
+
+  const std::uint8_t *source = receiveBuffer_.data() + frame::kHeaderSize + readPosition_;
+  bool stopped = false;
+  for (int i = 0; i < n; ++i) {
+    if (source[i] == 0)
+      stopped = true;
+    const int c = stopped ? 0 : source[i];
+    destination[i] = (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : ' ';
+  }
+  readPosition_ += n;
+  if (delivered)
+    *delivered = n;
+  return 0;
+}
+
+void CHostLink::DrainReply() {
+  const int length = ReplyLength();
+  // A reply that came as a file has nothing left on the line.
+  if (length > static_cast<int>(frame::kMaxBody) || receivedCount_ >= length)
+    return;
+  ReportStatus(LinkState.state, QStringLiteral("Cleaning Up Receive Buffer"));
+  const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
+  if (missing > 0)
+    ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10);
+}
+
+int CHostLink::ReceiveReplyFile() {
+  const long total = ReplyLength();
+  (void)total;
+  const int method = static_cast<int>(LeadingNumber(LinkState.settings.transferMethod));
+  const QString target = platform::ResolvePath(replyFilePath_);
+  // A file left from an earlier reply must never be read as this one.
+  QFile::remove(target);
+  kit::CommPort *port = LinkPort();
+  if (method < 0 || method > 4 || !port)
+    return 0;
+
+  kit::TransferCallbacks callbacks;
+  callbacks.message = [this](const std::string &message) {
+    ReportStatus(LinkStates::Transferring, QString::fromStdString(message));
+  };
+  callbacks.progress = [this](kit::ProtocolNumber protocol, kit::Direction direction,
+                              long byteCount) {
+    const long count = byteCount < 0 ? 0 : byteCount;
+    if (count <= 0 || count == lastProgressCount)
+      return;
+    lastProgressCount = count;
+    ReportStatus(LinkStates::Transferring,
+                 QStringLiteral("%1: %2 Byte Count ->%3")
+                     .arg(QString::fromLatin1(kit::ProtocolName(protocol)),
+                          direction == kit::Direction::Send ? QStringLiteral("Send")
+                                                            : QStringLiteral("Receive"))
+                     .arg(count));
+  };
+  callbacks.idle = [this] { PumpOneMessage(); };
+  callbacks.abortRequested = [this] { return cancel_ == 1; };
+  const int options[] = {1006, 1007, 27, 0};
+  const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks,
+                                 kit::TransferOptions::FromList(options));
+  return r < 0 ? LinkCode::TransferFailed : 0;
+}
+
+void CHostLink::HangUp() {
+  cancel_ = 0;
+  if (kit::CommPort *port = LinkPort()) {
+    LinkState.state = LinkStates::Disconnecting;
+    ReportStatus(LinkStates::Disconnecting, QStringLiteral("Disconnecting..."));
+    platform::WaitCursor cursor;
+    port->SetDtr(false);
+    Delay(8000);
+    port->SetDtr(true);
+    Delay(1000);
+    if (port->Carrier()) {
+      for (int pass = 0; pass < 4; ++pass) {
+        for (int i = 0; i < 3; ++i) {
+          SendChar('+');
+          Delay(500);
+        }
+        if (WaitFor(nullptr, "OK", 5) == 0 || cancel_ == 1)
+          break;
+      }
+    }
+    ReportStatus(LinkState.state, QStringLiteral("Hanging Up..."));
+    if (WaitFor("ATH\r", "OK", 5) != 0)
+      WaitFor("ATH\r", "OK", 5);
+    ReportStatus(LinkState.state, QStringLiteral("Resetting..."));
+    if (WaitFor("ATZ\r", "OK", 5) != 0)
+      WaitFor("ATZ\r", "OK", 5);
+    CloseLinkPort();
+  }
+  LinkState.state = LinkStates::Offline;
+  ReportStatus(LinkStates::Offline, QStringLiteral("Modem Off-Line"));
+  cancel_ = 0;
+}
+
+void CHostLink::ExitHangUp() {
+  kit::CommPort *port = LinkPort();
+  // On line means 4 or more: a reply read from a file leaves 7.
+  if (LinkState.state < LinkStates::Online || !port)
+    return;
+  platform::WaitCursor cursor;
+  port->SetDtr(false);
+  Delay(8000);
+  port->SetDtr(true);
+  if (port->Carrier()) {
+    for (int pause = 500; pause >= 100; pause -= 100) {
+      for (int i = 0; i < 3; ++i) {
+        port->WriteChar('+', 500);
+        Delay(pause);
+      }
+      Delay(500);
+    }
+  }
+  if (port->Carrier()) {
+    port->WriteText("ATH", -1);
+    Delay(500);
+  }
+  Delay(250);
+  port->WriteText("ATZ\r", 0);
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The link object that every window talking to the host owns. It reports each step
+// through ReportStatus, returns a LinkCode for every operation, and keeps its own
+// buffers, reply counters, trace file and copy of the message table. The connection
+// (port, modem, LinkState) is process-wide and outlives the window that made it.
+//
+// Waits run in turns: status refresh, cancel test, one window event, deadline in whole
+// seconds, then one read. A turn that finds no input blocks a few milliseconds on the
+// port, so waiting costs no CPU. Deadlines and Delay follow the platform clock, which
+// QRB_TIME_SCALE scales.
+
+#include "link/CommKit.h"
+#include "link/LinkCodes.h"
+#include "link/LinkState.h"
+#include "link/frame/Frame.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CHostLink {
+public:
+  explicit CHostLink(QObject *owner = nullptr);
+  virtual ~CHostLink();
+  CHostLink(const CHostLink &) = delete;
+  CHostLink &operator=(const CHostLink &) = delete;
+
+  // Called at every step with a text, and with an empty text (a refresh only) at every
+  // wait turn.
+  virtual void ReportStatus(int state, const QString &text) = 0;
+
+  // --- status, cancel, errors
+  QObject *Owner() const { return owner_; }
+  void SetOwner(QObject *owner) { owner_ = owner; }
+  void RequestCancel() { cancel_ = 1; }
+  bool CancelRequested() const { return cancel_ == 1; }
+  void ClearCancel() { cancel_ = 0; }
+  // The state, with any on-line value written back and returned as 4.
+  static int GetModemState();
+  // Shows the code's message (caption "ERROR") and hangs up unless the code keeps the
+  // link. True to go on; false when the connection was ended. Codes <= 0 show nothing.
+  bool ShowLinkError(int code, QObject *parent);
+  // This object's text for a code (entry 31 as last set); empty beyond the table.
+  QString ErrorText(int code) const;
+  static bool KeepsLink(int code);
+  const LinkErrorTable &ErrorTable() const { return errorText_; }
+  // Sets entry 31, cut to 80 characters.
+  void SetHostErrorText(const QByteArray &text);
+  void PumpOneMessage();
+
+  // --- port and modem
+  int OpenPort();
+  int ReadSettings();
+  bool SendText(const QByteArray &bytes);
+  void SendChar(char c);
+  // A character 0..255, or -1 when none is waiting.
+  int ReadChar();
+  // send: null for none. expected: null returns 0 after sending, "" returns 1; pattern
+  // bytes 1..5 match a letter, digit, hex digit, letter or digit, any character.
+  int WaitFor(const char *send, const char *expected, int seconds);
+  // -1 first found, -2 second found (also at once when that one is empty).
+  int WaitForEither(const char *send, const char *first, const char *second, int seconds);
+  // 1 when a line ended with CR (the CR kept), 30, 33. At most 79 characters are kept.
+  int ReadModemLine(QByteArray &line, int seconds);
+  // Position of word in the line reduced to letters and digits, upper case, at most 39.
+  static int LineContains(const QByteArray &line, const char *word);
+  // Reads count bytes unchanged; *received says how many arrived. 0, 30, 33, 40.
+  int ReceiveBytes(std::uint8_t *destination, int count, int seconds, int *received = nullptr);
+  static bool LineLost();
+  // A fixed pause on the clock; dispatches nothing.
+  static void Delay(int ms);
+
+  // --- frames
+  void BuildHeader(std::uint16_t type);
+  // Sets the body of the send buffer (cut to 4000 bytes) and its length word.
+  void SetRequestBody(const QByteArray &body);
+  int SendControlMessage();
+  int SendRequest();
+  int ReceiveMessage();
+  int ReceiveReplyHeader();
+  void ReadErrorText();
+
+  // --- dialling and log-on
+  int DialAndLogOn();
+  int DialNumber(const QByteArray &number);
+  int LogOnP();
+  int LogOnS();
+  int LocalCall();
+  int RequestAccessMethod();
+
+  // --- request exchange
+  // Sends record code (filled to 10) plus text. *hostStatus is 0 when accepted, and
+  // *replyLength is then the reply's length.
+  int NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
+              int *replyLength);
+  // Hands out up to count bytes of the reply: nothing until count bytes (or the rest of
+  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41.
+  int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
+                int seconds = 120);
+  void DrainReply();
+  int ReceiveReplyFile();
+  void HangUp();
+  // The close-time hang-up: only when the state is exactly 4 and a port is open.
+  static void ExitHangUp();
+
+  // --- what the object holds
+  int ReplyLength() const;
+  int ReceivedCount() const { return receivedCount_; }
+  int ReadPosition() const { return readPosition_; }
+  QString ReplyFilePath() const { return replyFilePath_; }
+  bool VerboseStatus() const { return verbose_ != 0; }
+  const std::array<std::uint8_t, 4> &AccessMethodAnswer() const { return accessAnswer_; }
+  const std::uint8_t *SendBuffer() const { return sendBuffer_.data(); }
+  const std::uint8_t *ReceiveBuffer() const { return receiveBuffer_.data(); }
+  bool Tracing() const { return trace_ != nullptr; }
+  // Writes one entry to the trace file (when tracing) and flushes it.
+  void Trace(const QByteArray &entry);
+
+private:
+  // One turn's common part: status refresh, cancel, one event, deadline.
+  // Returns 0 to go on, 30 or 33 to end.
+  int WaitTurn(qint64 deadlineSeconds);
+  // Blocks a few milliseconds for input when a read found none.
+  void IdleForInput();
+  int SendFrame(bool control);
+  int ReceiveHeader();
+  std::uint16_t ReceivedWord(std::size_t offset) const;
+  QByteArray MaskSecrets(const QByteArray &bytes) const;
+
+  QPointer<QObject> owner_;
+  int cancel_ = 0;
+  int verbose_ = 0;
+  LinkErrorTable errorText_;
+  std::unique_ptr<QFile> trace_;
+  QString replyFilePath_;
+  int receivedCount_ = 0;
+  int readPosition_ = 0;
+  frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
+  std::array<std::uint8_t, 4> accessAnswer_{};
+  std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
+  std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};
+};

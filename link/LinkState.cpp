@@ -1,0 +1,50 @@
+#include "link/LinkState.h"
+
+#include "link/KitPorts.h"
+
+LinkStateRecord LinkState;
+
+namespace {
+std::unique_ptr<kit::CommPort> &Port() {
+  static std::unique_ptr<kit::CommPort> port;
+  return port;
+}
+
+PortOpener &Opener() {
+  static PortOpener opener;
+  return opener;
+}
+} // namespace
+
+kit::CommPort *LinkPort() {
+  return Port().get();
+}
+
+void SetLinkPort(std::unique_ptr<kit::CommPort> port) {
+  CloseLinkPort();
+  Port() = std::move(port);
+}
+
+void CloseLinkPort() {
+  if (Port()) {
+    Port()->Close();
+    Port().reset();
+  }
+}
+
+PortOpener SetPortOpener(PortOpener opener) {
+  PortOpener previous = std::move(Opener());
+  Opener() = std::move(opener);
+  return previous;
+}
+
+std::unique_ptr<kit::CommPort> OpenLinkPort(const QString &target, long speed) {
+  if (Opener())
+    return Opener()(target, speed);
+  return kit::OpenPortTarget(target, speed);
+}
+
+void ResetLinkState() {
+  CloseLinkPort();
+  LinkState = LinkStateRecord();
+}

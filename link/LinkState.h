@@ -1,0 +1,70 @@
+#pragma once
+// The process-wide state of the host link: one connection, one port and one record,
+// shared by every link object whichever window made the connection.
+
+#include "link/CommKit.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace LinkStates {
+constexpr std::int16_t Offline = 0;
+constexpr std::int16_t Disconnecting = 1;
+constexpr std::int16_t InitializingModem = 2;
+constexpr std::int16_t Dialing = 3;
+constexpr std::int16_t Online = 4;
+constexpr std::int16_t ProcessingResponses = 7;
+// Passed with the progress texts of a file transfer only; never stored.
+constexpr std::int16_t Transferring = 8;
+} // namespace LinkStates
+
+// The link's copy of the user's communications file, each value cut to its width.
+struct LinkCommSettings {
+  QByteArray primaryPhone;   // 39
+  QByteArray secondaryPhone; // 39
+  QByteArray accessMethod;   // 1: P, S or L
+  QByteArray hostName;       // 39
+  QByteArray portIndex;      // 4: 0 is COM1
+  QByteArray modemInit;      // 23, without its CR
+  QByteArray speed;          // 9: bits per second
+  QByteArray transferMethod; // 10: 0 Kermit, 1 XMODEM, 2 XMODEM-1K, 3 YMODEM, 4 ZMODEM
+
+  void Clear() { *this = LinkCommSettings(); }
+};
+
+struct LinkStateRecord {
+  std::int16_t state = LinkStates::Offline; // on line when 4 or more
+  std::uint16_t sendSeq = 0;
+  std::uint16_t recvSeq = 0;
+  std::array<char, 16> userId16{};
+  std::array<char, 8> userIdCheck{};
+  std::uint16_t dialAttempts = 0;
+  char activeAccessMethod = 'S';
+  LinkCommSettings settings;
+};
+
+// The one record of the program.
+extern LinkStateRecord LinkState;
+
+// The process-wide port, or null when none is open.
+kit::CommPort *LinkPort();
+// Makes port the process-wide port, closing and dropping the one before.
+void SetLinkPort(std::unique_ptr<kit::CommPort> port);
+// Closes and drops the process-wide port.
+void CloseLinkPort();
+
+// Opens a port for a system-profile entry ("/dev/ttyUSB0" or "rfc2217://host:port").
+// Always returns a port; its Status() is negative when opening failed.
+using PortOpener = std::function<std::unique_ptr<kit::CommPort>(const QString &target, long speed)>;
+// Replaces the opener (tests install scripted ports); an empty one restores the kit's.
+// Returns the previous opener.
+PortOpener SetPortOpener(PortOpener opener);
+std::unique_ptr<kit::CommPort> OpenLinkPort(const QString &target, long speed);
+
+// Resets the record to its start values and drops the port (tests).
+void ResetLinkState();
