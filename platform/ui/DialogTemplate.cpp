@@ -47,6 +47,13 @@ public:
             [this](int position, int, int added) { Adjust(position, added); });
   }
   void SetLimit(int limit) { limit_ = limit; }
+  // Text set by the program is not bound by the typing limit.
+  void SetTextUnlimited(const QString &text) {
+    const int limit = limit_;
+    limit_ = 0;
+    setPlainText(text);
+    limit_ = limit;
+  }
 
 private:
   static int StoredLength(const QString &text) {
@@ -58,8 +65,10 @@ private:
       return;
     adjusting_ = true;
     QTextCursor cursor(document());
+    // A whole-text change reports one position past the end (the final paragraph mark).
+    const int end = std::min(position + added, document()->characterCount() - 1);
     cursor.setPosition(position);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     QString inserted = cursor.selectedText();
     const QString upper = upperCase_ ? inserted.toUpper() : inserted;
     if (limit_ > 0) {
@@ -141,7 +150,7 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
   case ControlKind::Edit: {
     if (spec.style & kMultiline) {
       auto *edit = new MultiLineEdit(parent, spec.style & kUpperCase, spec.limit);
-      edit->setPlainText(text);
+      edit->SetTextUnlimited(text);
       edit->setReadOnly(spec.style & kReadOnly);
       edit->setVerticalScrollBarPolicy((spec.style & kVScroll) ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
@@ -366,6 +375,10 @@ bool SetControlText(QWidget *parent, int id, const QString &text) {
   QWidget *control = Control(parent, id);
   if (auto *edit = qobject_cast<QLineEdit *>(control)) {
     edit->setText(edit->validator() ? text.toUpper() : text);
+    return true;
+  }
+  if (auto *edit = dynamic_cast<MultiLineEdit *>(control)) {
+    edit->SetTextUnlimited(text);
     return true;
   }
   if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {

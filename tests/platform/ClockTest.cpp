@@ -1,0 +1,106 @@
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "tests/support/QtPrint.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ManualClock, DelayAdvancesTheClockWithoutSleeping) {
+  platform::ManualClock clock(5000);
+  EXPECT_EQ(platform::TickMs(), 5000);
+  EXPECT_EQ(platform::Seconds(), 5);
+  QElapsedTimer real;
+  real.start();
+  platform::Delay(4000);
+  EXPECT_LT(real.elapsed(), 1000);
+  EXPECT_EQ(platform::TickMs(), 9000);
+  EXPECT_EQ(clock.DelayedMs(), 4000);
+  clock.Advance(999);
+  EXPECT_EQ(platform::Seconds(), 9);
+  clock.Advance(1);
+  EXPECT_EQ(platform::Seconds(), 10);
+}
+
+TEST(ManualClock, TickCountWrapsAt32Bits) {
+  platform::ManualClock clock((qint64(1) << 32) + 7);
+  EXPECT_EQ(platform::TickCount(), 7u);
+}
+
+TEST(ManualClock, SuppliesTimeOfDayAndDate) {
+  platform::ManualClock clock;
+  clock.SetTimeOfDay({14, 5, 9, 37});
+  clock.SetDate(QDate(1995, 3, 31));
+  const platform::TimeOfDay now = platform::CurrentTimeOfDay();
+  EXPECT_EQ(now.hour, 14);
+  EXPECT_EQ(now.minute, 5);
+  EXPECT_EQ(now.second, 9);
+  EXPECT_EQ(now.hundredths, 37);
+  EXPECT_EQ(platform::Today(), QDate(1995, 3, 31));
+}
+
+TEST(ManualClock, UninstallsItself) {
+  {
+    platform::ManualClock clock(123456789);
+    EXPECT_EQ(platform::InstalledManualClock(), &clock);
+  }
+  EXPECT_EQ(platform::InstalledManualClock(), nullptr);
+  EXPECT_LT(platform::TickMs(), 123456789);
+}
+
+TEST(Clock, RealDelaySleepsForTheScaledTime) {
+  const qint64 before = platform::TickMs();
+  QElapsedTimer real;
+  real.start();
+  platform::Delay(200);
+  EXPECT_GE(platform::TickMs() - before, 200);
+  EXPECT_GE(real.elapsed(), platform::RealMs(200) - 1);
+}
+
+TEST(Clock, TimeOfDayHasHundredths) {
+  const platform::TimeOfDay now = platform::CurrentTimeOfDay();
+  EXPECT_GE(now.hour, 0);
+  EXPECT_LT(now.hour, 24);
+  EXPECT_GE(now.hundredths, 0);
+  EXPECT_LT(now.hundredths, 100);
+}
+
+TEST(Clock, RealMsFollowsTheScale) {
+  EXPECT_EQ(platform::RealMs(0), 0);
+  EXPECT_GE(platform::RealMs(1), 1);
+  EXPECT_EQ(platform::RealMs(100000), qint64(100000 * platform::TimeScale() + 0.5));
+}
+
+TEST(EventPump, PumpOneMessageDispatchesPendingEvents) {
+  bool ran = false;
+  QMetaObject::invokeMethod(
+      qApp, [&] { ran = true; }, Qt::QueuedConnection);
+  platform::PumpOneMessage();
+  EXPECT_TRUE(ran);
+}
+
+TEST(EventPump, WaitForEventsEndsOnAnEventOrAtTheTimeout) {
+  bool fired = false;
+  QTimer::singleShot(1, [&] { fired = true; });
+  QElapsedTimer real;
+  real.start();
+  for (int turn = 0; turn < 1000 && !fired; ++turn)
+    platform::WaitForEvents(5000);
+  EXPECT_TRUE(fired);
+  EXPECT_LT(real.elapsed(), platform::RealMs(5000));
+
+  real.restart();
+  platform::WaitForEvents(100); // nothing pending: returns by the timeout
+  EXPECT_LT(real.elapsed(), platform::RealMs(100) + 2000);
+}
+
+TEST(EventPump, WaitForEventsAdvancesAManualClock) {
+  platform::ManualClock clock(0);
+  platform::WaitForEvents(5);
+  EXPECT_EQ(platform::TickMs(), 5);
+}
+
+} // namespace
