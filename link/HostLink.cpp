@@ -566,6 +566,8 @@ int CHostLink::ReceiveMessage() {
 int CHostLink::ReceiveReplyHeader() {
   readPosition_ = 0;
   receivedCount_ = 0;
+  bodyChecked_ = false;
+  bodyDamaged_ = false;
   LinkState.state = LinkStates::ProcessingResponses;
   ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
   if (const int r = ReceiveHeader())
@@ -936,6 +938,20 @@ int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *end
         platform::WaitForEvents(50);
     }
   }
+
+  // The whole body is there: its check value decides whether it may be handed out.
+  if (receivedCount_ == length && !bodyChecked_) {
+    int got = 0;
+    ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
+                 static_cast<int>(frame::kCheckSize), useWait ? seconds : 5, &got);
+    bodyChecked_ = true;
+    if (got == static_cast<int>(frame::kCheckSize) &&
+        !frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
+                            static_cast<std::size_t>(length)))
+      bodyDamaged_ = true;
+  }
+  if (bodyDamaged_)
+    return LinkCode::BodyCheckFailed;
 
   if (receivedCount_ == 0 || readPosition_ >= receivedCount_)
     return 0;

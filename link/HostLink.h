@@ -100,7 +100,8 @@ public:
   int NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
               int *replyLength);
   // Hands out up to count bytes of the reply: nothing until count bytes (or the rest of
-  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41.
+  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41, and 36 when
+  // the check value of a reply read from the line shows it damaged.
   int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
                 int seconds = 120);
   void DrainReply();
@@ -141,6 +142,8 @@ private:
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;
+  bool bodyChecked_ = false; // the check value of a reply on the line was read
+  bool bodyDamaged_ = false;
   frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
   std::array<std::uint8_t, 4> accessAnswer_{};
   std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};

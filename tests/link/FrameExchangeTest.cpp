@@ -1,0 +1,394 @@
+// Frames and the request exchange on a line that is already on line.
+#include "tests/link/LinkFixture.h"
+
+namespace {
+
+TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
+  GoOnline();
+  LinkState.sendSeq = 7;
+  LinkState.recvSeq = 3;
+  LinkState.dialAttempts = 2;
+  LinkState.activeAccessMethod = 'P';
+  LinkState.userId16 = frame::PadUserId16("N1");
+  LinkState.userIdCheck = frame::UserIdCheck("N1");
+  FrameResponder host(
+      line, [](const frame::Header &, const QByteArray &) { return Frame(3, 0, "REPLY"); });
+  RecordingLink link;
+  int status = -1;
+  int length = -1;
+  EXPECT_EQ(link.NSPsend("PT22", "1Z999", &status, &length), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(length, 5);
+  ASSERT_EQ(host.requests.size(), 1);
+  const QByteArray sent = host.requests.first();
+  ASSERT_EQ(sent.size(), 42 + 15 + 2);
+  frame::Header h;
+  ASSERT_TRUE(frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(sent.constData()), h));
+  EXPECT_EQ(h.sequence, 7);
+  EXPECT_EQ(h.type, frame::kTypeRequest);
+  EXPECT_EQ(h.bodyLength, 15);
+  EXPECT_EQ(h.dialAttempts, 2);
+  EXPECT_EQ(h.accessMethod, 'P');
+  EXPECT_EQ(h.userId, frame::PadUserId16("N1"));
+  EXPECT_EQ(h.userIdCheck, frame::UserIdCheck("N1"));
+  EXPECT_EQ(sent.mid(42, 15), QByteArray("PT22      1Z999"));
+  EXPECT_TRUE(
+      frame::BodyCheckOk(reinterpret_cast<const std::uint8_t *>(sent.constData()) + 42, 15));
+  EXPECT_EQ(LinkState.sendSeq, 8);
+  EXPECT_EQ(LinkState.recvSeq, 4);
+  EXPECT_EQ(LinkState.state, LinkStates::ProcessingResponses);
+  EXPECT_TRUE(link.Texts().contains(QStringLiteral(" Processing Responses ")));
+
+  char text[5];
+  int delivered = 0;
+  bool end = false;
+  EXPECT_EQ(link.ReadReply(text, 5, &delivered, &end), 0);
+  EXPECT_EQ(QByteArray(text, delivered), QByteArray("REPLY"));
+  EXPECT_FALSE(end);
+  EXPECT_EQ(link.ReadReply(text, 5, &delivered, &end), 0);
+  EXPECT_TRUE(end);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_EQ(LinkState.state, LinkStates::Online);
+}
+
+TEST_F(LinkTest, ReplyWithoutBodyGivesBackTheSequenceNumber) {
+  GoOnline();
+  FrameResponder host(line,
+                      [](const frame::Header &, const QByteArray &) { return Frame(1, 0, ""); });
+  RecordingLink link;
+  int status = -1;
+  int length = -1;
+  EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(LinkState.sendSeq, 1);
+  EXPECT_EQ(LinkState.state, LinkStates::ProcessingResponses);
+}
+
+TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
+  struct {
+    QByteArray speed;
+    qint64 pauseMs;
+  } cases[] = {{"1200", 2000}, {"2400", 1000}, {"9600", 250}, {"14400", 0},
+               {"0", 0},       {"-5", 0},      {"fast", 0}};
+  for (const auto &c : cases) {
+    ResetLinkState();
+    GoOnline();
+    LinkState.settings.speed = c.speed;
+    FrameResponder host(
+        line, [](const frame::Header &h, const QByteArray &) { return Frame(h.sequence, 0, ""); });
+    RecordingLink link;
+    const qint64 before = clock.DelayedMs();
+    int status = 0;
+    int length = 0;
+    EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 0) << c.speed.constData();
+    EXPECT_EQ(clock.DelayedMs() - before, c.pauseMs) << c.speed.constData();
+  }
+}
+
+struct SequenceCase {
+  int offset; // reply sequence relative to recvSeq; -100 for 0
+  int result;
+};
+
+class SequenceTable : public LinkTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(SequenceTable, AcceptsEqualOneLessAndZero) {
+  GoOnline();
+  LinkState.recvSeq = 5;
+  const int offset = GetParam().offset;
+  FrameResponder host(line, [offset](const frame::Header &, const QByteArray &) {
+    return Frame(offset == -100 ? 0 : std::uint16_t(5 + offset), 0, "AB");
+  });
+  RecordingLink link;
+  link.BuildHeader(frame::kTypeRequest);
+  link.SetRequestBody("PT22      X");
+  EXPECT_EQ(link.SendRequest(), GetParam().result);
+  EXPECT_EQ(LinkState.recvSeq, GetParam().result == 0 ? 6 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SequenceTable,
+                         ::testing::Values(SequenceCase{0, 0}, SequenceCase{-1, 0},
+                                           SequenceCase{-100, 0}, SequenceCase{1, 39},
+                                           SequenceCase{-2, 39}));
+
+TEST_F(LinkTest, OtherByteOrderIsReadAsSuch) {
+  GoOnline();
+  FrameResponder host(line, [](const frame::Header &, const QByteArray &) {
+    return Frame(1, 0, QByteArray(16, 'z'), frame::ByteOrder::HighFirst);
+  });
+  RecordingLink link;
+  int status = -1;
+  int length = -1;
+  EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 16);
+  const std::uint8_t *mark = link.ReceiveBuffer();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(mark), 4), QByteArray("\x01\x02\x03\x04", 4));
+}
+
+TEST_F(LinkTest, HostErrorTextBecomesEntryThirtyOneCutToEighty) {
+  GoOnline();
+  const QByteArray text = "INVALID SHIPPER NUMBER " + QByteArray(100, '!');
+  FrameResponder host(line, [text](const frame::Header &, const QByteArray &) {
+    return Frame(1, frame::kStatusErrorText, text);
+  });
+  RecordingLink link;
+  RecordingLink other;
+  int status = -1;
+  int length = -1;
+  EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 31);
+  EXPECT_EQ(host.requests.size(), 1); // 31 is not retried
+  EXPECT_EQ(link.ErrorText(31), QString::fromLatin1(text.left(80)));
+  EXPECT_EQ(other.ErrorText(31), QString());
+
+  // Any other nonzero status is an error as well, its text up to a zero byte.
+  ResetLinkState();
+  GoOnline();
+  FrameResponder host2(line, [](const frame::Header &, const QByteArray &) {
+    return Frame(1, 12, QByteArray("NO SUCH PACKAGE\0junk", 20));
+  });
+  EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 31);
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(link.ErrorText(31), QStringLiteral("NO SUCH PACKAGE"));
+  EXPECT_TRUE(boxes.Shown().isEmpty());
+  EXPECT_FALSE(link.ShowLinkError(31, nullptr));
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown().first().text, QStringLiteral("NO SUCH PACKAGE"));
+  EXPECT_EQ(boxes.Shown().first().caption, QStringLiteral("ERROR"));
+}
+
+TEST_F(LinkTest, DamagedFramesAreRetriedAndEndInTheirCode) {
+  struct {
+    const char *name;
+    int result;
+  } cases[] = {{"header", 35}, {"silence", 33}, {"sequence", 39}};
+  for (const auto &c : cases) {
+    ResetLinkState();
+    GoOnline();
+    const std::string name = c.name;
+    FrameResponder host(line, [name](const frame::Header &, const QByteArray &) {
+      QByteArray reply = Frame(1, 0, "BODY TEXT");
+      if (name == "header")
+        reply[20] = char(reply[20] ^ 0x40);
+      else if (name == "silence")
+        reply.clear();
+      else
+        reply = Frame(9, 0, "BODY TEXT");
+      return reply;
+    });
+    // Once the first try fails the link is still on line: no new port, same line.
+    RecordingLink link;
+    int status = 0;
+    int length = 0;
+    EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), c.result) << c.name;
+    EXPECT_EQ(host.requests.size(), 4) << c.name;
+  }
+}
+
+TEST_F(LinkTest, DamagedReplyBodyIsRefusedByItsCheckValue) {
+  GoOnline();
+  FrameResponder host(line, [](const frame::Header &, const QByteArray &) {
+    QByteArray reply = Frame(1, 0, "BODY TEXT");
+    reply[44] = char(reply[44] ^ 0x01);
+    return reply;
+  });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  char buffer[9];
+  int delivered = -1;
+  bool end = false;
+  EXPECT_EQ(link.ReadReply(buffer, 9, &delivered, &end), 36);
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST_F(LinkTest, ThreeTimeOutsThenSuccessOnTheFourthAttempt) {
+  GoOnline();
+  int calls = 0;
+  FrameResponder host(line, [&calls](const frame::Header &h, const QByteArray &) {
+    return ++calls < 4 ? QByteArray() : Frame(h.sequence, 0, "LATE");
+  });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(length, 4);
+}
+
+TEST_F(LinkTest, CarrierLostBeforeSendingGivesFortyWithoutPort) {
+  GoOnline();
+  tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile());
+  line.SetCarrier(false);
+  // The link sees the line gone and prepares the port again, which the opener refuses.
+  openStatus = -2;
+  openError = "device busy";
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 31);
+  EXPECT_EQ(link.ErrorText(31), QStringLiteral("Error opening com port: device busy\n"));
+  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(link.statuses.last(), qMakePair(0, QStringLiteral("Modem Off-Line")));
+}
+
+// ReadReply on a reply of 100 bytes that arrives in two parts.
+TEST_F(LinkTest, ReadReplyDeliversNothingUntilTheAskedCountIsThere) {
+  GoOnline();
+  QByteArray body;
+  for (int i = 0; i < 100; ++i)
+    body.append(char('A' + i % 26));
+  body[10] = '\t';
+  body[11] = '\r';
+  body[12] = '\n';
+  body[13] = char(0xE9);
+  FrameResponder host(
+      line, [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 100); });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  ASSERT_EQ(length, 100);
+  const QByteArray withCheck = WithBodyCheck(body);
+  line.Feed(withCheck.left(60), 10);
+  char buffer[100];
+  int delivered = -1;
+  bool end = true;
+  EXPECT_EQ(link.ReadReply(buffer, 100, &delivered, &end, true, 5), 0);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_FALSE(end);
+  EXPECT_EQ(link.ReceivedCount(), 60);
+  line.Feed(withCheck.mid(60), 10);
+  EXPECT_EQ(link.ReadReply(buffer, 100, &delivered, &end, true, 5), 0);
+  ASSERT_EQ(delivered, 100);
+  QByteArray expected = body;
+  expected[10] = expected[11] = expected[12] = expected[13] = ' ';
+  EXPECT_EQ(QByteArray(buffer, 100), expected);
+  EXPECT_EQ(link.ReadReply(buffer, 100, &delivered, &end, true, 5), 0);
+  EXPECT_TRUE(end);
+}
+
+TEST_F(LinkTest, ReadReplyStopsAtAZeroByteAndBlanksTheRest) {
+  GoOnline();
+  const QByteArray body("TRACK\0MORE", 10);
+  FrameResponder host(line,
+                      [&](const frame::Header &, const QByteArray &) { return Frame(1, 0, body); });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  char buffer[10];
+  int delivered = 0;
+  bool end = false;
+  EXPECT_EQ(link.ReadReply(buffer, 10, &delivered, &end), 0);
+  EXPECT_EQ(QByteArray(buffer, delivered), QByteArray("TRACK     "));
+  link.RequestCancel();
+  EXPECT_EQ(link.ReadReply(buffer, 10, &delivered, &end), 30);
+}
+
+TEST_F(LinkTest, ReadReplyOnADeadLineWaitsWithoutDeliveringUntilCancel) {
+  GoOnline();
+  FrameResponder host(line,
+                      [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 50); });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  line.SetCarrier(false, 10);
+  char buffer[50];
+  int delivered = -1;
+  bool end = true;
+  const qint64 before = platform::TickMs();
+  EXPECT_EQ(link.ReadReply(buffer, 50, &delivered, &end, true, 120), 0);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_FALSE(end);
+  EXPECT_GE(platform::TickMs() - before, 120000); // waited, did not spin
+  link.RequestCancel();
+  EXPECT_EQ(link.ReadReply(buffer, 50, &delivered, &end, true, 120), 30);
+}
+
+TEST_F(LinkTest, DrainReplyDiscardsTheRestBeforeTheNextRequest) {
+  GoOnline();
+  int calls = 0;
+  FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
+    ++calls;
+    return calls == 1 ? Frame(h.sequence, 0, QByteArray(30, 'a')) : Frame(h.sequence, 0, "SECOND");
+  });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  char buffer[30];
+  int delivered = 0;
+  bool end = false;
+  ASSERT_EQ(link.ReadReply(buffer, 10, &delivered, &end), 0);
+  ASSERT_EQ(delivered, 10);
+  ASSERT_EQ(link.NSPsend("PT22", "Y", &status, &length), 0);
+  EXPECT_TRUE(link.Texts().contains(QStringLiteral("Cleaning Up Receive Buffer")));
+  ASSERT_EQ(link.ReadReply(buffer, 6, &delivered, &end), 0);
+  EXPECT_EQ(QByteArray(buffer, delivered), QByteArray("SECOND"));
+}
+
+TEST_F(LinkTest, LongReplyComesAsAFileAndIsReadFromIt) {
+  GoOnline();
+  LinkState.settings.transferMethod = "9"; // no receiver: nothing is transferred
+  tree.WriteFile(QStringLiteral("DAT/N1/TMP/nspmsg"), "STALE REPLY FROM BEFORE");
+  FrameResponder host(
+      line, [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 5000); });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 5000);
+  // The stale file is gone, so nothing old is handed out as this reply.
+  char buffer[100];
+  int delivered = 0;
+  bool end = false;
+  EXPECT_EQ(link.ReadReply(buffer, 100, &delivered, &end), 41);
+
+  QByteArray content(5000, 'q');
+  content[0] = '\t';
+  tree.WriteFile(QStringLiteral("DAT/N1/TMP/nspmsg"), content);
+  QByteArray all;
+  for (int i = 0; i < 10 && !end; ++i) {
+    std::vector<char> chunk(4000);
+    ASSERT_EQ(link.ReadReply(chunk.data(), 4000, &delivered, &end), 0);
+    all += QByteArray(chunk.data(), delivered);
+  }
+  EXPECT_TRUE(end);
+  EXPECT_EQ(all, content); // file bytes are delivered unchanged
+}
+
+TEST_F(LinkTest, GetModemStateClampsOnLineValues) {
+  for (auto [stored, reported] : {std::pair{7, 4}, {4, 4}, {3, 3}, {0, 0}, {1, 1}}) {
+    LinkState.state = std::int16_t(stored);
+    EXPECT_EQ(CHostLink::GetModemState(), reported);
+    EXPECT_EQ(LinkState.state, reported);
+  }
+}
+
+TEST_F(LinkTest, ShowLinkErrorKeepsTheLinkOnlyForItsKeepCodes) {
+  struct {
+    int code;
+    bool goesOn;
+    bool shown;
+  } cases[] = {{0, true, false},  {-3, true, false}, {9, true, true},  {10, true, true},
+               {30, false, true}, {33, false, true}, {41, false, true}};
+  RecordingLink link;
+  for (const auto &c : cases) {
+    boxes.Clear();
+    GoOnline();
+    EXPECT_EQ(link.ShowLinkError(c.code, nullptr), c.goesOn) << c.code;
+    EXPECT_EQ(boxes.Shown().size(), c.shown ? 1 : 0) << c.code;
+    if (c.shown) {
+      EXPECT_EQ(boxes.Shown().first().text, link.ErrorText(c.code));
+      EXPECT_EQ(boxes.Shown().first().caption, QStringLiteral("ERROR"));
+    }
+    EXPECT_EQ(LinkState.state == LinkStates::Offline, !c.goesOn) << c.code;
+  }
+  EXPECT_EQ(link.ErrorText(30), QStringLiteral("Operation canceled at the user's request"));
+  EXPECT_EQ(link.ErrorText(0), QStringLiteral("Operation successful            "));
+  EXPECT_EQ(link.ErrorText(2), QStringLiteral("Port number out of range         "));
+}
+
+} // namespace
