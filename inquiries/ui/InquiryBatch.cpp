@@ -1,0 +1,263 @@
+#include "inquiries/ui/InquiryBatch.h"
+
+#include "inquiries/TrackingNumber.h"
+#include "platform/Desktop.h"
+#include "platform/EventPump.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
+#include "profile/ProfileStore.h"
+#include "responses/ResponseFile.h"
+#include "responses/ui/CResponseDlg.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+int runningCount = 0;
+
+// Upper case as the host expects it; only ASCII letters change.
+void UpperCaseInPlace(QByteArray &text) {
+  for (char &c : text)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+}
+
+bool IsInputEvent(QEvent::Type type) {
+  switch (type) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::Shortcut:
+  case QEvent::ShortcutOverride:
+  case QEvent::ContextMenu:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// True when window is top or a window owned by it, at any depth.
+bool IsOwnedBy(const QWidget *window, const QWidget *top) {
+  for (const QWidget *w = window; w != nullptr; w = w->parentWidget())
+    if (w == top)
+      return true;
+  return false;
+}
+
+// While a finished batch waits for its RESPONSE window to close, only that window (and
+// the boxes and windows it opens) takes input. A click or key on the window that started
+// the batch brings the RESPONSE window back to the front with a beep.
+class ResponseWindowFocus : public QObject {
+public:
+  ResponseWindowFocus(CResponseDlg *response, QWidget *startWindow)
+      : response_(response), startWindow_(startWindow) {
+    qApp->installEventFilter(this);
+  }
+  ~ResponseWindowFocus() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (!IsInputEvent(event->type()) || !watched->isWidgetType() || response_.isNull())
+      return false;
+    const QWidget *window = static_cast<QWidget *>(watched)->window();
+    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup)
+      return false;
+    // A box or dialog opened on top of everything (by the RESPONSE window) works as usual.
+    if (window == QApplication::activeModalWidget() && window != startWindow_.data() &&
+        !IsOwnedBy(startWindow_, window))
+      return false;
+    if (!startWindow_.isNull() && IsOwnedBy(window, startWindow_) &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+      response_->raise();
+      response_->activateWindow();
+      platform::Beep();
+    }
+    return true;
+  }
+
+private:
+  QPointer<CResponseDlg> response_;
+  QPointer<QWidget> startWindow_;
+};
+
+} // namespace
+
+InquiryBatch::InquiryBatch(QObject *owner) : CHostLink(owner) {}
+
+InquiryBatch::~InquiryBatch() {
+  // A batch never outlives its window's run; drop a window a failed run left behind.
+  delete response_.data();
+}
+
+void InquiryBatch::ClearNumbers() {
+  numbers_.fill(QByteArray());
+}
+
+void InquiryBatch::SetNumber(int slot, const QByteArray &number) {
+  if (slot >= 0 && slot < kSlotCount)
+    numbers_[static_cast<size_t>(slot)] = number;
+}
+
+QByteArray InquiryBatch::Number(int slot) const {
+  if (slot < 0 || slot >= kSlotCount)
+    return {};
+  return numbers_[static_cast<size_t>(slot)];
+}
+
+int InquiryBatch::RunningCount() {
+  return runningCount;
+}
+
+QWidget *InquiryBatch::OwnerWidget() const {
+  return qobject_cast<QWidget *>(Owner());
+}
+
+int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumber) {
+  ++runningCount;
+  type_ = type;
+  subType_ = subType;
+  shipperNumber_ = shipperNumber;
+
+  int total = 0;
+  while (total < kSlotCount && !numbers_[static_cast<size_t>(total)].isEmpty())
+    ++total;
+
+  responses::DeleteResponseFile();
+
+  QWidget *startWindow = OwnerWidget();
+  delete response_.data();
+  response_ = new (std::nothrow) CResponseDlg(
+      type, [this] { RequestCancel(); }, startWindow);
+  if (response_.isNull()) {
+    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    --runningCount;
+    return 0;
+  }
+  response_->SetNestedTracking(this);
+  if (startWindow != nullptr)
+    startWindow->setFocus();
+
+  if (runningCount > 1) {
+    response_->BeginNestedRun();
+    SetOwner(response_);
+  }
+
+  bool allAnswered = true;
+  int stored = 0;
+  for (int index = 0; index < kSlotCount; ++index) {
+    if (numbers_[static_cast<size_t>(index)].isEmpty())
+      continue;
+    currentSlot_ = index;
+    if (!SendRecord() || !StoreReply()) {
+      allAnswered = false;
+      break;
+    }
+    ++stored;
+    if (response_.isNull()) { // gone with a window that owned it; nothing left to show
+      allAnswered = false;
+      break;
+    }
+    if (stored == 1) {
+      if (Owner() != response_.data() && OwnerWidget() != nullptr)
+        platform::ui::EnableControl(OwnerWidget(), 2, false);
+      response_->ShowReply(-1);
+      SetOwner(response_);
+    }
+    response_->SetCounterText(QStringLiteral("Sending %1 of %2").arg(index + 2).arg(total));
+  }
+
+  if (!response_.isNull()) {
+    response_->ShowLinkOnline();
+    ReportStatus(GetModemState(), QString());
+    lastFinishedTotal_ = stored;
+    response_->FinishBatch(stored);
+    if (allAnswered)
+      WaitForResponseWindowClosed(startWindow);
+  }
+
+  delete response_.data();
+  --runningCount;
+  return allAnswered ? 1 : 0;
+}
+
+void InquiryBatch::WaitForResponseWindowClosed(QWidget *startWindow) {
+  ResponseWindowFocus focus(response_, startWindow);
+  while (!response_.isNull() && response_->IsAlive() && response_->isVisible())
+    platform::WaitForEvents(20);
+}
+
+int InquiryBatch::SendRecord() {
+  QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
+  UpperCaseInPlace(number);
+  UpperCaseInPlace(shipperNumber_);
+
+  const QByteArray userShipper = profile::UserProfile().ShipperNumber().toLatin1();
+  const InquiryRecord record =
+      BuildInquiryRecord(type_, subType_, userShipper, shipperNumber_, number);
+
+  for (int attempt = 0; attempt < kEmptyReplyTries; ++attempt) {
+    int hostStatus = 0;
+    int replyLength = 0;
+    const int code = NSPsend(record.code, record.text, &hostStatus, &replyLength);
+    if (!ShowLinkError(code, Owner()))
+      return 0;
+    replyLength_ = replyLength;
+    if (replyLength_ != 0)
+      return 1;
+    platform::Beep();
+  }
+  platform::ShowMessage(QStringLiteral("Invalid Response Size"), QStringLiteral("ERROR"),
+                        platform::Buttons::Ok, platform::Icon::Error, nullptr);
+  HangUp();
+  return 0;
+}
+
+int InquiryBatch::StoreReply() {
+  const int length = replyLength_;
+  QByteArray body(length, '\0');
+  int delivered = 0;
+  bool endOfReply = false;
+  const int code = ReadReply(body.data(), length, &delivered, &endOfReply, true, kReplyWaitSeconds);
+  if (!ShowLinkError(code, Owner()))
+    return 0;
+  // A reply cut short hands out nothing for the whole length; keep the part that arrived
+  // and leave zero bytes where text is missing.
+  const int waiting = ReceivedCount() - ReadPosition();
+  if (delivered == 0 && !endOfReply && waiting > 0 && waiting < length) {
+    const int more = ReadReply(body.data(), waiting, &delivered, &endOfReply, true, 0);
+    if (!ShowLinkError(more, Owner()))
+      return 0;
+  }
+  responses::AppendReply(numbers_[static_cast<size_t>(currentSlot_)], body);
+  return 1;
+}
+
+void InquiryBatch::ReportStatus(int, const QString &text) {
+  if (text.isEmpty())
+    return;
+  if (!response_.isNull())
+    response_->ReportStatus(text);
+  if (statusListener_)
+    statusListener_(text);
+}
+
+bool InquiryBatch::TrackPackage(CResponseDlg *owner, const QString &trackingNumber) {
+  std::unique_ptr<InquiryBatch> nested(new (std::nothrow) InquiryBatch(owner));
+  if (!nested) {
+    platform::ShowMessage(QStringLiteral("System out of Memory"));
+    return false;
+  }
+  nested->SetNumber(0, trackingNumber.toLatin1());
+  if (!IsValidTrackingNumber(QStringView(trackingNumber)))
+    return false;
+  nested->Run(kTrackingInquiry, 0, QByteArray());
+  return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The link object of the tracking windows. The owner fills up to twenty number slots and
+// calls Run: each number goes to the host as one fixed-format record, each reply is
+// appended to the response file, and a RESPONSE window shows the replies while the rest
+// are still being sent. After a batch in which every inquiry was answered, Run keeps the
+// RESPONSE window in front until the user closes it; after a failure it ends at once.
+//
+// The batch lives with its window, but Run creates and waits on a window of its own, so
+// it sits beside the dialogs rather than with the window-free logic.
+#include "inquiries/InquiryRecord.h"
+#include "link/HostLink.h"
+#include "responses/ui/CResponseDlg.h"
+#include "responses/ui/NestedTracking.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class InquiryBatch : public CHostLink, public NestedTracking {
+public:
+  static constexpr int kSlotCount = 20;
+  // Tries of one inquiry that may come back without text before the batch gives up.
+  static constexpr int kEmptyReplyTries = 4;
+  static constexpr int kReplyWaitSeconds = 120;
+
+  explicit InquiryBatch(QObject *owner = nullptr);
+  ~InquiryBatch() override;
+
+  // The number slots; empty slots are skipped.
+  void ClearNumbers();
+  void SetNumber(int slot, const QByteArray &number);
+  QByteArray Number(int slot) const;
+
+  // Sends every filled slot with the inquiry type, sub-type (type 3 only) and shipper
+  // number (types 2 and 3). 1 when every inquiry was answered and stored, else 0.
+  int Run(qint16 type, qint16 subType, const QByteArray &shipperNumber);
+
+  // Steps of Run for the current slot: 1 or 0.
+  int SendRecord();
+  int StoreReply();
+
+  // A non-empty text goes to the RESPONSE window's status line (its picture repainted at
+  // once) and then to the status listener, if any.
+  void ReportStatus(int state, const QString &text) override;
+  // The entry dialog's own part of a status report (its status line and picture).
+  void SetStatusListener(std::function<void(const QString &)> listener) {
+    statusListener_ = std::move(listener);
+  }
+
+  // A double-click on a shipment line of this batch's RESPONSE window.
+  bool TrackPackage(CResponseDlg *owner, const QString &trackingNumber) override;
+
+  // Runs in progress in the process (nested runs count each).
+  static int RunningCount();
+
+  // --- what the tests read
+  CResponseDlg *ResponseWindow() const { return response_.data(); }
+  int CurrentSlot() const { return currentSlot_; }
+  qint16 InquiryTypeOfRun() const { return type_; }
+  int CurrentReplyLength() const { return replyLength_; }
+  // The count handed to the RESPONSE window when the last run finished (-1 before).
+  int LastFinishedTotal() const { return lastFinishedTotal_; }
+
+private:
+  QWidget *OwnerWidget() const;
+  void WaitForResponseWindowClosed(QWidget *startWindow);
+
+  std::array<QByteArray, kSlotCount> numbers_{};
+  int currentSlot_ = 0;
+  QByteArray shipperNumber_;
+  qint16 type_ = kTrackingInquiry;
+  qint16 subType_ = 0;
+  int replyLength_ = 0;
+  int lastFinishedTotal_ = -1;
+  QPointer<CResponseDlg> response_;
+  std::function<void(const QString &)> statusListener_;
+};

@@ -1,0 +1,162 @@
+#include "inquiries/picture/CLinkStateButton.h"
+#include "inquiries/ui/CTrackNumbersDlg.h"
+#include "link/KitPorts.h"
+#include "link/LinkState.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ui::Control;
+using platform::ui::ControlAs;
+using platform::ui::ControlText;
+
+// A dialog on screen with boxes answered, and a port opener that counts every attempt to
+// reach the host, which rejected input must never make.
+class TrackNumbersDlgTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetLinkState();
+    previousOpener_ = SetPortOpener([this](const QString &target, long speed) {
+      ++portOpens_;
+      return kit::OpenPortTarget(target, speed);
+    });
+  }
+  void TearDown() override {
+    SetPortOpener(previousOpener_);
+    ResetLinkState();
+  }
+
+  std::unique_ptr<CTrackNumbersDlg> Open(bool controlNumbers) {
+    auto dlg = std::make_unique<CTrackNumbersDlg>(
+        controlNumbers ? "Delivery Confirmation" : "Package Tracking", controlNumbers);
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    return dlg;
+  }
+  static QPlainTextEdit *Box(CTrackNumbersDlg *dlg) {
+    return ControlAs<QPlainTextEdit>(dlg, CTrackNumbersDlg::kNumberBox);
+  }
+  static QString Selected(CTrackNumbersDlg *dlg) { return Box(dlg)->textCursor().selectedText(); }
+
+  platform::ScriptedMessageBoxes boxes_;
+  PortOpener previousOpener_;
+  int portOpens_ = 0;
+};
+
+TEST_F(TrackNumbersDlgTest, BothVariantsShowTheirTitleLabelAndStatus) {
+  const struct {
+    bool controlNumbers;
+    const char *dialogName;
+    const char *title;
+    const char *label;
+    int boxX;
+  } cases[] = {
+      {false, "d1670", "Package Tracking", "Enter Up To 20 Tracking Numbers:", 10},
+      {true, "d1851", "Delivery Confirmation", "Enter Up To 20 Control Numbers:", 9},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    auto dlg = Open(c.controlNumbers);
+    EXPECT_EQ(dlg->objectName(), c.dialogName);
+    EXPECT_EQ(dlg->windowTitle(), c.title);
+    EXPECT_EQ(ControlText(dlg.get(), -1), c.label);
+    EXPECT_EQ(ControlText(dlg.get(), 2080), "&Track");
+    EXPECT_EQ(ControlText(dlg.get(), 2), "Cancel");
+    EXPECT_EQ(ControlText(dlg.get(), 2020), "Modem Off-Line");
+    ASSERT_NE(Box(dlg.get()), nullptr);
+    EXPECT_EQ(Box(dlg.get())->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(ControlAs<QPushButton>(dlg.get(), 2080)->isDefault());
+    ASSERT_NE(dlg->Picture(), nullptr);
+    EXPECT_EQ(dlg->Picture()->Control(), Control(dlg.get(), 200));
+    // Both boxes share one layout but for the box's left edge.
+    const int unitX = platform::ui::DialogUnitsToPixelsX(dlg->font(), c.boxX);
+    EXPECT_EQ(Box(dlg.get())->x(), unitX);
+  }
+}
+
+TEST_F(TrackNumbersDlgTest, TypingIsUpperCaseAndEnterBreaksTheLine) {
+  auto dlg = Open(false);
+  QPlainTextEdit *box = Box(dlg.get());
+  box->setFocus();
+  QTest::keyClicks(box, "a1234567895");
+  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClicks(box, "xy123456ab76543219");
+  EXPECT_EQ(box->toPlainText(), "A1234567895\nXY123456AB76543219");
+  EXPECT_EQ(dlg->Text(), box->toPlainText());
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_TRUE(boxes_.Shown().isEmpty());
+  EXPECT_EQ(portOpens_, 0);
+}
+
+TEST_F(TrackNumbersDlgTest, RejectedTextNamesAndHighlightsTheLineAndNeverReachesTheHost) {
+  QString twentyOne;
+  for (int i = 0; i < 21; ++i)
+    twentyOne += "A1234567895\n";
+  const struct {
+    const char *name;
+    bool controlNumbers;
+    QString text;
+    QString message;
+    QString selected;
+    int rule;
+  } cases[] = {
+      {"blank line between numbers", false, "A1234567895\n   \nXY123456AB76543219",
+       "Tracking Number 2 is Invalid", "   ", 1},
+      {"bad check digit", true, "12345\n", "Control Number 1 is Invalid", "12345", 0},
+      {"empty box", false, "", "You Must Enter At Least One Tracking Number", "", 0},
+      {"twenty-one numbers", false, twentyOne + "\n",
+       "Up To 20 Tracking Numbers Can Be Sent At Once", "A1234567895", 20},
+      {"line over 80 characters", false, QString(75, ' ') + "A1234567895",
+       "Tracking Number 1 is Longer Than 80 Characters", QString(75, ' ') + "A1234567895", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.Clear();
+    auto dlg = Open(c.controlNumbers);
+    Box(dlg.get())->setPlainText(c.text);
+    QTest::mouseClick(ControlAs<QPushButton>(dlg.get(), 2080), Qt::LeftButton);
+    ASSERT_EQ(boxes_.Shown().size(), 1);
+    EXPECT_EQ(boxes_.Shown()[0].text, c.message);
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Velantra");
+    EXPECT_EQ(Selected(dlg.get()), c.selected);
+    EXPECT_EQ(dlg->HighlightRule(), c.rule);
+    // The text got its final line break and is otherwise left for correction.
+    EXPECT_TRUE(Box(dlg.get())->toPlainText().endsWith('\n'));
+    EXPECT_TRUE(Box(dlg.get())->toPlainText().startsWith(c.text));
+    EXPECT_FALSE(dlg->Busy());
+    EXPECT_TRUE(dlg->isVisible());
+  }
+  EXPECT_EQ(portOpens_, 0);
+}
+
+TEST_F(TrackNumbersDlgTest, FocusHighlightsTheLastLineOrTheFailedOne) {
+  auto dlg = Open(false);
+  QPlainTextEdit *box = Box(dlg.get());
+  box->setPlainText("A1234567895\nXY123456AB76543219");
+  platform::ui::FocusControl(dlg.get(), 2);
+  box->setFocus();
+  EXPECT_EQ(Selected(dlg.get()), "XY123456AB76543219");
+
+  box->setPlainText("A1234567895\nA1234567894\nXY123456AB76543219\n");
+  dlg->Track();
+  platform::ui::FocusControl(dlg.get(), 2);
+  box->setFocus();
+  EXPECT_EQ(Selected(dlg.get()), "A1234567894");
+}
+
+TEST_F(TrackNumbersDlgTest, CancelClosesTheIdleDialog) {
+  auto dlg = Open(true);
+  QTest::mouseClick(ControlAs<QPushButton>(dlg.get(), 2), Qt::LeftButton);
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+} // namespace
