@@ -1,0 +1,84 @@
+#include "profile/NetworkCredentials.h"
+#include "tests/support/QtPrint.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using profile::CredentialsStatus;
+
+mode_t ModeOf(const QString &path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST(NetworkCredentials, SavedPrivatelyAndReadBack) {
+  testsupport::TempTree tree;
+  EXPECT_EQ(profile::NetworkCredentialsPath(), tree.Path("private/network-logon"));
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Missing);
+  QString error;
+  ASSERT_TRUE(profile::SaveNetworkCredentials({"QRB12345", "SECR3T"}, &error))
+      << error.toStdString();
+  EXPECT_EQ(ModeOf(tree.Path("private/network-logon")), 0600u);
+  EXPECT_EQ(ModeOf(tree.Path("private")), 0700u);
+  const profile::CredentialsResult result = profile::LoadNetworkCredentials();
+  ASSERT_EQ(result.status, CredentialsStatus::Ok);
+  EXPECT_EQ(result.credentials.user, "QRB12345");
+  EXPECT_EQ(result.credentials.password, "SECR3T");
+  EXPECT_TRUE(result.message.isEmpty());
+}
+
+TEST(NetworkCredentials, AFileOthersCanReadIsRefused) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(profile::SaveNetworkCredentials({"USER1", "PASS1"}));
+  const QString path = tree.Path("private/network-logon");
+  for (mode_t mode : {0644u, 0640u, 0604u, 0660u, 0602u}) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    const profile::CredentialsResult result = profile::LoadNetworkCredentials();
+    EXPECT_EQ(result.status, CredentialsStatus::TooOpen) << std::oct << mode;
+    EXPECT_TRUE(result.credentials.password.isEmpty());
+    EXPECT_TRUE(result.message.contains("chmod 600")) << result.message.toStdString();
+    EXPECT_FALSE(result.message.contains("PASS1"));
+  }
+  // Saving again makes it private.
+  ASSERT_TRUE(profile::SaveNetworkCredentials({"USER1", "PASS2"}));
+  EXPECT_EQ(ModeOf(path), 0600u);
+  EXPECT_EQ(profile::LoadNetworkCredentials().credentials.password, "PASS2");
+}
+
+TEST(NetworkCredentials, BadContentAndBadValues) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("private/network-logon", "user=ONLYUSER\n"));
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("private/network-logon")).constData(), 0600), 0);
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Malformed);
+
+  const struct {
+    const char *user;
+    const char *password;
+  } refused[] = {{"", "PASS"},        {"USER", ""},      {"TOOLONGUSER", "PASS"},
+                 {"USER", "TOOLONG"}, {"US,ER", "PASS"}, {"USER", "PA\rSS"}};
+  for (const auto &c : refused) {
+    QString error;
+    EXPECT_FALSE(profile::SaveNetworkCredentials({c.user, c.password}, &error)) << c.user;
+    EXPECT_FALSE(error.isEmpty());
+  }
+}
+
+TEST(NetworkCredentials, ASymbolicLinkIsNotFollowed) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("elsewhere", "user=A\npassword=B\n"));
+  ASSERT_TRUE(tree.MakeDir("private"));
+  ASSERT_TRUE(QFile::link(tree.Path("elsewhere"), tree.Path("private/network-logon")));
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Unreadable);
+}
+
+TEST(NetworkCredentials, MaskSecret) {
+  EXPECT_EQ(profile::MaskSecret("SECR3T"), "******");
+  EXPECT_EQ(profile::MaskSecret(""), "");
+}
+
+} // namespace
