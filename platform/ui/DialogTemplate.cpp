@@ -155,6 +155,8 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
       edit->setVerticalScrollBarPolicy((spec.style & kVScroll) ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
       edit->setTabChangesFocus(true);
+      edit->setHorizontalScrollBarPolicy((spec.style & kHScroll) ? Qt::ScrollBarAsNeeded
+                                                                 : Qt::ScrollBarAlwaysOff);
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       return edit;
     }
@@ -190,8 +192,13 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
   case ControlKind::ComboEdit: {
     auto *combo = new QComboBox(parent);
     combo->setEditable(spec.kind == ControlKind::ComboEdit);
-    if (spec.style & kSorted)
+    if (spec.style & kSorted) {
+      // Items added by the program are kept in order too, as a sorted list box does.
       combo->setInsertPolicy(QComboBox::InsertAlphabetically);
+      QAbstractItemModel *model = combo->model();
+      QObject::connect(model, &QAbstractItemModel::rowsInserted, combo,
+                       [model] { model->sort(0, Qt::AscendingOrder); });
+    }
     if (combo->lineEdit()) {
       combo->lineEdit()->setText(text);
       if (spec.style & kUpperCase)

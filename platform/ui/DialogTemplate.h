@@ -50,6 +50,7 @@ enum ControlStyle : unsigned {
   kWantReturn = 1u << 13, // Enter makes a new line in a multi-line edit
   kBold = 1u << 14,
   kNoPrefix = 1u << 15, // '&' in a static text is shown as it is
+  kHScroll = 1u << 16,  // horizontal scroll bar on a multi-line edit
 };
 
 struct ControlSpec {

@@ -160,7 +160,11 @@ TEST_F(DialogTemplateTest, TextAccessWorksForEveryKind) {
   EXPECT_EQ(pu::ControlText(&dialog, 1), "Track");
   EXPECT_EQ(pu::ControlText(&dialog, 800), "Method");
   auto *combo = pu::ControlAs<QComboBox>(&dialog, 804);
-  combo->addItems({"COM1", "COM2"});
+  combo->addItems({"COM2", "COM1"});
+  combo->addItem("COM0");
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), "COM0"); // a sorted list keeps its order
+  EXPECT_EQ(combo->itemText(2), "COM2");
   EXPECT_TRUE(pu::SetControlText(&dialog, 804, "COM2"));
   EXPECT_EQ(pu::ControlText(&dialog, 804), "COM2");
   EXPECT_FALSE(pu::SetControlText(&dialog, 4711, "x"));
