@@ -1,0 +1,198 @@
+// The batch on a scripted line that is already on line: records sent, replies stored,
+// failures, and what the RESPONSE window is handed.
+#include "inquiries/ui/InquiryBatch.h"
+#include "platform/Desktop.h"
+#include "platform/ui/DialogTemplate.h"
+#include "tests/inquiries/HostSimInstallation.h"
+#include "tests/link/LinkFixture.h"
+
+#include <QPushButton>
+
+namespace {
+
+using inquirytest::Poller;
+
+class InquiryBatchTest : public LinkTest {
+protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    profile::UserProfile user{profile::UserProfile::NoLoad{}};
+    user.SetUserId(QStringLiteral("N1"));
+    user.SetShipperNumber(QStringLiteral("123456"));
+    ASSERT_TRUE(user.Save());
+    previousDesktop_ = platform::SetDesktopServices({{}, [this] { ++beeps_; }, {}});
+    owner_.setObjectName("owner");
+    cancel_ = new QPushButton("Cancel", &owner_);
+    cancel_->setObjectName("c2");
+  }
+  void TearDown() override {
+    platform::SetDesktopServices(previousDesktop_);
+    LinkTest::TearDown();
+  }
+
+  // Answers each request with the next of replies (status, body), in order.
+  void AnswerWith(QList<QPair<int, QByteArray>> replies) {
+    host_ = std::make_unique<FrameResponder>(
+        line, [this, replies](const frame::Header &, const QByteArray &body) {
+          requestBodies_ << body;
+          const int i = static_cast<int>(requestBodies_.size()) - 1;
+          if (i >= replies.size())
+            return QByteArray();
+          return Frame(static_cast<std::uint16_t>(i + 1), replies[i].first, replies[i].second);
+        });
+  }
+
+  // Closes the RESPONSE window with OK once the batch is complete, noting what it showed.
+  std::unique_ptr<Poller> CloseWhenComplete(InquiryBatch &batch) {
+    return std::make_unique<Poller>([this, &batch] {
+      CResponseDlg *response = batch.ResponseWindow();
+      if (response == nullptr || response->Total() == 0 ||
+          platform::ui::ControlText(response, 950) != "Inquiries Completed")
+        return false;
+      shownCounter_ = platform::ui::ControlText(response, 960);
+      ownerCancelEnabled_ = cancel_->isEnabled();
+      shownLines_ = response->Lines();
+      platform::ui::ControlAs<QPushButton>(response, 2)->click();
+      return true;
+    });
+  }
+
+  QByteArray ResponseFile() const { return tree.ReadFile("DAT/N1/TMP/PTSRESP.TXT"); }
+
+  QWidget owner_;
+  QPushButton *cancel_ = nullptr;
+  std::unique_ptr<FrameResponder> host_;
+  QList<QByteArray> requestBodies_;
+  platform::DesktopServices previousDesktop_;
+  int beeps_ = 0;
+  QString shownCounter_;
+  QStringList shownLines_;
+  bool ownerCancelEnabled_ = true;
+};
+
+TEST_F(InquiryBatchTest, StoresEveryReplyAndWaitsForTheWindowToClose) {
+  GoOnline();
+  const QByteArray row1 = " FIRST PACKAGE DELIVERED" + QByteArray(55, ' ');
+  const QByteArray row2 = " SECOND | WITH A BAR" + QByteArray(59, ' ');
+  AnswerWith({{0, row1}, {0, row2}, {0, "X"}});
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "a1234567895");
+  batch.SetNumber(1, "XY123456AB76543219");
+  batch.SetNumber(2, "1Z999AA10123456784");
+  batch.SetNumber(4, ""); // gaps after the last number change nothing
+  auto closer = CloseWhenComplete(batch);
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+
+  EXPECT_EQ(ResponseFile(), "A1234567895\r\n" + row1 + "|XY123456AB76543219\r\n" +
+                                " SECOND   WITH A BAR" + QByteArray(59, ' ') +
+                                "|1Z999AA10123456784\r\nX|");
+  ASSERT_EQ(requestBodies_.size(), 3);
+  EXPECT_EQ(requestBodies_[0],
+            "PT22      PT2206123456    00          T11A1234567895" + QByteArray(29, ' '));
+  EXPECT_EQ(batch.Number(0), "A1234567895"); // upper-cased in its slot as sent
+  EXPECT_EQ(batch.LastFinishedTotal(), 3);
+  EXPECT_EQ(shownCounter_, "Current : 1  Total : 3");
+  EXPECT_EQ(shownLines_, QStringList{row1.mid(1)});
+  EXPECT_FALSE(ownerCancelEnabled_); // the owner's Cancel rests while the window is up
+  EXPECT_EQ(batch.ResponseWindow(), nullptr);
+  EXPECT_EQ(InquiryBatch::RunningCount(), 0);
+  EXPECT_TRUE(boxes.Shown().isEmpty());
+  EXPECT_EQ(LinkState.state, LinkStates::Online); // the line stays up for the next inquiry
+}
+
+TEST_F(InquiryBatchTest, SendsTheRecordOfEachInquiryType) {
+  const struct {
+    qint16 type;
+    qint16 subType;
+    QByteArray shipper;
+    QByteArray number;
+    QByteArray body;
+  } cases[] = {
+      {kControlInquiry, 0, "", "12345", "DC31      DC3112345055025    "},
+      {kReferenceInquiry, 0, "abc123", "3sref",
+       "PT22      PT2206123456    06ABC123    R053SREF" + QByteArray(35, ' ')},
+      {kShipmentInquiry, kShipmentByPickupRecord, "654321", "00011234",
+       "PT37      PT3706123456    06654321    P0800011234" + QByteArray(32, ' ') + "3"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.body.constData());
+    ResetLinkState();
+    GoOnline();
+    requestBodies_.clear();
+    AnswerWith({{0, "REPLY"}});
+    InquiryBatch batch(&owner_);
+    batch.SetNumber(0, c.number);
+    auto closer = CloseWhenComplete(batch);
+    EXPECT_EQ(batch.Run(c.type, c.subType, c.shipper), 1);
+    ASSERT_EQ(requestBodies_.size(), 1);
+    EXPECT_EQ(requestBodies_[0], c.body);
+  }
+}
+
+TEST_F(InquiryBatchTest, FailureOnTheSecondInquiryKeepsTheFirstReplyAndEndsAtOnce) {
+  GoOnline();
+  AnswerWith({{0, "FIRST"}, {999, "NO SUCH PACKAGE ON FILE"}, {0, "THIRD"}});
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "A1234567895");
+  batch.SetNumber(1, "XY123456AB76543219");
+  batch.SetNumber(2, "1Z999AA10123456784");
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 0);
+
+  EXPECT_EQ(batch.LastFinishedTotal(), 1);
+  EXPECT_EQ(ResponseFile(), "A1234567895\r\nFIRST|");
+  EXPECT_EQ(requestBodies_.size(), 2);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown()[0].text, "NO SUCH PACKAGE ON FILE");
+  EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
+  EXPECT_EQ(batch.ResponseWindow(), nullptr); // destroyed without a wait
+  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(InquiryBatch::RunningCount(), 0);
+}
+
+TEST_F(InquiryBatchTest, FourEmptyRepliesGiveInvalidResponseSizeAndHangUp) {
+  GoOnline();
+  AnswerWith({{0, ""}, {0, ""}, {0, ""}, {0, ""}, {0, "NEVER ASKED FOR"}});
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "A1234567895");
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 0);
+
+  EXPECT_EQ(requestBodies_.size(), 4);
+  EXPECT_EQ(beeps_, 4);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown()[0].text, "Invalid Response Size");
+  EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
+  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(batch.LastFinishedTotal(), 0);
+  EXPECT_TRUE(ResponseFile().isEmpty());
+}
+
+TEST_F(InquiryBatchTest, AReplyCutShortKeepsWhatArrivedAndZerosTheRest) {
+  GoOnline();
+  line.OnWrite([](testsupport::ScriptedLine &l, const QByteArray &written) {
+    if (written.startsWith(QByteArray("\x04\x03\x02\x01", 4)))
+      l.Feed(HeaderOnly(1, 10) + "HALF|", 20);
+  });
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "A1234567895");
+  auto closer = CloseWhenComplete(batch);
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+
+  EXPECT_EQ(ResponseFile(), QByteArray("A1234567895\r\nHALF \0\0\0\0\0|", 24));
+}
+
+TEST_F(InquiryBatchTest, AllSlotsEmptySendsNothingAndSucceeds) {
+  GoOnline();
+  AnswerWith({});
+  tree.WriteFile("DAT/N1/TMP/PTSRESP.TXT", "OLD\r\nREPLY|");
+  InquiryBatch batch(&owner_);
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+  EXPECT_TRUE(requestBodies_.isEmpty());
+  EXPECT_TRUE(ResponseFile().isEmpty());
+  EXPECT_EQ(batch.LastFinishedTotal(), 0);
+}
+
+} // namespace
