@@ -1,0 +1,304 @@
+#include "hostsim/Server.h"
+
+#include "hostsim/Logger.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace hostsim {
+
+using namespace telnet;
+
+// ---------------------------------------------------------------- RFC 2217
+
+Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session> session,
+                                     QObject *parent)
+    : QObject(parent), socket_(socket), session_(std::move(session)) {
+  socket_->setParent(this);
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  codec_.data = [this](const QByteArray &bytes) { session_->ClientData(bytes); };
+  codec_.reply = [this](const QByteArray &bytes) { Write(bytes); };
+  codec_.comPort = [this](std::uint8_t command, const QByteArray &value) {
+    ComPortCommand(command, value);
+  };
+  session_->output = [this](const QByteArray &bytes) {
+    Write(TelnetServerCodec::EscapeData(bytes));
+  };
+  session_->carrierChanged = [this](bool) { SendModemState(true); };
+  session_->SetLineSpeed(static_cast<int>(baudRate_));
+  connect(socket_, &QTcpSocket::readyRead, this, [this] { codec_.Feed(socket_->readAll()); });
+  connect(socket_, &QTcpSocket::disconnected, this, [this] {
+    Logger::Line(session_->Id(), QStringLiteral("client disconnected: the modem is freed"));
+    session_->Shutdown();
+    emit Closed();
+  });
+  Write(codec_.Greeting());
+  Logger::Line(session_->Id(), QStringLiteral("client connected from %1:%2")
+                                   .arg(socket_->peerAddress().toString())
+                                   .arg(socket_->peerPort()));
+}
+
+Rfc2217Connection::~Rfc2217Connection() {
+  session_->output = nullptr;
+  session_->carrierChanged = nullptr;
+  session_->Shutdown();
+}
+
+void Rfc2217Connection::Write(const QByteArray &bytes) {
+  if (socket_->state() == QAbstractSocket::ConnectedState)
+    socket_->write(bytes);
+}
+
+void Rfc2217Connection::SendModemState(bool changed) {
+  std::uint8_t state = kDataSetReady | kClearToSend;
+  if (session_->CarrierDetect())
+    state |= kCarrierDetect;
+  if (changed)
+    state |= kCarrierDelta;
+  const std::uint8_t masked = state & modemStateMask_;
+  if (changed && !(modemStateMask_ & (kCarrierDelta | kCarrierDetect)))
+    return;
+  Write(TelnetServerCodec::SubNegotiation(kNotifyModemState + kServerOffset,
+                                          QByteArray(1, static_cast<char>(masked))));
+}
+
+void Rfc2217Connection::ComPortCommand(std::uint8_t command, const QByteArray &value) {
+  auto answer = [&](const QByteArray &v) {
+    Write(TelnetServerCodec::SubNegotiation(static_cast<std::uint8_t>(command + kServerOffset), v));
+  };
+  auto byteValue = [&]() { return value.isEmpty() ? 0 : static_cast<std::uint8_t>(value[0]); };
+  switch (command) {
+  case kSignature:
+    answer(QByteArrayLiteral("HOSTSIM RFC 2217 MODEM LINE"));
+    break;
+  case kSetBaudRate: {
+    if (value.size() == 4) {
+      const std::uint32_t rate =
+          (static_cast<std::uint32_t>(static_cast<std::uint8_t>(value[0])) << 24) |
+          (static_cast<std::uint32_t>(static_cast<std::uint8_t>(value[1])) << 16) |
+          (static_cast<std::uint32_t>(static_cast<std::uint8_t>(value[2])) << 8) |
+          static_cast<std::uint32_t>(static_cast<std::uint8_t>(value[3]));
+      if (rate != 0 && rate <= 921600) {
+        baudRate_ = rate;
+        session_->SetLineSpeed(static_cast<int>(rate));
+        Logger::Line(session_->Id(), QStringLiteral("line speed %1").arg(rate));
+      }
+    }
+    QByteArray v(4, '\0');
+    v[0] = static_cast<char>(baudRate_ >> 24);
+    v[1] = static_cast<char>(baudRate_ >> 16);
+    v[2] = static_cast<char>(baudRate_ >> 8);
+    v[3] = static_cast<char>(baudRate_);
+    answer(v);
+    break;
+  }
+  case kSetDataSize:
+    if (byteValue() >= 5 && byteValue() <= 8)
+      dataSize_ = byteValue();
+    answer(QByteArray(1, static_cast<char>(dataSize_)));
+    break;
+  case kSetParity:
+    if (byteValue() >= 1 && byteValue() <= 5)
+      parity_ = byteValue();
+    answer(QByteArray(1, static_cast<char>(parity_)));
+    break;
+  case kSetStopSize:
+    if (byteValue() >= 1 && byteValue() <= 3)
+      stopSize_ = byteValue();
+    answer(QByteArray(1, static_cast<char>(stopSize_)));
+    break;
+  case kSetControl: {
+    const std::uint8_t v = byteValue();
+    std::uint8_t reply = v;
+    if (v == 0)
+      reply = 1; // no flow control
+    else if (v == 7)
+      reply = dtr_ ? 8 : 9;
+    else if (v == 8 || v == 9) {
+      dtr_ = v == 8;
+      session_->SetDtr(dtr_);
+    } else if (v == 10)
+      reply = rts_ ? 11 : 12;
+    else if (v == 11 || v == 12)
+      rts_ = v == 11;
+    else if (v == 4)
+      reply = 6; // break off
+    answer(QByteArray(1, static_cast<char>(reply)));
+    break;
+  }
+  case kFlowSuspend:
+  case kFlowResume:
+    answer(QByteArray());
+    break;
+  case kSetLineStateMask:
+    answer(QByteArray(1, static_cast<char>(byteValue())));
+    break;
+  case kSetModemStateMask:
+    modemStateMask_ = byteValue();
+    answer(QByteArray(1, static_cast<char>(modemStateMask_)));
+    SendModemState(false);
+    break;
+  case kPurgeData:
+    if (byteValue() == 1 || byteValue() == 3)
+      session_->PurgeOutput();
+    answer(QByteArray(1, static_cast<char>(byteValue())));
+    break;
+  default:
+    Logger::Line(session_->Id(),
+                 QStringLiteral("unknown COM-PORT command %1 ignored").arg(command));
+    break;
+  }
+}
+
+// ---------------------------------------------------------------- pseudo-terminal
+
+PtyTransport::PtyTransport(std::unique_ptr<Session> session, QObject *parent)
+    : QObject(parent), session_(std::move(session)) {
+  session_->output = [this](const QByteArray &bytes) { Write(bytes); };
+  session_->carrierChanged = [](bool) {}; // a pseudo-terminal has no carrier line
+}
+
+PtyTransport::~PtyTransport() {
+  session_->output = nullptr;
+  session_->Shutdown();
+  if (master_ >= 0)
+    ::close(master_);
+  if (slaveKeeper_ >= 0)
+    ::close(slaveKeeper_);
+}
+
+QString PtyTransport::Open(QString *error) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+    *error = QStringLiteral("cannot open a pseudo-terminal: %1")
+                 .arg(QString::fromLocal8Bit(strerror(errno)));
+    return {};
+  }
+  const char *name = ::ptsname(master_);
+  if (!name) {
+    *error = QStringLiteral("pseudo-terminal has no name");
+    return {};
+  }
+  const QString path = QString::fromLocal8Bit(name);
+  // Holding the slave open keeps the master readable when the client closes it,
+  // and raw mode keeps CR, LF and control bytes as they are.
+  slaveKeeper_ = ::open(name, O_RDWR | O_NOCTTY);
+  if (slaveKeeper_ >= 0) {
+    termios t{};
+    if (::tcgetattr(slaveKeeper_, &t) == 0) {
+      ::cfmakeraw(&t);
+      ::tcsetattr(slaveKeeper_, TCSANOW, &t);
+    }
+  }
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  readNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+  connect(readNotifier_, &QSocketNotifier::activated, this, &PtyTransport::ReadMaster);
+  writeNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
+  writeNotifier_->setEnabled(false);
+  connect(writeNotifier_, &QSocketNotifier::activated, this, &PtyTransport::FlushPending);
+  Logger::Line(session_->Id(), QStringLiteral("pseudo-terminal %1").arg(path));
+  return path;
+}
+
+void PtyTransport::ReadMaster() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      session_->ClientData(QByteArray(buffer, static_cast<qsizetype>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    break;
+  }
+}
+
+void PtyTransport::Write(const QByteArray &bytes) {
+  pending_.append(bytes);
+  FlushPending();
+}
+
+void PtyTransport::FlushPending() {
+  while (!pending_.isEmpty()) {
+    const ssize_t n =
+        ::write(master_, pending_.constData(), static_cast<std::size_t>(pending_.size()));
+    if (n > 0) {
+      pending_.remove(0, static_cast<qsizetype>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    break;
+  }
+  if (writeNotifier_)
+    writeNotifier_->setEnabled(!pending_.isEmpty());
+}
+
+// ---------------------------------------------------------------- simulator
+
+HostSimulator::HostSimulator(SimOptions options, HostData data, QObject *parent)
+    : QObject(parent), options_(std::move(options)), data_(std::move(data)) {
+  if (options_.centerDown)
+    data_.SetCenterDown(true);
+}
+
+HostSimulator::~HostSimulator() = default;
+
+std::unique_ptr<Session> HostSimulator::NewSession() {
+  return std::make_unique<Session>(nextId_++, options_, data_, shared_);
+}
+
+bool HostSimulator::Start(QString *error) {
+  if (options_.rfc2217) {
+    server_ = new QTcpServer(this);
+    QHostAddress address;
+    if (!address.setAddress(options_.listenAddress)) {
+      *error = QStringLiteral("not an address: %1").arg(options_.listenAddress);
+      return false;
+    }
+    if (!server_->listen(address, static_cast<quint16>(options_.port))) {
+      *error = QStringLiteral("cannot listen on %1:%2: %3")
+                   .arg(options_.listenAddress)
+                   .arg(options_.port)
+                   .arg(server_->errorString());
+      return false;
+    }
+    connect(server_, &QTcpServer::newConnection, this, &HostSimulator::Accept);
+  }
+  if (options_.pty) {
+    pty_ = std::make_unique<PtyTransport>(NewSession(), this);
+    ptyPath_ = pty_->Open(error);
+    if (ptyPath_.isEmpty())
+      return false;
+    if (!options_.ptyLink.isEmpty()) {
+      QFile::remove(options_.ptyLink);
+      if (!QFile::link(ptyPath_, options_.ptyLink)) {
+        *error = QStringLiteral("cannot make the link %1").arg(options_.ptyLink);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+quint16 HostSimulator::Port() const {
+  return server_ ? server_->serverPort() : 0;
+}
+
+void HostSimulator::Accept() {
+  while (QTcpSocket *socket = server_->nextPendingConnection()) {
+    auto *connection = new Rfc2217Connection(socket, NewSession(), this);
+    connect(connection, &Rfc2217Connection::Closed, connection, &QObject::deleteLater);
+  }
+}
+
+} // namespace hostsim
