@@ -9,7 +9,7 @@ packages=(
   libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  lrzsz gkermit ckermit libtiff-tools poppler-utils socat ser2net
+  lrzsz gkermit ckermit libtiff-tools libtiff-dev poppler-utils socat ser2net
   xvfb xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
   desktop-file-utils xdg-utils
 )

@@ -1,0 +1,133 @@
+#include "inquiries/picture/CLinkStateButton.h"
+
+#include "inquiries/picture/LinkStateAccess.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QSvgRenderer>
+
+namespace {
+
+// Shared by every picture of the program, as the last choice outlives its window.
+int rememberedIcon = 0;
+
+QString IconPath(int icon) {
+  return QStringLiteral(":/icons/%1.svg").arg(icon);
+}
+
+} // namespace
+
+CLinkStateButton::CLinkStateButton(QObject *parent) : QObject(parent) {}
+
+CLinkStateButton::~CLinkStateButton() {
+  if (control_)
+    control_->removeEventFilter(this);
+}
+
+int CLinkStateButton::SystemIconSize() {
+  const QStyle *style = QApplication::style();
+  const int size = style ? style->pixelMetric(QStyle::PM_LargeIconSize) : 0;
+  return size > 0 ? size : 32;
+}
+
+int CLinkStateButton::IconForState(int state) {
+  switch (state) {
+  case 0:
+  case 3:
+    return kHandsetIcon;
+  case 1:
+  case 2:
+    return kModemIcon;
+  case 4:
+  case 7:
+    return kHandsIcon;
+  default:
+    return state > 10 ? kHandsetIcon : 0;
+  }
+}
+
+int CLinkStateButton::RememberedIcon() {
+  return rememberedIcon;
+}
+void CLinkStateButton::ForgetRememberedIcon() {
+  rememberedIcon = 0;
+}
+
+bool CLinkStateButton::Attach(QWidget *dialog, int controlId) {
+  QWidget *control = dialog ? platform::ui::Control(dialog, controlId) : nullptr;
+  if (!control)
+    return false;
+  if (control_)
+    control_->removeEventFilter(this);
+  control_ = control;
+  const int side = 2 * SystemIconSize() + 8;
+  control->setGeometry(control->x(), control->y(), side, side);
+  control->setEnabled(false);
+  control->setFocusPolicy(Qt::NoFocus);
+  control->installEventFilter(this);
+  return true;
+}
+
+void CLinkStateButton::Draw(QPainter &painter) {
+  if (!control_)
+    return;
+  int icon = IconForState(linkpicture::LinkStateValue());
+  if (icon == 0)
+    icon = rememberedIcon;
+  if (icon == 0)
+    return; // no choice made yet by any picture
+  rememberedIcon = icon;
+
+  QSvgRenderer renderer(IconPath(icon));
+  if (!renderer.isValid())
+    return;
+
+  const int w = control_->width();
+  const int h = control_->height();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::white);
+  painter.drawRect(0, 0, w - 5, h - 5); // outline from (0,0) to (w-4,h-4) exclusive
+  painter.fillRect(QRect(QPoint(w - 4, 4), QPoint(w - 1, h - 1)), Qt::darkGray);
+  painter.fillRect(QRect(QPoint(4, h - 4), QPoint(w - 1, h - 1)), Qt::darkGray);
+
+  // The icon at about twice its size; rendered from its drawing at the target size, so it
+  // stays sharp where a stretched bitmap would be blocky.
+  const QRect target(2, 2, w - 8, h - 8);
+  if (target.width() > 0 && target.height() > 0) {
+    const qreal ratio = control_->devicePixelRatioF();
+    QImage image((target.size() * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter iconPainter(&image);
+    renderer.render(&iconPainter, QRectF(QPointF(0, 0), QSizeF(target.size())));
+    iconPainter.end();
+    painter.drawImage(target.topLeft(), image);
+  }
+  painter.restore();
+}
+
+void CLinkStateButton::Invalidate() {
+  if (control_)
+    control_->update();
+}
+
+void CLinkStateButton::RepaintNow() {
+  if (control_)
+    control_->repaint();
+}
+
+bool CLinkStateButton::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == control_ && event->type() == QEvent::Paint) {
+    QPainter painter(control_);
+    Draw(painter);
+    return true; // the button's own look is never drawn
+  }
+  return QObject::eventFilter(watched, event);
+}

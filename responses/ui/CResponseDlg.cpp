@@ -1,0 +1,427 @@
+#include "responses/ui/CResponseDlg.h"
+
+#include "inquiries/picture/CLinkStateButton.h"
+#include "inquiries/picture/StatusLine.h"
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Printer.h"
+#include "responses/ResponseFile.h"
+#include "responses/Signature.h"
+#include "responses/ui/NestedTracking.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+using platform::ui::ControlKind;
+using platform::ui::ControlSpec;
+using namespace platform::ui; // style flags
+
+constexpr ControlSpec kControls[] = {
+    {CResponseDlg::kReplyList, ControlKind::ListBox, "", 0, 0, 322, 165, 0},
+    {-1, ControlKind::BlackLine, "", 0, 165, 322, 1, 0},
+    {CResponseDlg::kPrevious, ControlKind::PushButton, "&Previous", 25, 169, 53, 17, kDisabled},
+    {CResponseDlg::kNext, ControlKind::PushButton, "&Next", 80, 169, 53, 17, kDisabled},
+    {CResponseDlg::kPrint, ControlKind::PushButton, "P&rint", 134, 169, 53, 17, kDisabled},
+    {CResponseDlg::kPrintLetter, ControlKind::PushButton, "Print &Letter", 189, 169, 53, 17,
+     kDisabled},
+    {CResponseDlg::kCloseButton, ControlKind::PushButton, "OK", 244, 169, 53, 17,
+     kDefault | kDisabled},
+    {CResponseDlg::kSignatureLabel, ControlKind::Edit, "", 32, 88, 128, 15,
+     kHidden | kReadOnly | kNoTabStop},
+    {CResponseDlg::kSignatureBox, ControlKind::Custom, "", 32, 101, 250, 59, kHidden | kNoTabStop},
+    {CResponseDlg::kPicture, ControlKind::PushButton, "", 256, 191, 41, 33, kDisabled | kNoTabStop},
+    {CResponseDlg::kCounter, ControlKind::Static, "", 28, 197, 116, 8, kNoPrefix},
+    {CResponseDlg::kStatusLabel, ControlKind::Static, "Status:", 28, 211, 30, 8, kNoPrefix},
+    {CResponseDlg::kStatusLine, ControlKind::Static, "", 64, 211, 165, 8, kNoPrefix},
+};
+
+constexpr platform::ui::DialogSpec kDialog{CResponseDlg::kDialogId, "RESPONSE", 322, 230, kControls,
+                                           "Courier New",           8};
+
+const QString kCancelText = QStringLiteral("Cancel");
+const QString kOkText = QStringLiteral("OK");
+
+// The signature box: a white, framed area whose canvas paints the held image.
+class SignatureCanvas : public QWidget {
+public:
+  SignatureCanvas(QWidget *parent, std::function<void(QPainter &)> paint)
+      : QWidget(parent), paint_(std::move(paint)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    paint_(painter);
+  }
+
+private:
+  std::function<void(QPainter &)> paint_;
+};
+
+QWidget *MakeSignatureBox(QWidget *parent, std::function<void(QPainter &)> paint,
+                          QWidget **canvas) {
+  auto *box = new QFrame(parent);
+  box->setFrameShape(QFrame::Box);
+  box->setFrameShadow(QFrame::Plain);
+  box->setLineWidth(1);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  palette.setColor(QPalette::Window, Qt::white);
+  box->setPalette(palette);
+  box->setAutoFillBackground(true);
+  *canvas = new SignatureCanvas(box, std::move(paint));
+  return box;
+}
+
+// The first run of letters and digits in a line.
+QString FirstWord(const QString &line) {
+  qsizetype start = 0;
+  while (start < line.size() && !(line[start].isLetterOrNumber() && line[start].unicode() < 128))
+    ++start;
+  qsizetype end = start;
+  while (end < line.size() && line[end].isLetterOrNumber() && line[end].unicode() < 128)
+    ++end;
+  return line.mid(start, end - start);
+}
+
+} // namespace
+
+CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      inquiryType_(inquiryType), kind_(responses::ReplyKindOfInquiry(inquiryType)),
+      requestCancel_(std::move(requestCancel)) {
+  setModal(false);
+  built_ = platform::ui::BuildDialog(
+      this, kDialog, [this](const ControlSpec &spec, QWidget *parent) -> QWidget * {
+        if (spec.id != kSignatureBox)
+          return nullptr;
+        return MakeSignatureBox(
+            parent, [this](QPainter &painter) { PaintSignature(painter); }, &signatureCanvas_);
+      });
+
+  if (QWidget *box = platform::ui::Control(this, kSignatureBox); box && signatureCanvas_)
+    signatureCanvas_->setGeometry(box->contentsRect());
+
+  list_ = platform::ui::ControlAs<QListWidget>(this, kReplyList);
+  if (list_) {
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setUniformItemSizes(true);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(tr("&Copy"), list_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &CResponseDlg::CopySelection);
+    auto *selectAll = new QAction(tr("Select &All"), list_);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAll, &QAction::triggered, list_, &QListWidget::selectAll);
+    list_->addAction(copy);
+    list_->addAction(selectAll);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &CResponseDlg::OnListDoubleClicked);
+  }
+  if (auto *previous = platform::ui::ControlAs<QPushButton>(this, kPrevious))
+    connect(previous, &QPushButton::clicked, this, &CResponseDlg::OnPrevious);
+  if (auto *next = platform::ui::ControlAs<QPushButton>(this, kNext))
+    connect(next, &QPushButton::clicked, this, &CResponseDlg::OnNext);
+  if (auto *print = platform::ui::ControlAs<QPushButton>(this, kPrint))
+    connect(print, &QPushButton::clicked, this, &CResponseDlg::PrintRequested);
+  if (auto *letter = platform::ui::ControlAs<QPushButton>(this, kPrintLetter))
+    connect(letter, &QPushButton::clicked, this, &CResponseDlg::PrintLetterRequested);
+
+  picture_ = new CLinkStateButton(this);
+  picture_->Attach(this, kPicture);
+
+  if (owner)
+    move(owner->mapToGlobal(owner->contentsRect().topLeft()));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CResponseDlg::~CResponseDlg() = default;
+
+QStringList CResponseDlg::Lines() const {
+  QStringList lines;
+  if (!list_)
+    return lines;
+  lines.reserve(list_->count());
+  for (int i = 0; i < list_->count(); ++i)
+    lines << list_->item(i)->text();
+  return lines;
+}
+
+bool CResponseDlg::BatchRunning() const {
+  return platform::ui::ControlText(this, kCloseButton) == kCancelText;
+}
+
+bool CResponseDlg::ShowReply(int index) {
+  if (index == -1) {
+    show();
+    platform::ui::SetControlText(this, kCloseButton, kCancelText);
+    platform::ui::EnableControl(this, kCloseButton, true);
+    platform::ui::EnableControl(this, kPrevious, false);
+    platform::ui::EnableControl(this, kNext, false);
+    if (kind_ == responses::ReplyKind::Tracking)
+      platform::ui::EnableControl(this, kPrintLetter, false);
+    index = 0;
+  }
+  currentIndex_ = index;
+  if (kind_ == responses::ReplyKind::Tracking)
+    platform::ui::SetControlText(this, kSignatureLabel, QString());
+  if (list_)
+    list_->clear();
+
+  const std::optional<responses::ResponseRecord> record = responses::OpenRecord(index);
+  if (!record) {
+    DiscardSignature();
+    update();
+    return true;
+  }
+  currentNumber_ = record->number;
+  const responses::ReplyDisplay display =
+      responses::LayoutReply(kind_, record->number, record->body);
+  if (list_)
+    list_->addItems(display.lines);
+  if (display.signatureSection)
+    return ReceiveSignature(*display.signatureSection);
+  DiscardSignature();
+  update();
+  return true;
+}
+
+void CResponseDlg::DiscardSignature() {
+  signature_.reset();
+  // An empty box would only hide the lines of a reply that has no signature.
+  platform::ui::ShowControl(this, kSignatureBox, false);
+  platform::ui::ShowControl(this, kSignatureLabel, false);
+}
+
+bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
+  show();
+  platform::ui::EnableControl(this, kCloseButton, true);
+  for (int id : {kSignatureBox, kSignatureLabel}) {
+    platform::ui::ShowControl(this, id, true);
+    platform::ui::EnableControl(this, id, true);
+  }
+  platform::ui::SetControlText(this, kSignatureLabel, QStringLiteral("Receiving Image..."));
+  update();
+
+  signature_.reset();
+  const std::optional<QByteArray> image = responses::DecodeSignatureSection(section);
+  if (!image) {
+    if (signatureCanvas_)
+      signatureCanvas_->update();
+    platform::ShowMessage(QStringLiteral("No Image Available"),
+                          QString::fromLatin1(platform::kDefaultCaption), platform::Buttons::Ok,
+                          platform::Icon::None, this);
+    return false;
+  }
+  platform::ui::SetControlText(this, kSignatureLabel, QStringLiteral("Signed For By :   "));
+  update();
+
+  signature_ =
+      responses::DecodeT4(std::span(reinterpret_cast<const std::uint8_t *>(image->constData()),
+                                    static_cast<std::size_t>(image->size())));
+  DrawSignature(nullptr, 0, 0);
+  return true;
+}
+
+bool CResponseDlg::DrawSignature(platform::ui::Printer *printer, int x0, int y0) {
+  if (!signature_)
+    return false;
+  const bool complete = signature_->outcome == responses::T4Outcome::Complete;
+  if (printer) {
+    for (const responses::T4Run &run : signature_->runs)
+      printer->HorizontalLine(x0 + run.x, x0 + run.x + run.length - 1, y0 + run.y);
+    return complete;
+  }
+  if (signatureCanvas_)
+    signatureCanvas_->update();
+  if (signature_->outcome == responses::T4Outcome::Truncated)
+    SetRedraw(false);
+  return complete;
+}
+
+void CResponseDlg::PaintSignature(QPainter &painter) {
+  if (!signature_)
+    return;
+  const QRect clip = painter.viewport();
+  for (const responses::T4Run &run : signature_->runs) {
+    if (run.y > clip.bottom())
+      break; // runs come line by line, top down
+    if (run.x <= clip.right())
+      painter.fillRect(run.x, run.y, run.length, 1, Qt::black);
+  }
+}
+
+void CResponseDlg::SetRedraw(bool on) {
+  redrawEnabled_ = on;
+}
+
+void CResponseDlg::FinishBatch(int total) {
+  platform::ui::EnableControl(this, kNext, total > 1);
+  platform::ui::EnableControl(this, kPrintLetter, inquiryType_ == 0);
+  total_ = total;
+  SetCounter();
+  platform::ui::SetControlText(this, kStatusLine, QStringLiteral("Inquiries Completed"));
+  platform::ui::SetControlText(this, kCloseButton, kOkText);
+  platform::ui::EnableControl(this, kCloseButton, true);
+  platform::ui::EnableControl(this, kPrevious, false);
+  platform::ui::EnableControl(this, kPrint, true);
+}
+
+void CResponseDlg::BeginNestedRun() {
+  show();
+  platform::ui::SetControlText(this, kCloseButton, kCancelText);
+  platform::ui::EnableControl(this, kCloseButton, true);
+  platform::ui::EnableControl(this, kPrevious, false);
+  platform::ui::EnableControl(this, kNext, false);
+  if (list_)
+    list_->clear();
+}
+
+void CResponseDlg::SetCounterText(const QString &text) {
+  platform::ui::SetControlText(this, kCounter, text);
+}
+
+void CResponseDlg::SetCounter() {
+  SetCounterText(QStringLiteral("Current : %1  Total : %2").arg(currentIndex_ + 1).arg(total_));
+}
+
+void CResponseDlg::ReportStatus(const QString &text) {
+  if (text.isEmpty())
+    return;
+  platform::ui::SetControlText(this, kStatusLine, text);
+  if (picture_) {
+    picture_->RepaintNow();
+    picture_->Invalidate();
+  }
+}
+
+void CResponseDlg::ShowLinkOnline() {
+  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+}
+
+void CResponseDlg::OnPrevious() {
+  if (currentIndex_ > 0) {
+    SetRedraw(true);
+    ShowReply(currentIndex_ - 1);
+  }
+  SetCounter();
+  platform::ui::EnableControl(this, kPrevious, currentIndex_ > 0);
+  platform::ui::EnableControl(this, kNext, true);
+  platform::ui::FocusControl(this, kNext);
+  if (signature_ && signatureCanvas_)
+    signatureCanvas_->update();
+}
+
+void CResponseDlg::OnNext() {
+  if (currentIndex_ + 1 < total_) {
+    SetRedraw(true);
+    ShowReply(currentIndex_ + 1);
+  }
+  SetCounter();
+  const bool more = currentIndex_ + 1 < total_;
+  platform::ui::EnableControl(this, kNext, more);
+  platform::ui::EnableControl(this, kPrevious, true);
+  platform::ui::FocusControl(this, more ? kNext : kPrevious);
+  if (signature_ && signatureCanvas_)
+    signatureCanvas_->update();
+}
+
+void CResponseDlg::ButtonTwo() {
+  if (BatchRunning()) {
+    if (requestCancel_)
+      requestCancel_();
+    return;
+  }
+  alive_ = false;
+  hide();
+  deleteLater();
+}
+
+void CResponseDlg::reject() {
+  ButtonTwo();
+}
+void CResponseDlg::accept() {
+  ButtonTwo();
+}
+
+void CResponseDlg::closeEvent(QCloseEvent *event) {
+  alive_ = false;
+  event->ignore(); // button 2 decides whether the window goes
+  ButtonTwo();
+}
+
+void CResponseDlg::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_F1) {
+    platform::ShowHelpContext(kHelpContext);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CResponseDlg::moveEvent(QMoveEvent *event) {
+  QDialog::moveEvent(event);
+  if (signature_ && signatureCanvas_)
+    signatureCanvas_->update();
+}
+
+void CResponseDlg::CopySelection() {
+  if (!list_)
+    return;
+  QStringList lines;
+  for (int i = 0; i < list_->count(); ++i)
+    if (list_->item(i)->isSelected())
+      lines << list_->item(i)->text();
+  if (lines.isEmpty())
+    lines = Lines();
+  QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void CResponseDlg::OnListDoubleClicked() {
+  // Shipment replies only, and never while this window's own batch is still talking to the
+  // host: the link must not be entered twice.
+  if (inquiryType_ != 3 || !nested_ || !list_ || BatchRunning())
+    return;
+  QListWidgetItem *item = list_->currentItem();
+  if (!item)
+    return;
+  const QString word = FirstWord(item->text());
+  if (word.isEmpty())
+    return;
+
+  const int controls[] = {kPrintLetter, kPrint, kCloseButton, kReplyList};
+  bool wasEnabled[std::size(controls)];
+  for (std::size_t i = 0; i < std::size(controls); ++i) {
+    QWidget *control = platform::ui::Control(this, controls[i]);
+    wasEnabled[i] = control && control->isEnabled();
+    platform::ui::EnableControl(this, controls[i], false);
+  }
+
+  QPointer<CResponseDlg> self(this);
+  const bool ran = nested_->TrackPackage(this, word);
+  if (!self)
+    return;
+  if (!ran) {
+    for (std::size_t i = 0; i < std::size(controls); ++i)
+      platform::ui::EnableControl(this, controls[i], wasEnabled[i]);
+    return;
+  }
+  platform::ui::EnableControl(this, kPrint, true);
+  platform::ui::EnableControl(this, kCloseButton, true);
+  platform::ui::EnableControl(this, kReplyList, true);
+  list_->clearSelection();
+  list_->setCurrentItem(nullptr);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The RESPONSE window (dialog 1750): the replies of one inquiry batch, one at a time, read
+// back from the response file, with the signature image drawn under the text.
+//
+// Life of the window: the batch creates it hidden, calls ShowReply(-1) after the first
+// reply (which shows it, button 2 reading "Cancel"), writes its progress with
+// SetCounterText and ReportStatus, calls FinishBatch when the last inquiry is done and then
+// waits while IsAlive() and the window is visible. A window closed by the user schedules
+// its own deletion (hold it in a QPointer); one still open when the batch ends is deleted
+// by the batch.
+#include "responses/ReplyLayout.h"
+#include "responses/T4Decoder.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class CLinkStateButton;
+class NestedTracking;
+class QListWidget;
+
+namespace platform::ui {
+class Printer;
+}
+
+class CResponseDlg : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int kDialogId = 1750;
+  static constexpr unsigned long kHelpContext = 0x20000 + kDialogId; // 0x206D6
+  enum ControlId {
+    kReplyList = 730,
+    kPrevious = 980,
+    kNext = 970,
+    kPrint = 57607,
+    kPrintLetter = 2060,
+    kCloseButton = 2,
+    kSignatureLabel = 1400,
+    kSignatureBox = 1390,
+    kPicture = 200,
+    kCounter = 960,
+    kStatusLabel = 1440,
+    kStatusLine = 950,
+  };
+
+  // inquiryType: 0 package tracking, 1 delivery confirmation, 2 reference numbers,
+  // 3 shipment tracking. requestCancel sets the owning batch's cancel flag. The window is
+  // placed at the top-left corner of owner's client area and stays hidden.
+  CResponseDlg(int inquiryType, std::function<void()> requestCancel, QWidget *owner);
+  ~CResponseDlg() override;
+
+  // Shows record `index` of the response file in the layout of the inquiry type; -1 is the
+  // first display of a batch (shows the window, button 2 "Cancel"). False when the reply
+  // has a signature section that yields no image ("No Image Available" was shown).
+  bool ShowReply(int index);
+  // The batch is done: total replies are stored.
+  void FinishBatch(int total);
+
+  // A nested batch reuses the window: shown, button 2 "Cancel", Previous and Next off,
+  // list empty.
+  void BeginNestedRun();
+  // The counter line (960), which the batch fills while it runs.
+  void SetCounterText(const QString &text);
+  // A progress text of the batch: the status line (950) and an immediate repaint of the
+  // picture. An empty text changes nothing.
+  void ReportStatus(const QString &text);
+  // "Modem On-Line" or "Modem Off-Line" in the status line.
+  void ShowLinkOnline();
+
+  // Installs what a double-click on a shipment line runs (not owned; may be null).
+  void SetNestedTracking(NestedTracking *nested) { nested_ = nested; }
+
+  // Draws the held image with its origin at (x0, y0) on the printer, or into the signature
+  // box at (0, 0) when printer is null. False when the drawing did not complete.
+  bool DrawSignature(platform::ui::Printer *printer, int x0, int y0);
+
+  // --- what printing and the tests read
+  bool IsAlive() const { return alive_; }
+  int InquiryType() const { return inquiryType_; }
+  int CurrentIndex() const { return currentIndex_; }
+  int Total() const { return total_; }
+  QByteArray CurrentNumber() const { return currentNumber_; }
+  QStringList Lines() const;
+  bool HasSignature() const { return signature_.has_value(); }
+  const std::optional<responses::T4Drawing> &Signature() const { return signature_; }
+  // False after a truncated image until the user moves with Previous or Next.
+  bool RedrawEnabled() const { return redrawEnabled_; }
+  CLinkStateButton *Picture() const { return picture_; }
+
+signals:
+  // Print (57607) and Print Letter (2060) were pressed.
+  void PrintRequested();
+  void PrintLetterRequested();
+
+public slots:
+  void reject() override; // button 2, Escape
+  void accept() override; // Enter on the default button 2
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
+
+private:
+  bool ReceiveSignature(const QByteArray &section);
+  void DiscardSignature();
+  void OnPrevious();
+  void OnNext();
+  void OnListDoubleClicked();
+  void ButtonTwo();
+  void SetCounter();
+  void CopySelection();
+  void SetRedraw(bool on);
+  void PaintSignature(QPainter &painter);
+  bool BatchRunning() const;
+
+  int inquiryType_;
+  responses::ReplyKind kind_;
+  std::function<void()> requestCancel_;
+  int currentIndex_ = 0;
+  int total_ = 0;
+  QByteArray currentNumber_;
+  std::optional<responses::T4Drawing> signature_;
+  bool alive_ = true;
+  bool redrawEnabled_ = true;
+  bool built_ = false;
+  QListWidget *list_ = nullptr;
+  QWidget *signatureCanvas_ = nullptr;
+  CLinkStateButton *picture_ = nullptr;
+  NestedTracking *nested_ = nullptr;
+};

@@ -1,0 +1,69 @@
+#include "responses/Signature.h"
+
+#include <gtest/gtest.h>
+
+namespace responses {
+namespace {
+
+TEST(SignatureAlphabet, ValuesFollowBase64WithDashForSlash) {
+  const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-";
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(SignatureCharValue(alphabet[v]), v) << alphabet[v];
+  for (char c : {':', '/', '=', '$', ';', ' ', '\0', '\xff'})
+    EXPECT_EQ(SignatureCharValue(c), 0) << int(c);
+}
+
+TEST(SignatureSection, DecodesFromTheEighthCharacterAndReversesBits) {
+  // "AQID" is 01 02 03 in Base64; reversed they read 80 40 C0.
+  const auto image = DecodeSignatureSection("$HEADER;AQID$rest ignored");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(*image, QByteArray("\x80\x40\xC0", 3));
+}
+
+TEST(SignatureSection, DashAndColonStandForSixtyThreeAndZero) {
+  // "-" is 63 and ":" is 0: bytes FC 0F C0, reversed 3F F0 03.
+  const auto image = DecodeSignatureSection("$HEADER;-:-:$");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(*image, QByteArray("\x3F\xF0\x03", 3));
+}
+
+TEST(SignatureSection, ShortLastBlockIsFilledWithZeros) {
+  // Two characters give one whole byte (01); the rest of the block is zero.
+  const auto image = DecodeSignatureSection("$HEADER;AQ$");
+  ASSERT_TRUE(image);
+  EXPECT_EQ(*image, QByteArray("\x80\x00\x00", 3));
+}
+
+TEST(SignatureSection, NoImageWithoutDataOrClosingDollar) {
+  for (const char *section : {"$HEADER;AQID", "$HEADER;$", "$HEA$ER;AQID", "$", ""})
+    EXPECT_FALSE(DecodeSignatureSection(section)) << section;
+}
+
+TEST(SignatureSection, OutsideCharactersCountAsZero) {
+  EXPECT_EQ(DecodeSignatureSection("$HEADER;A#I*$"), DecodeSignatureSection("$HEADER;AAIA$"));
+}
+
+TEST(SignatureSection, DataBeyondTheLimitIsCut) {
+  QByteArray section = "$HEADER;" + QByteArray(kMaxSignatureSection, 'A') + "$";
+  EXPECT_FALSE(DecodeSignatureSection(section)); // the closing "$" lies beyond the cut
+  section = "$HEADER;" + QByteArray(kMaxSignatureSection - 9, 'A') + "$";
+  EXPECT_TRUE(DecodeSignatureSection(section));
+}
+
+TEST(SignatureSection, EncodingRoundTrips) {
+  QByteArray host;
+  for (int i = 0; i < 256; ++i)
+    host += static_cast<char>(i);
+  const QByteArray section = EncodeSignatureSection(host);
+  EXPECT_TRUE(section.startsWith("$SIGIMG;"));
+  EXPECT_TRUE(section.endsWith('$'));
+  const auto image = DecodeSignatureSection(section);
+  ASSERT_TRUE(image);
+  ASSERT_GE(image->size(), host.size());
+  for (int i = 0; i < host.size(); ++i)
+    EXPECT_EQ(static_cast<unsigned char>((*image)[i]),
+              ReverseBits(static_cast<unsigned char>(host[i])));
+}
+
+} // namespace
+} // namespace responses
