@@ -4,7 +4,9 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -19,8 +21,21 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
   browser_->setObjectName(QStringLiteral("helpBrowser"));
   browser_->setOpenExternalLinks(false);
   browser_->setSearchPaths({folder_});
+  auto *contents = new QPushButton(QStringLiteral("&Contents"), this);
+  contents->setObjectName(QStringLiteral("helpContents"));
+  auto *back = new QPushButton(QStringLiteral("&Back"), this);
+  back->setObjectName(QStringLiteral("helpBack"));
+  back->setEnabled(false);
+  connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
+  connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+  connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(contents);
+  buttons->addWidget(back);
+  buttons->addStretch();
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addLayout(buttons);
   layout->addWidget(browser_);
   resize(560, 480);
 }
@@ -29,7 +44,7 @@ void HelpWindow::IndexTopics() {
   if (indexed_)
     return;
   indexed_ = true;
-  static const QRegularExpression anchor(QStringLiteral(R"((?:name|id)\s*=\s*["']?(\d+)["'\s>])"),
+  static const QRegularExpression anchor(QStringLiteral(R"(\b(?:name|id)\s*=\s*["']?(\d+)["'\s>])"),
                                          QRegularExpression::CaseInsensitiveOption);
   QDirIterator it(folder_, {QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
                   QDirIterator::Subdirectories);

@@ -6,6 +6,7 @@
 #include "tests/support/TempTree.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,12 @@ TEST_F(HelpWindowTest, ShowsTheContents) {
   EXPECT_TRUE(window.ShowContents());
   EXPECT_EQ(window.CurrentUrl().fileName(), "index.html");
   EXPECT_TRUE(window.findChild<QTextBrowser *>()->toPlainText().contains("Contents"));
+  EXPECT_TRUE(window.ShowContext(4711));
+  auto *back = window.findChild<QPushButton *>("helpBack");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->isEnabled());
+  back->click();
+  EXPECT_EQ(window.CurrentUrl().fileName(), "index.html");
   platform::ui::HelpWindow empty(tree.Path("nohelp"));
   EXPECT_FALSE(empty.ShowContents());
 }
