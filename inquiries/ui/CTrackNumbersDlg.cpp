@@ -146,7 +146,9 @@ void CTrackNumbersDlg::Track() {
     box_->setPlainText(text_);
   }
 
-  const NumberLinesCheck check = CheckNumberLines(text_, NumberKind());
+  const NumberLinesCheck check =
+      CheckNumberLines(text_, NumberKind(),
+                       controlNumbers_ ? NumberRule::ControlNumber : NumberRule::TrackingNumber);
   if (!check.Passed()) {
     platform::ShowMessage(check.message, QString::fromLatin1(platform::kDefaultCaption),
                           platform::Buttons::Ok, platform::Icon::None, this);

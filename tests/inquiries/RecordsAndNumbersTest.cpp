@@ -129,6 +129,21 @@ TEST(NumberLines, ChecksReportTheFirstFailingLine) {
   }
 }
 
+TEST(NumberLines, ControlNumbersNeedNoCheckDigit) {
+  const struct {
+    QString text;
+    int failedLine;
+  } cases[] = {
+      {"40215\n88001\n", -1},        {"A1234567894\n", -1},        {"40215\n - \n", 1},
+      {QString(40, '7') + "\n", -1}, {QString(41, '7') + "\n", 0}, {"\n\n", 0},
+  };
+  for (const auto &c : cases) {
+    const NumberLinesCheck check =
+        CheckNumberLines(c.text, "Control Number", NumberRule::ControlNumber);
+    EXPECT_EQ(check.failedLine, c.failedLine) << qPrintable(c.text);
+  }
+}
+
 TEST(NumberLines, SplitTakesNumbersInOrderWithoutGaps) {
   EXPECT_EQ(SplitNumberLines("\nA12-345 67895\r\n\n\nXY123456AB76543219\n"),
             (QList<QByteArray>{"A1234567895", "XY123456AB76543219"}));

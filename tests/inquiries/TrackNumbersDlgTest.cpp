@@ -110,7 +110,8 @@ TEST_F(TrackNumbersDlgTest, RejectedTextNamesAndHighlightsTheLineAndNeverReaches
   } cases[] = {
       {"blank line between numbers", false, "A1234567895\n   \nXY123456AB76543219",
        "Tracking Number 2 is Invalid", "   ", 1},
-      {"bad check digit", true, "12345\n", "Control Number 1 is Invalid", "12345", 0},
+      {"bad check digit", false, "A1234567894\n", "Tracking Number 1 is Invalid", "A1234567894", 0},
+      {"blank control number", true, "40215\n \n", "Control Number 2 is Invalid", " ", 1},
       {"empty box", false, "", "You Must Enter At Least One Tracking Number", "", 0},
       {"twenty-one numbers", false, twentyOne + "\n",
        "Up To 20 Tracking Numbers Can Be Sent At Once", "A1234567895", 20},
