@@ -3,6 +3,7 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
 
@@ -104,12 +105,18 @@ QString SerialPortAddress(int index) {
 }
 
 PrinterSetting DefaultPrinter() {
-  const QStringList parts =
-      ProfileString(QStringLiteral("windows"), QStringLiteral("device")).split(QLatin1Char(','));
+  // name up to the first comma; driver and port are the next words, each ended by a comma or
+  // a blank, as the desktop's own printer settings are read
+  const QString value = ProfileString(QStringLiteral("windows"), QStringLiteral("device"));
   PrinterSetting printer;
-  printer.name = parts.value(0).trimmed();
-  printer.driver = parts.value(1).trimmed();
-  printer.port = parts.mid(2).join(QLatin1Char(',')).trimmed();
+  const qsizetype comma = value.indexOf(QLatin1Char(','));
+  printer.name = (comma < 0 ? value : value.left(comma)).trimmed();
+  if (comma < 0)
+    return printer;
+  static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+  const QStringList words = value.mid(comma + 1).split(separators, Qt::SkipEmptyParts);
+  printer.driver = words.value(0);
+  printer.port = words.value(1);
   return printer;
 }
 

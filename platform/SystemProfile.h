@@ -31,12 +31,16 @@ QList<SerialPortEntry> InstalledSerialPorts();
 // Address of "COM<index + 1>", or empty when that port is not installed.
 QString SerialPortAddress(int index);
 
-// The default printer from [windows] device=name,driver,port.
+// The default printer from [windows] device=name,driver,port. The name ends at the first
+// comma; driver and port end at the next comma or blank (so a PDF path holds no blanks).
 struct PrinterSetting {
   QString name;
   QString driver; // "PDF" writes a PDF file named by port
   QString port;
+  // True when the entry names a device at all.
   bool IsValid() const { return !name.isEmpty(); }
+  // True when name, driver and port are all given; a partial entry is no printer.
+  bool IsComplete() const { return !name.isEmpty() && !driver.isEmpty() && !port.isEmpty(); }
   bool IsPdf() const { return driver.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0; }
 };
 PrinterSetting DefaultPrinter();

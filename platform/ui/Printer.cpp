@@ -26,11 +26,11 @@ bool Printer::Fail(const QString &text) {
 
 bool Printer::Open() {
   const PrinterSetting setting = DefaultPrinter();
-  if (setting.IsValid() && setting.IsPdf()) {
-    if (setting.port.isEmpty())
-      return Fail(QStringLiteral("The PDF printer has no file name."));
+  if (setting.IsValid() && !setting.IsComplete())
+    return Fail(QStringLiteral("The default printer entry is incomplete."));
+  if (setting.IsComplete() && setting.IsPdf())
     return OpenPdf(QDir::current().absoluteFilePath(setting.port));
-  }
+  // Without an entry, the system's own default print queue stands in.
   const QString queue = setting.IsValid() ? setting.name : QPrinterInfo::defaultPrinterName();
   if (queue.isEmpty())
     return Fail(QStringLiteral("No printer is set up."));

@@ -1,7 +1,8 @@
 #pragma once
 // The printer: the default printer of the system profile ([windows] device=name,driver,port;
-// driver PDF writes the PDF file named by port, any other prints to the queue called name,
-// none set means the system's default queue). Coordinates are device pixels of the page,
+// driver PDF writes the PDF file named by port, any other prints to the queue called name; an
+// entry without all three fields is no printer; no entry at all means the system's default
+// queue). Coordinates are device pixels of the page,
 // origin at the top left of the printable area, as the system's printer device gives them.
 #include <QFont>
 #include <QImage>

@@ -62,6 +62,8 @@ TEST(Printer, FailsWithoutAUsablePrinter) {
   EXPECT_FALSE(printer.Open());
   EXPECT_FALSE(printer.ErrorText().isEmpty());
   ASSERT_TRUE(tree.WriteSystemProfile("[windows]\ndevice=Letters,PDF,\n"));
+  EXPECT_FALSE(printer.Open()); // no port: no printer
+  ASSERT_TRUE(tree.WriteSystemProfile("[windows]\ndevice=Letters\n"));
   EXPECT_FALSE(printer.Open());
 }
 

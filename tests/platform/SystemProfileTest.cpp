@@ -44,6 +44,32 @@ TEST(SystemProfile, ReadsSectionsAndKeysIgnoringCase) {
   EXPECT_EQ(printer.driver, "PDF");
   EXPECT_EQ(printer.port, "out/print.pdf");
   EXPECT_TRUE(printer.IsPdf());
+  EXPECT_TRUE(printer.IsComplete());
+}
+
+TEST(SystemProfile, DeviceEntryIsSplitAtCommasAndBlanks) {
+  TempTree tree;
+  const struct {
+    const char *entry;
+    const char *name, *driver, *port;
+    bool complete;
+  } cases[] = {
+      {"HP LaserJet III,HPPCL,LPT1:", "HP LaserJet III", "HPPCL", "LPT1:", true},
+      {"Office,PDF out.pdf", "Office", "PDF", "out.pdf", true},
+      {"Office, PDF ,  /tmp/x.pdf  ,extra", "Office", "PDF", "/tmp/x.pdf", true},
+      {"Office,PDF,/tmp/my file.pdf", "Office", "PDF", "/tmp/my", true},
+      {"Office,PDF", "Office", "PDF", "", false}, // device and driver but no port
+      {"Office", "Office", "", "", false},
+      {"", "", "", "", false},
+  };
+  for (const auto &c : cases) {
+    ASSERT_TRUE(tree.WriteSystemProfile(QByteArray("[windows]\ndevice=") + c.entry + "\n"));
+    const platform::PrinterSetting printer = platform::DefaultPrinter();
+    EXPECT_EQ(printer.name, c.name) << c.entry;
+    EXPECT_EQ(printer.driver, c.driver) << c.entry;
+    EXPECT_EQ(printer.port, c.port) << c.entry;
+    EXPECT_EQ(printer.IsComplete(), c.complete) << c.entry;
+  }
 }
 
 TEST(SystemProfile, MissingFileGivesFallbacksAndNoPrinter) {
