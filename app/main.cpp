@@ -1,11 +1,18 @@
+#include "app/QrbApp.h"
+#include "platform/ui/WidgetServices.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
-  QMainWindow frame;
-  frame.setWindowTitle("Velantra For Windows 1.0");
-  frame.setGeometry(0, 0, 640, 480);
-  frame.show();
-  return app.exec();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velantra"));
+  // The help window may outlive the main window; closing the main window ends the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::ui::InstallWidgetServices();
+  app::CQrbApp program;
+  QObject::connect(&program, &app::CQrbApp::MainWindowClosed, &application, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  if (!program.InitInstance())
+    return 1;
+  return QApplication::exec();
 }

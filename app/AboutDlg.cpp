@@ -1,0 +1,75 @@
+#include "app/AboutDlg.h"
+
+#include "app/SplashDlg.h"
+#include "app/StringTable.h"
+#include "platform/Paths.h"
+#include "platform/SystemInfo.h"
+#include "platform/ui/DialogTemplate.h"
+#include "profile/ui/DialogHelp.h"
+
+#include <QLabel>
+
+namespace app {
+
+namespace {
+
+using platform::ui::ControlKind;
+using platform::ui::ControlSpec;
+
+constexpr int kCtlNotice = 1571;
+
+constexpr ControlSpec kControls[] = {
+    {1920, ControlKind::Icon, ":/app/velantra.svg", 10, 10, 20, 20},
+    {-1, ControlKind::Static, "Velantra For Windows Version 1.0", 40, 10, 170, 10,
+     platform::ui::kBold},
+    {kCtlNotice, ControlKind::Static, "", 40, 22, 170, 34},
+    {-1, ControlKind::BlackLine, "", 40, 60, 170, 1},
+    {-1, ControlKind::Static, "Available Memory:", 40, 66, 70, 10},
+    {kCtlAvailableMemory, ControlKind::Static, "(Avail mem)", 112, 66, 98, 10},
+    {-1, ControlKind::Static, "Math Co-processor:", 40, 78, 70, 10},
+    {kCtlCoprocessor, ControlKind::Static, "(Math coprocessor)", 112, 78, 98, 10},
+    {-1, ControlKind::Static, "Disk Space:", 40, 90, 70, 10},
+    {kCtlDiskSpace, ControlKind::Static, "(Disk space)", 112, 90, 98, 10},
+    {1, ControlKind::PushButton, "OK", 160, 106, 50, 14, platform::ui::kDefault},
+};
+
+constexpr platform::ui::DialogSpec kDialog{kAboutDialogId, "About Velantra For Windows", 220, 128,
+                                           kControls};
+
+} // namespace
+
+MachineFacts QueryMachineFacts() {
+  MachineFacts facts;
+  facts.freeMemoryBytes = platform::FreeMemoryBytes();
+  facts.coprocessor = platform::CoprocessorPresent();
+  facts.freeDiskBytes = platform::FreeDiskBytes(platform::CurrentDirectory());
+  return facts;
+}
+
+CAboutDlg::CAboutDlg(QWidget *parent) : CAboutDlg(QueryMachineFacts(), parent) {}
+
+CAboutDlg::CAboutDlg(const MachineFacts &facts, QWidget *parent) : QDialog(parent) {
+  platform::ui::BuildDialog(this, kDialog);
+  profile::ui::InstallDialogHelp(this, kAboutDialogId);
+  if (auto *notice = platform::ui::ControlAs<QLabel>(this, kCtlNotice)) {
+    notice->setWordWrap(true);
+    notice->setText(QString::fromLatin1(kNoticeText));
+  }
+  ShowFacts(facts);
+}
+
+void CAboutDlg::ShowFacts(const MachineFacts &facts) {
+  // Kilobytes in 64 bits: today's disks overflow the old 32-bit product.
+  platform::ui::SetControlText(this, kCtlAvailableMemory,
+                               facts.freeMemoryBytes
+                                   ? FormatKilobytes(kStrMemoryFree, *facts.freeMemoryBytes >> 10)
+                                   : LoadString(kStrUnavailable));
+  platform::ui::SetControlText(this, kCtlCoprocessor,
+                               LoadString(facts.coprocessor ? kStrPresent : kStrNotPresent));
+  platform::ui::SetControlText(this, kCtlDiskSpace,
+                               facts.freeDiskBytes
+                                   ? FormatKilobytes(kStrDiskFree, *facts.freeDiskBytes / 1024)
+                                   : LoadString(kStrUnavailable));
+}
+
+} // namespace app

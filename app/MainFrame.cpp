@@ -1,0 +1,309 @@
+#include "app/MainFrame.h"
+
+#include "app/CloseSequence.h"
+#include "app/CommandIds.h"
+#include "app/MenuTable.h"
+#include "app/QrbView.h"
+#include "platform/Desktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+namespace app {
+
+namespace {
+
+constexpr QSize kButtonSize(80, 65);
+constexpr QSize kButtonImageSize(74, 58);
+constexpr QSize kMinimumSize(480, 400);
+constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
+constexpr const char *kLockTexts[3] = {"CAP", "NUM", "SCRL"};
+
+QIcon ButtonImage(const char *resource) {
+  QPixmap pixmap(kButtonImageSize);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(QString::fromLatin1(resource));
+  if (renderer.isValid()) {
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), kButtonImageSize));
+  }
+  return QIcon(pixmap);
+}
+
+QString ControlName(int id) {
+  return QStringLiteral("c%1").arg(id);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent) {
+  setObjectName(ControlName(kResourceMainFrame));
+  setMinimumSize(kMinimumSize);
+  QIcon icon(QStringLiteral(":/app/velantra.svg"));
+  setWindowIcon(icon);
+  view_ = new CQrbView(this);
+  setCentralWidget(view_);
+  BuildMenus();
+  BuildAccelerators();
+  BuildToolBar();
+  BuildStatusBar();
+  qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame() {
+  if (contextHelp_)
+    QApplication::restoreOverrideCursor();
+}
+
+QAction *CMainFrame::MakeAction(int id, const QString &text, const QString &prompt) {
+  auto *action = new QAction(text, this);
+  action->setObjectName(ControlName(id));
+  action->setData(id);
+  action->setStatusTip(prompt);
+  action->setIconVisibleInMenu(false);
+  connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+  actions_.insert(id, action);
+  return action;
+}
+
+void CMainFrame::BuildMenus() {
+  QHash<QString, QMenu *> menus;
+  for (const MenuItemEntry &item : MainMenuItems()) {
+    const QString title = QString::fromLatin1(item.menu);
+    QMenu *menu = menus.value(title);
+    if (menu == nullptr) {
+      menu = menuBar()->addMenu(title);
+      menu->installEventFilter(this); // F1 on a highlighted item
+      menus.insert(title, menu);
+    }
+    if (item.separatorBefore)
+      menu->addSeparator();
+    QAction *action =
+        MakeAction(item.id, QString::fromLatin1(item.text), QString::fromLatin1(item.prompt));
+    if (item.checkable) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+    menu->addAction(action);
+  }
+}
+
+void CMainFrame::BuildAccelerators() {
+  QHash<int, QList<QKeySequence>> keys;
+  QList<int> order;
+  for (const AcceleratorEntry &entry : MainAccelerators()) {
+    if (!keys.contains(entry.id))
+      order.append(entry.id);
+    keys[entry.id].append(QKeySequence(entry.key));
+  }
+  for (int id : order) {
+    QAction *action = actions_.value(id);
+    if (action == nullptr) {
+      action = MakeAction(id, QString(), QString());
+      addAction(action); // reachable by key only
+    }
+    action->setShortcuts(keys.value(id));
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
+  // The edit and pane keys have no handler: they stay disabled and do nothing.
+  for (int id :
+       {kCmdEditCopy, kCmdEditCut, kCmdEditPaste, kCmdEditUndo, kCmdNextPane, kCmdPrevPane})
+    actions_.value(id)->setEnabled(false);
+}
+
+void CMainFrame::BuildToolBar() {
+  toolBar_ = addToolBar(QString());
+  toolBar_->setObjectName(QStringLiteral("toolbar130"));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setIconSize(kButtonImageSize);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  toolBar_->toggleViewAction()->setVisible(false);
+  for (const ToolbarButtonEntry &entry : MainToolbarButtons()) {
+    QAction *action = actions_.value(entry.id);
+    action->setIcon(ButtonImage(entry.image));
+    toolBar_->addAction(action);
+    if (QWidget *button = toolBar_->widgetForAction(action)) {
+      button->setFixedSize(kButtonSize);
+      button->setObjectName(QStringLiteral("button%1").arg(entry.id));
+    }
+  }
+  connect(actions_.value(kCmdViewToolbar), &QAction::toggled, toolBar_, &QWidget::setVisible);
+}
+
+void CMainFrame::BuildStatusBar() {
+  QStatusBar *bar = statusBar();
+  messagePane_ = new QLabel(QString::fromLatin1(kIdleStatusText), bar);
+  messagePane_->setObjectName(QStringLiteral("messagePane"));
+  bar->addWidget(messagePane_, 1);
+  const int paneWidth = fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
+  for (int i = 0; i < 3; ++i) {
+    auto *pane = new QLabel(bar);
+    pane->setObjectName(QString::fromLatin1(kLockTexts[i]));
+    pane->setAlignment(Qt::AlignCenter);
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setFixedWidth(paneWidth);
+    bar->addPermanentWidget(pane);
+    indicators_[i] = pane;
+  }
+  connect(actions_.value(kCmdViewStatusBar), &QAction::toggled, bar, &QWidget::setVisible);
+}
+
+void CMainFrame::SetLockState(Qt::Key key, bool on) {
+  for (int i = 0; i < 3; ++i) {
+    if (kLockKeys[i] != key || lockOn_[i] == on)
+      continue;
+    lockOn_[i] = on;
+    indicators_[i]->setText(on ? QString::fromLatin1(kLockTexts[i]) : QString());
+  }
+}
+
+void CMainFrame::ObserveLockKeys(QEvent *event) {
+  auto *key = static_cast<QKeyEvent *>(event);
+  if (key->isAutoRepeat())
+    return;
+  for (int i = 0; i < 3; ++i)
+    if (key->key() == kLockKeys[i])
+      SetLockState(kLockKeys[i], !lockOn_[i]);
+  // The lock state at start is unknown here; typed letters and keypad keys correct it.
+  const QString text = key->text();
+  if (text.size() == 1 && text[0].isLetter() && text[0].toUpper() != text[0].toLower()) {
+    const bool shifted = (key->modifiers() & Qt::ShiftModifier) != 0;
+    SetLockState(Qt::Key_CapsLock, text[0].isUpper() != shifted);
+  }
+  if ((key->modifiers() & Qt::KeypadModifier) != 0 && key->key() != Qt::Key_NumLock) {
+    if (text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char('.')))
+      SetLockState(Qt::Key_NumLock, true);
+    else if (text.isEmpty() && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+                                key->key() == Qt::Key_Left || key->key() == Qt::Key_Up ||
+                                key->key() == Qt::Key_Right || key->key() == Qt::Key_Down))
+      SetLockState(Qt::Key_NumLock, false);
+  }
+}
+
+void CMainFrame::Execute(int id) {
+  switch (id) {
+  case kCmdHelp:
+    ShowHelpForCurrentContext();
+    return;
+  case kCmdContextHelp:
+    EnterContextHelpMode();
+    return;
+  case kCmdViewToolbar:
+  case kCmdViewStatusBar:
+    return; // the check mark's toggle shows or hides the bar
+  default:
+    break;
+  }
+  if (commandHandler_)
+    commandHandler_(id);
+}
+
+void CMainFrame::ShowHelpForCurrentContext() {
+  if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+    if (QAction *action = menu->activeAction(); action != nullptr && action->data().isValid()) {
+      const int id = action->data().toInt();
+      menu->close();
+      platform::ShowHelpContext(kHelpCommandBase + static_cast<unsigned long>(id));
+      return;
+    }
+  }
+  platform::ShowHelpContext(kHelpMainFrame);
+}
+
+void CMainFrame::EnterContextHelpMode() {
+  if (contextHelp_)
+    return;
+  contextHelp_ = true;
+  QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+}
+
+void CMainFrame::LeaveContextHelpMode() {
+  if (!contextHelp_)
+    return;
+  contextHelp_ = false;
+  QApplication::restoreOverrideCursor();
+}
+
+// The command a context-help click points at: 0 for "no command", -1 to let it pass.
+int CMainFrame::CommandAt(QObject *watched, QEvent *event) const {
+  if (qobject_cast<QMenuBar *>(watched) != nullptr)
+    return -1; // opening a menu to pick an item is part of the mode
+  auto *mouse = static_cast<QMouseEvent *>(event);
+  if (auto *menu = qobject_cast<QMenu *>(watched)) {
+    QAction *action = menu->actionAt(mouse->position().toPoint());
+    return action != nullptr && action->data().isValid() ? action->data().toInt() : -1;
+  }
+  if (auto *button = qobject_cast<QToolButton *>(watched);
+      button != nullptr && button->parentWidget() == toolBar_) {
+    if (QAction *action = button->defaultAction(); action != nullptr && action->data().isValid())
+      return action->data().toInt();
+  }
+  return 0;
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  // A key reaches its window once, then each widget it propagates to: count it once.
+  if (type == QEvent::KeyPress && qobject_cast<QWindow *>(watched) != nullptr)
+    ObserveLockKeys(event);
+  if (contextHelp_) {
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+      LeaveContextHelpMode();
+      return true;
+    }
+    const bool inMenu = qobject_cast<QMenu *>(watched) != nullptr;
+    // In a menu the item is chosen on release, elsewhere the press names the topic.
+    if ((type == QEvent::MouseButtonPress && !inMenu) ||
+        (type == QEvent::MouseButtonRelease && inMenu)) {
+      const int id = CommandAt(watched, event);
+      if (id < 0)
+        return false;
+      LeaveContextHelpMode();
+      if (inMenu)
+        static_cast<QMenu *>(watched)->close();
+      platform::ShowHelpContext(id == 0 ? kHelpMainFrame
+                                        : kHelpCommandBase + static_cast<unsigned long>(id));
+      return true;
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick)
+      return !inMenu && qobject_cast<QMenuBar *>(watched) == nullptr;
+  }
+  if (type == QEvent::KeyPress && qobject_cast<QMenu *>(watched) != nullptr) {
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+      ShowHelpForCurrentContext();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event) {
+  if (closing_) {
+    event->ignore(); // a close request that arrives while the hang-up runs
+    return;
+  }
+  closing_ = true;
+  if (exitHangUp_)
+    exitHangUp_();
+  ReleaseUserAtClose();
+  qApp->removeEventFilter(this);
+  event->accept();
+  emit Closed();
+}
+
+} // namespace app

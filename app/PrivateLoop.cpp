@@ -1,0 +1,98 @@
+#include "app/PrivateLoop.h"
+
+#include "app/OpenService.h"
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QWindow>
+
+namespace app {
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::ShortcutOverride:
+  case QEvent::Wheel:
+  case QEvent::ContextMenu:
+  case QEvent::TouchBegin:
+  case QEvent::NonClientAreaMouseButtonPress:
+  case QEvent::NonClientAreaMouseButtonDblClick:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsActivation(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::KeyPress || type == QEvent::NonClientAreaMouseButtonPress;
+}
+
+class PrivateLoopGuard : public QObject {
+public:
+  PrivateLoopGuard(QWidget *mainWindow, QWidget *form, QEventLoop *loop)
+      : mainWindow_(mainWindow), form_(form), loop_(loop) {}
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == form_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+      // Close may still be refused by the form; only a hidden form ends the loop.
+      if (event->type() == QEvent::Hide)
+        loop_->quit();
+      return false;
+    }
+    if (!IsUserInput(event->type()) || mainWindow_.isNull() || !BelongsToMainWindow(watched))
+      return false;
+    if (IsActivation(event->type()) && !form_.isNull()) {
+      form_->raise();
+      form_->activateWindow();
+      platform::Beep();
+    }
+    return true; // the main window waits for the form
+  }
+
+private:
+  bool BelongsToMainWindow(QObject *watched) const {
+    if (auto *widget = qobject_cast<QWidget *>(watched))
+      return widget->window() == mainWindow_.data();
+    if (auto *window = qobject_cast<QWindow *>(watched))
+      return window == mainWindow_->windowHandle();
+    return false;
+  }
+
+  QPointer<QWidget> mainWindow_;
+  QPointer<QWidget> form_;
+  QEventLoop *loop_;
+};
+
+} // namespace
+
+void RunUnderPrivateLoop(QWidget *mainWindow, QWidget *form) {
+  if (form == nullptr) {
+    ShowOutOfMemory();
+    return;
+  }
+  QPointer<QWidget> guardForm(form);
+  if (form->isVisible()) {
+    QEventLoop loop;
+    PrivateLoopGuard guard(mainWindow, form, &loop);
+    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    form->installEventFilter(&guard);
+    qApp->installEventFilter(&guard);
+    loop.exec();
+    qApp->removeEventFilter(&guard);
+    if (!guardForm.isNull())
+      guardForm->removeEventFilter(&guard);
+  }
+  delete guardForm.data();
+}
+
+} // namespace app

@@ -1,0 +1,116 @@
+#include "app/QrbApp.h"
+
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/MenuTable.h"
+#include "app/OpenService.h"
+#include "app/SplashDlg.h"
+#include "link/HostLink.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "profile/ProfileStore.h"
+#include "profile/ui/UserIdDlg.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPalette>
+
+#include <new>
+
+namespace app {
+
+namespace {
+constexpr QRect kMainWindowArea(0, 0, 640, 480);
+}
+
+void SetDialogColours() {
+  QPalette palette = QApplication::palette();
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+    palette.setColor(role, Qt::white);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+    palette.setColor(role, Qt::black);
+  QApplication::setPalette(palette, "QDialog");
+}
+
+CQrbApp::CQrbApp() : exitHangUp_([] { CHostLink::ExitHangUp(); }) {}
+
+CQrbApp::~CQrbApp() {
+  delete frame_.data();
+}
+
+void CQrbApp::SetExitHangUp(std::function<void()> hangUp) {
+  exitHangUp_ = std::move(hangUp);
+  if (frame_)
+    frame_->SetExitHangUp(exitHangUp_);
+}
+
+bool CQrbApp::InitInstance() {
+  SetDialogColours();
+
+  frame_ = new (std::nothrow) CMainFrame();
+  if (frame_ == nullptr)
+    return false;
+  frame_->SetCommandHandler([this](int id) { OnCommand(id); });
+  frame_->SetExitHangUp(exitHangUp_);
+  frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+  document_.OnNewDocument();
+  frame_->resize(kMainWindowArea.size());
+  frame_->move(kMainWindowArea.topLeft());
+  frame_->setWindowTitle(QString::fromLatin1(kMainTitle));
+  frame_->show();
+  frame_->update();
+  connect(frame_, &CMainFrame::Closed, this, &CQrbApp::MainWindowClosed);
+
+  {
+    CSplashDlg splash(frame_);
+    splash.ShowNow();
+    platform::Delay(kSplashMs); // blocks: nothing is processed while the panel shows
+  }
+  frame_->repaint();
+
+  profile::ui::CUserIdDlg *signIn = new (std::nothrow) profile::ui::CUserIdDlg();
+  if (signIn == nullptr) {
+    ShowOutOfMemory();
+    profile::SetSignInCancelled(true);
+    QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
+    return true;
+  }
+  if (signIn->UserDirectoryCount() > 1 && signIn->exec() != QDialog::Accepted) {
+    profile::SetSignInCancelled(true);
+    QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
+  }
+  delete signIn;
+  return true;
+}
+
+void CQrbApp::OnCommand(int id) {
+  if (frame_ == nullptr)
+    return;
+  CommandContext context{*this, frame_};
+  RouteCommand(id, context);
+}
+
+void CQrbApp::OnFileNew() {
+  document_.OnNewDocument();
+}
+
+void CQrbApp::OnFileOpen() {
+  // The document holds nothing, so a chosen file is not read.
+  QFileDialog::getOpenFileName(frame_, QStringLiteral("Open"), QString(),
+                               QStringLiteral("All Files (*.*)"), nullptr,
+                               QFileDialog::DontUseNativeDialog);
+}
+
+void CQrbApp::OnFileSave() {
+  // Nothing to store: the dialog is shown, no file is written.
+  QFileDialog::getSaveFileName(frame_, QStringLiteral("Save As"), QString(),
+                               QStringLiteral("All Files (*.*)"), nullptr,
+                               QFileDialog::DontUseNativeDialog);
+}
+
+void CQrbApp::OnFilePrint() {
+  // The view prints nothing; a blank page would only waste paper.
+  platform::Beep();
+}
+
+} // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+// The application object: start-up (white dialogs, main window, start-up panel, sign-in)
+// and the command table's own handlers.
+#include "app/MainFrame.h"
+#include "app/QrbDoc.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace app {
+
+class CQrbApp : public QObject {
+  Q_OBJECT
+public:
+  CQrbApp();
+  ~CQrbApp() override;
+
+  // The start-up steps; true when the message loop should run (a cancelled sign-in has
+  // then posted the close of the main window).
+  bool InitInstance();
+
+  CMainFrame *MainFrame() const { return frame_; }
+  CQrbDoc &Document() { return document_; }
+  // Runs the command table entry of id.
+  void OnCommand(int id);
+
+  // The framework's document commands on the empty document.
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFileSave();
+  void OnFilePrint();
+
+  // The link's hang-up at close; the default hangs up a line still on line.
+  void SetExitHangUp(std::function<void()> hangUp);
+
+signals:
+  // The main window has closed: the program ends.
+  void MainWindowClosed();
+
+private:
+  QPointer<CMainFrame> frame_;
+  CQrbDoc document_;
+  std::function<void()> exitHangUp_;
+};
+
+// Dialog backgrounds white, dialog text black, for every dialog and message box.
+void SetDialogColours();
+
+} // namespace app

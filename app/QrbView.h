@@ -1,0 +1,26 @@
+#pragma once
+// The main window's client area: picture 183 at the top-left corner, unscaled, clipped.
+#include <QPixmap>
+#include <QWidget>
+
+namespace app {
+
+class CQrbView : public QWidget {
+  Q_OBJECT
+public:
+  explicit CQrbView(QWidget *parent = nullptr);
+
+  // The 640 x 480 backdrop as painted.
+  const QPixmap &Backdrop() const { return backdrop_; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QPixmap backdrop_;
+};
+
+// Picture 183 rendered at its own size.
+QPixmap LoadBackdrop();
+
+} // namespace app

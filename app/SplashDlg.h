@@ -1,0 +1,22 @@
+#pragma once
+// The start-up panel (dialog 1790): no caption, no buttons; centred over the main window.
+#include <QDialog>
+
+namespace app {
+
+inline constexpr int kSplashDialogId = 1790;
+inline constexpr int kSplashMs = 4000;
+
+class CSplashDlg : public QDialog {
+  Q_OBJECT
+public:
+  explicit CSplashDlg(QWidget *parent = nullptr);
+
+  // Shows the panel centred over its parent and paints it at once.
+  void ShowNow();
+};
+
+// The notice shown on the start-up panel and in the About box.
+extern const char *const kNoticeText;
+
+} // namespace app

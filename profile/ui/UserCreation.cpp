@@ -1,0 +1,60 @@
+#include "profile/ui/UserCreation.h"
+
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "profile/ProfileStore.h"
+#include "profile/ui/CommSettingsDlg.h"
+
+#include <new>
+
+namespace profile::ui {
+
+bool IsAcceptableUserId(const QString &id) {
+  return id.size() >= 7 && id.startsWith(QLatin1Char('N'), Qt::CaseInsensitive) &&
+         IsValidUserId(id);
+}
+
+bool CreateCurrentUser(QWidget *parent) {
+  const QString id = CurrentUserId();
+  platform::BeginWaitCursor();
+  platform::MakeDirectory(QStringLiteral("DAT"));
+  const QString userDir = QStringLiteral("DAT\\") + id;
+  const bool made = IsValidUserId(id) && platform::MakeDirectory(userDir) &&
+                    platform::MakeDirectory(userDir + QStringLiteral("\\TMP"));
+  platform::EndWaitCursor();
+  if (!made) {
+    platform::ShowMessage(QString::fromLatin1(kCannotCreateText));
+    return false;
+  }
+  CCommSettingsDlg *dialog = new (std::nothrow) CCommSettingsDlg(parent);
+  if (dialog == nullptr) {
+    platform::ShowMessage(QString::fromLatin1(kOutOfMemoryText));
+    return true; // the user exists; its settings can be entered later
+  }
+  dialog->exec();
+  delete dialog;
+  return true;
+}
+
+bool SwitchUser(QWidget *parent) {
+  if (IsValidUserId(CurrentUserId()) &&
+      platform::DirectoryExists(QStringLiteral("DAT\\") + CurrentUserId()))
+    return true;
+  const platform::Answer answer = platform::ShowMessage(
+      QString::fromLatin1(kUnknownUserIdText), QString::fromLatin1(kUnknownUserIdCaption),
+      platform::Buttons::OkCancel, platform::Icon::Question, parent);
+  if (answer != platform::Answer::Ok)
+    return false;
+  return CreateCurrentUser(parent);
+}
+
+const char *ShipperLengthProblem(const QString &cleaned) {
+  if (cleaned.size() < 6)
+    return kShipperTooShortText;
+  if (cleaned.size() > 10)
+    return kShipperTooLongText;
+  return nullptr;
+}
+
+} // namespace profile::ui

@@ -1,0 +1,58 @@
+#include "app/PrivateLoop.h"
+#include "AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/OpenService.h"
+#include "app/QrbView.h"
+
+#include <QToolBar>
+
+namespace {
+
+class PrivateLoopTest : public AppFixture {};
+
+TEST_F(PrivateLoopTest, MainWindowInputIsDroppedWithABeepUntilTheFormHides) {
+  app::CMainFrame frame;
+  QList<int> commands;
+  frame.SetCommandHandler([&](int id) { commands.append(id); });
+  frame.show();
+  auto *form = new QDialog(&frame);
+  QPointer<QDialog> watch(form);
+  form->show();
+  int formKeys = 0;
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(frame.ToolBar()->widgetForAction(frame.Action(2070)), Qt::LeftButton);
+    QTest::keyClick(frame.View(), Qt::Key_A);
+    auto *edit = new QLineEdit(form);
+    QObject::connect(edit, &QLineEdit::textEdited, [&] { ++formKeys; });
+    QTest::keyClicks(edit, "ab"); // the form itself still works
+    frame.View()->repaint();      // and the rest of the program paints
+    form->hide();
+  });
+  QTimer failsafe;
+  failsafe.setSingleShot(true);
+  QObject::connect(&failsafe, &QTimer::timeout, [&] {
+    if (watch)
+      watch->hide();
+  });
+  failsafe.start(5000);
+  app::RunUnderPrivateLoop(&frame, form);
+  EXPECT_TRUE(failsafe.isActive());
+  EXPECT_TRUE(commands.isEmpty());
+  EXPECT_EQ(beeps, 2); // the click and the key
+  EXPECT_EQ(formKeys, 2);
+  EXPECT_TRUE(watch.isNull()); // freed when it was hidden
+  QTest::mouseClick(frame.ToolBar()->widgetForAction(frame.Action(2070)), Qt::LeftButton);
+  EXPECT_EQ(commands, QList<int>{2070}); // the main window answers again
+}
+
+TEST_F(PrivateLoopTest, FailedAllocationsSayOutOfMemory) {
+  app::RunUnderPrivateLoop(nullptr, nullptr);
+  EXPECT_EQ(app::RunAllocatedModal<QDialog>(nullptr), QDialog::Rejected);
+  ASSERT_EQ(boxes.Shown().size(), 2);
+  for (const platform::MessageRequest &box : boxes.Shown()) {
+    EXPECT_EQ(box.text, " System out of Memory ");
+    EXPECT_EQ(box.caption, "Velantra");
+  }
+}
+
+} // namespace

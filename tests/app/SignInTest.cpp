@@ -1,0 +1,201 @@
+#include "AppFixture.h"
+#include "profile/ui/UserCreation.h"
+#include "profile/ui/UserIdDlg.h"
+
+#include <QDir>
+
+namespace {
+
+using profile::ui::CUserIdDlg;
+
+QByteArray DefaultLogFile() {
+  QByteArray file;
+  for (int i = 0; i < profile::kCommFieldCount; ++i)
+    file += profile::CommFieldDefault(static_cast<profile::CommField>(i)) + "\r\n";
+  return file;
+}
+
+class SignInTest : public AppFixture {
+protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    MakeUser("NAAA111", "111111");
+    MakeUser("NBBB222", "222222");
+  }
+  // Runs the dialog; step types and presses, then the dialog is left by Cancel if still open.
+  int RunSignIn(const std::function<void(QDialog *)> &step) {
+    CUserIdDlg dialog;
+    return RunDialog(dialog, step);
+  }
+};
+
+TEST_F(SignInTest, NewIdIsAddedWithItsDirectoriesAndSettingsThenSignedIn) {
+  testsupport::ModalDriver settings; // Communications Settings opens for the new user
+  settings.Then("d1660", [](QDialog *dialog) {
+    EXPECT_EQ(dialog->objectName(), "d1660");
+    EXPECT_TRUE(QFileInfo(QDir::current().filePath("DAT/NNEW123/TMP")).isDir());
+    Click(dialog, 1);
+  });
+  const int result = RunSignIn([&](QDialog *dialog) {
+    Type(dialog, 1520, "nnew123");
+    Type(dialog, 750, "12-34 56");
+    Click(dialog, 1);
+  });
+  ASSERT_EQ(result, QDialog::Accepted);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown()[0].text, Text(profile::ui::kUnknownUserIdText));
+  EXPECT_EQ(boxes.Shown()[0].caption, "Unknown Userid");
+  EXPECT_EQ(boxes.Shown()[0].buttons, platform::Buttons::OkCancel);
+  EXPECT_EQ(boxes.Shown()[0].icon, platform::Icon::Question);
+  EXPECT_EQ(settings.Seen(), QStringList{"d1660"});
+
+  EXPECT_EQ(profile::CurrentUserId(), "NNEW123");
+  const QByteArray record = tree.ReadFile("DAT/NNEW123/sys.dat");
+  ASSERT_EQ(record.size(), 248);
+  EXPECT_EQ(record.mid(0, 2), QByteArray("\x01\x00", 2));
+  EXPECT_EQ(record.mid(17, 15), QByteArray("NNEW123").leftJustified(15, '\0'));
+  EXPECT_EQ(record.mid(32, 21), QByteArray("NNEW123").leftJustified(21, '\0'));
+  EXPECT_EQ(record.mid(73, 11), QByteArray("123456").leftJustified(11, '\0'));
+  EXPECT_EQ(ReadSystemFile("DAT\\NNEW123\\log.fil"), DefaultLogFile());
+}
+
+TEST_F(SignInTest, ExistingIdSignsInAndItsLogFileGetsDefaults) {
+  ASSERT_EQ(RunSignIn([](QDialog *dialog) {
+              Type(dialog, 1520, "nbbb222");
+              Type(dialog, 750, "2222222");
+              Click(dialog, 1);
+            }),
+            QDialog::Accepted);
+  EXPECT_TRUE(boxes.Shown().isEmpty());
+  EXPECT_EQ(Record("NBBB222").InUse(), 1);
+  EXPECT_EQ(Record("NBBB222").UserId(), "NBBB222");
+  EXPECT_EQ(Record("NBBB222").ShipperNumber(), "2222222");
+  EXPECT_EQ(ReadSystemFile("DAT\\NBBB222\\log.fil"), DefaultLogFile());
+}
+
+struct RuleCase {
+  const char *id;
+  const char *shipper;
+  const char *message; // null: signed in
+  int focus;
+  const char *stored; // the shipper number stored when signed in
+};
+
+class SignInRuleTest : public SignInTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(SignInRuleTest, UserIdAndShipperRules) {
+  const RuleCase rule = GetParam();
+  MakeUser("N123456");
+  bool focusRight = true;
+  const int result = RunSignIn([&](QDialog *dialog) {
+    Type(dialog, 1520, QString::fromLatin1(rule.id));
+    Type(dialog, 750, QString::fromLatin1(rule.shipper));
+    Click(dialog, 1);
+    if (rule.message != nullptr)
+      focusRight = FocusIn(dialog, rule.focus);
+  });
+  if (rule.message == nullptr) {
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(boxes.Shown().isEmpty());
+    EXPECT_EQ(Record(QString::fromLatin1(rule.id).toUpper()).ShipperNumber(), rule.stored);
+    return;
+  }
+  EXPECT_EQ(result, QDialog::Rejected); // the dialog stayed open
+  EXPECT_EQ(boxes.Texts(), QStringList{Text(rule.message)});
+  EXPECT_EQ(boxes.Shown().value(0).caption, "Velantra");
+  EXPECT_TRUE(focusRight);
+  EXPECT_EQ(Record("NAAA111").InUse(), 0);
+}
+
+const char *kBadId = profile::ui::kBadUserIdText;
+const char *kShort = profile::ui::kShipperTooShortText;
+const char *kLong = profile::ui::kShipperTooLongText;
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SignInRuleTest,
+    ::testing::Values(RuleCase{"naaa111", "12-34 56", nullptr, 0, "123456"},
+                      RuleCase{"N123456", "123456", nullptr, 0, "123456"},
+                      RuleCase{"NAAA111", "1234567890", nullptr, 0, "1234567890"},
+                      RuleCase{"N12345", "123456", kBadId, 1520, nullptr},
+                      RuleCase{"X1234567", "123456", kBadId, 1520, nullptr},
+                      RuleCase{"N12-456", "123456", kBadId, 1520, nullptr},
+                      RuleCase{"N..\\..\\X", "123456", kBadId, 1520, nullptr},
+                      RuleCase{"NAAA111", "12345", kShort, 750, nullptr},
+                      RuleCase{"NAAA111", "AB-CD-E", kShort, 750, nullptr},
+                      RuleCase{"NAAA111", "12345678901", kLong, 750, nullptr}));
+
+TEST_F(SignInTest, InUseWarningCancelKeepsTheDialogOkSignsIn) {
+  MakeUser("NAAA111", "111111", 1);
+  boxes.Queue(platform::Answer::Cancel);
+  bool focusRight = false;
+  bool stayedOpen = false;
+  RunSignIn([&](QDialog *dialog) {
+    Click(dialog, 1);
+    stayedOpen = dialog->isVisible();
+    focusRight = FocusIn(dialog, 1520);
+  });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(focusRight);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown()[0].text, Text(profile::ui::kInUseText));
+  EXPECT_EQ(boxes.Shown()[0].caption, "MESSAGE");
+  EXPECT_EQ(boxes.Shown()[0].icon, platform::Icon::Warning);
+  EXPECT_EQ(boxes.Shown()[0].buttons, platform::Buttons::OkCancel);
+
+  boxes.Clear();
+  EXPECT_EQ(RunSignIn([](QDialog *dialog) { Click(dialog, 1); }),
+            QDialog::Accepted); // Ok by default
+  EXPECT_EQ(boxes.Texts(), QStringList{Text(profile::ui::kInUseText)});
+  EXPECT_EQ(Record("NAAA111").InUse(), 1);
+  EXPECT_EQ(Record("NAAA111").UserId(), "NAAA111");
+}
+
+TEST_F(SignInTest, DecliningToAddLeavesEverythingAsItWas) {
+  boxes.Queue(platform::Answer::Cancel);
+  bool stayedOpen = false;
+  RunSignIn([&](QDialog *dialog) {
+    Type(dialog, 1520, "NZZZ999");
+    Type(dialog, 750, "123456");
+    Click(dialog, 1);
+    stayedOpen = dialog->isVisible();
+  });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes.Texts(), QStringList{Text(profile::ui::kUnknownUserIdText)});
+  EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NZZZ999")));
+}
+
+TEST_F(SignInTest, ChoosingAndLeavingTheIdBoxFollowTheProfile) {
+  RunSignIn([](QDialog *dialog) {
+    auto *box = dialog->findChild<QComboBox *>("c1520");
+    EXPECT_EQ(box->count(), 2);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_EQ(profile::CurrentUserId(), "NBBB222");
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("c750")->text(), "222222");
+    // Typed and left: upper-cased, made current, its (empty) shipper leaves the box alone.
+    Type(dialog, 1520, "nccc333");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box->lineEdit(), &leave);
+    EXPECT_EQ(box->currentText(), "NCCC333");
+    EXPECT_EQ(profile::CurrentUserId(), "NCCC333");
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("c750")->text(), "222222");
+  });
+  EXPECT_EQ(profile::CurrentUserId(), "NCCC333"); // the last ID shown, even after Exit
+}
+
+TEST_F(SignInTest, ConstructionCountsUsersAndTakesTheOnlyOne) {
+  {
+    CUserIdDlg dialog;
+    EXPECT_EQ(dialog.UserDirectoryCount(), 2);
+    EXPECT_EQ(profile::CurrentUserId(), QString());
+  }
+  QDir(tree.Path("DAT/NBBB222")).removeRecursively();
+  ASSERT_TRUE(tree.MakeDir("DAT/NOTDIR.EXT"));
+  ASSERT_TRUE(tree.WriteFile("DAT/NFILE01", "not a directory"));
+  CUserIdDlg dialog;
+  EXPECT_EQ(dialog.UserDirectoryCount(), 1);
+  EXPECT_EQ(profile::CurrentUserId(), "NAAA111");
+  EXPECT_EQ(dialog.ShipperNumberText(), "111111");
+}
+
+} // namespace

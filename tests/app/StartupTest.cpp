@@ -1,0 +1,116 @@
+#include "AppFixture.h"
+#include "app/MainFrame.h"
+#include "app/QrbApp.h"
+#include "profile/ui/CommSettingsDlg.h"
+#include "profile/ui/UserIdDlg.h"
+
+#include <QDirIterator>
+
+namespace {
+
+class StartupTest : public AppFixture {
+protected:
+  // Every file under the tree with its bytes.
+  QMap<QString, QByteArray> Snapshot() {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(tree.Path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<dir>"));
+    }
+    return files;
+  }
+  bool closed = false;
+};
+
+TEST_F(StartupTest, NoUserStartsWithoutSignInAndNoCurrentUser) {
+  app::CQrbApp program;
+  testsupport::ModalDriver driver(2000);
+  driver.Then("", [](QDialog *dialog) { dialog->reject(); });
+  ASSERT_TRUE(program.InitInstance());
+  EXPECT_EQ(driver.Seen(), QStringList());
+  EXPECT_EQ(profile::CurrentUserId(), QString());
+  EXPECT_EQ(clock.DelayedMs(), 4000); // the start-up panel's wait
+  EXPECT_EQ(program.MainFrame()->windowTitle(), QStringLiteral("Velantra For Windows 1.0"));
+  EXPECT_EQ(program.MainFrame()->pos(), QPoint(0, 0));
+  EXPECT_EQ(program.MainFrame()->size(), QSize(640, 480));
+  EXPECT_FALSE(profile::SignInCancelled());
+}
+
+TEST_F(StartupTest, OneUserBecomesCurrentWithoutSignIn) {
+  MakeUser("NONLY01", "123456");
+  app::CQrbApp program;
+  testsupport::ModalDriver driver(2000);
+  driver.Then("", [](QDialog *dialog) { dialog->reject(); });
+  ASSERT_TRUE(program.InitInstance());
+  EXPECT_EQ(driver.Seen(), QStringList());
+  EXPECT_EQ(profile::CurrentUserId(), QStringLiteral("NONLY01"));
+  EXPECT_EQ(Record("NONLY01").InUse(), 0); // neither set nor tested without the dialog
+}
+
+TEST_F(StartupTest, SeveralUsersAskAndSignIn) {
+  MakeUser("NBBB222", "222222");
+  MakeUser("NAAA111", "111111");
+  app::CQrbApp program;
+  testsupport::ModalDriver driver;
+  driver.Then("d1800", [](QDialog *dialog) {
+    // Opens on the first of the sorted list with its shipper number.
+    EXPECT_EQ(dialog->findChild<QComboBox *>("c1520")->currentText(), "NAAA111");
+    EXPECT_EQ(dialog->findChild<QLineEdit *>("c750")->text(), "111111");
+    EXPECT_EQ(profile::CurrentUserId(), "NAAA111");
+    Click(dialog, 1);
+  });
+  ASSERT_TRUE(program.InitInstance());
+  EXPECT_EQ(driver.Seen(), QStringList{"d1800"});
+  EXPECT_EQ(profile::CurrentUserId(), QStringLiteral("NAAA111"));
+  EXPECT_EQ(Record("NAAA111").InUse(), 1);
+  EXPECT_FALSE(profile::SignInCancelled());
+}
+
+TEST_F(StartupTest, ExitVelantraClosesWithoutTouchingAnyFile) {
+  MakeUser("NAAA111", "111111", 1, "NAAA111");
+  MakeUser("NBBB222", "222222");
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/TMP/PTSRESP.TXT", "reply"));
+  const auto before = Snapshot();
+  app::CQrbApp program;
+  QObject::connect(&program, &app::CQrbApp::MainWindowClosed, [this] { closed = true; });
+  program.SetExitHangUp({});
+  testsupport::ModalDriver driver;
+  driver.Then("d1800", [](QDialog *dialog) { Click(dialog, 2); });
+  ASSERT_TRUE(program.InitInstance());
+  EXPECT_TRUE(profile::SignInCancelled());
+  QTRY_VERIFY_WITH_TIMEOUT(closed, 5000); // the posted close request
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(StartupTest, CloseReleasesTheIdAndEmptiesTheScratchDirectoryOfTheRecord) {
+  // The record names another ID: its TMP is the one emptied, as the record says.
+  MakeUser("NAAA111", "111111", 1, "NBBB222");
+  MakeUser("NBBB222");
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/TMP/PTSRESP.TXT", "mine"));
+  ASSERT_TRUE(tree.WriteFile("DAT/NBBB222/TMP/PTSRESP.TXT", "reply"));
+  ASSERT_TRUE(tree.WriteFile("DAT/NBBB222/TMP/nspmsg", "long reply"));
+  ASSERT_TRUE(tree.WriteFile("DAT/NBBB222/TMP/.hidden", "x"));
+  ASSERT_TRUE(tree.MakeDir("DAT/NBBB222/TMP/SUB"));
+  int hangUps = 0;
+  app::CMainFrame frame;
+  frame.SetExitHangUp([&] {
+    ++hangUps;
+    EXPECT_EQ(Record("NAAA111").InUse(), 1); // the hang-up comes first
+  });
+  QObject::connect(&frame, &app::CMainFrame::Closed, [this] { closed = true; });
+  profile::SetCurrentUserId("NAAA111");
+  frame.show();
+  frame.close();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(hangUps, 1);
+  EXPECT_EQ(Record("NAAA111").InUse(), 0);
+  EXPECT_TRUE(QFileInfo::exists(tree.Path("DAT/NAAA111/TMP/PTSRESP.TXT")));
+  EXPECT_EQ(QDir(tree.Path("DAT/NBBB222/TMP"))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"SUB"});
+}
+
+} // namespace
