@@ -120,16 +120,14 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setUniformItemSizes(true);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Copy works from the keyboard (handled in eventFilter) and from the context menu.
     auto *copy = new QAction(tr("&Copy"), list_);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &CResponseDlg::CopySelection);
     auto *selectAll = new QAction(tr("Select &All"), list_);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    selectAll->setShortcutContext(Qt::WidgetShortcut);
     connect(selectAll, &QAction::triggered, list_, &QListWidget::selectAll);
     list_->addAction(copy);
     list_->addAction(selectAll);
+    list_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, &CResponseDlg::OnListDoubleClicked);
   }
   if (auto *previous = platform::ui::ControlAs<QPushButton>(this, kPrevious))
@@ -376,6 +374,15 @@ void CResponseDlg::moveEvent(QMoveEvent *event) {
   QDialog::moveEvent(event);
   if (signature_ && signatureCanvas_)
     signatureCanvas_->update();
+}
+
+bool CResponseDlg::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+    CopySelection();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CResponseDlg::CopySelection() {

@@ -1,0 +1,108 @@
+#include "inquiries/picture/CLinkStateButton.h"
+
+#include "inquiries/picture/StatusLine.h"
+#include "link/LinkState.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::ui::ControlKind;
+using platform::ui::ControlSpec;
+
+constexpr ControlSpec kControls[] = {
+    {200, ControlKind::PushButton, "", 10, 10, 41, 33, platform::ui::kDisabled},
+    {2020, ControlKind::Static, "", 10, 60, 100, 8, 0},
+};
+constexpr platform::ui::DialogSpec kDialog{9999, "Picture", 120, 80, kControls};
+
+class LinkStateButtonTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetLinkState();
+    CLinkStateButton::ForgetRememberedIcon();
+    ASSERT_TRUE(platform::ui::BuildDialog(&dialog_, kDialog));
+    ASSERT_TRUE(picture_.Attach(&dialog_, 200));
+  }
+  QImage Draw(int state) {
+    LinkState.state = static_cast<std::int16_t>(state);
+    QImage image(picture_.Control()->size(), QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    picture_.Draw(painter);
+    return image;
+  }
+
+  QDialog dialog_;
+  CLinkStateButton picture_;
+};
+
+TEST(LinkStateIcons, ChosenByState) {
+  const std::pair<int, int> table[] = {{0, 1890}, {1, 1870},  {2, 1870},   {3, 1890}, {4, 1860},
+                                       {7, 1860}, {11, 1890}, {300, 1890}, {5, 0},    {6, 0},
+                                       {8, 0},    {9, 0},     {10, 0}};
+  for (auto [state, icon] : table)
+    EXPECT_EQ(CLinkStateButton::IconForState(state), icon) << state;
+}
+
+TEST_F(LinkStateButtonTest, AttachSizesTheControlToTwiceTheIcon) {
+  const int side = 2 * CLinkStateButton::SystemIconSize() + 8;
+  EXPECT_EQ(picture_.Control()->size(), QSize(side, side));
+  EXPECT_EQ(picture_.Control()->pos(),
+            QPoint(platform::ui::DialogUnitsToPixelsX(dialog_.font(), 10),
+                   platform::ui::DialogUnitsToPixelsY(dialog_.font(), 10)));
+  EXPECT_FALSE(picture_.Control()->isEnabled());
+  CLinkStateButton other;
+  EXPECT_FALSE(other.Attach(&dialog_, 201));
+}
+
+TEST_F(LinkStateButtonTest, DrawsFrameShadowAndIcon) {
+  const QImage image = Draw(LinkStates::Online);
+  const int w = image.width(), h = image.height();
+  EXPECT_EQ(image.pixelColor(0, 0), Qt::black);
+  EXPECT_EQ(image.pixelColor(w - 5, h - 5), Qt::black);
+  EXPECT_EQ(image.pixelColor(w - 5, 0), Qt::black);
+  EXPECT_EQ(image.pixelColor(w - 2, h - 2), QColor(Qt::darkGray));
+  EXPECT_EQ(image.pixelColor(w - 2, 5), QColor(Qt::darkGray));
+  EXPECT_EQ(image.pixelColor(5, h - 2), QColor(Qt::darkGray));
+  EXPECT_EQ(image.pixelColor(w - 2, 2), Qt::green); // above the shadow: left alone
+  EXPECT_EQ(image.pixelColor(1, 1), Qt::white);
+  EXPECT_EQ(CLinkStateButton::RememberedIcon(), 1860);
+  int coloured = 0;
+  for (int y = 2; y < h - 6; ++y)
+    for (int x = 2; x < w - 6; ++x)
+      coloured += image.pixelColor(x, y) != Qt::white;
+  EXPECT_GT(coloured, 100);
+}
+
+TEST_F(LinkStateButtonTest, StatesWithoutIconKeepTheLastOrDrawNothing) {
+  const QImage untouched = Draw(5);
+  EXPECT_EQ(untouched.pixelColor(0, 0), Qt::green) << "nothing before the first choice";
+  EXPECT_EQ(CLinkStateButton::RememberedIcon(), 0);
+
+  const QImage hands = Draw(LinkStates::Online);
+  EXPECT_EQ(Draw(9), hands);
+  EXPECT_NE(Draw(LinkStates::InitializingModem), hands);
+  EXPECT_EQ(CLinkStateButton::RememberedIcon(), 1870);
+  EXPECT_NE(Draw(LinkStates::Dialing), Draw(LinkStates::Disconnecting));
+  EXPECT_EQ(Draw(LinkStates::Dialing), Draw(LinkStates::Offline));
+}
+
+TEST_F(LinkStateButtonTest, StatusLineIgnoresEmptyTexts) {
+  linkpicture::ReportStatusTo(&dialog_, 2020, &picture_, QStringLiteral("Dialing"));
+  linkpicture::ReportStatusTo(&dialog_, 2020, &picture_, QString());
+  EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Dialing"));
+  LinkState.state = LinkStates::Online;
+  linkpicture::ShowLinkOnline(&dialog_, 2020, &picture_);
+  EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem On-Line"));
+  LinkState.state = LinkStates::Offline;
+  linkpicture::ShowLinkOnline(&dialog_, 2020, nullptr);
+  EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem Off-Line"));
+}
+
+} // namespace
