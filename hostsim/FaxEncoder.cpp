@@ -188,7 +188,7 @@ Bitmap DrawSignature(std::string_view name, int width, int height) {
       const double rise = std::sin(t / 2) * tall * height;
       const double dip = deep > 0 && t > std::numbers::pi ? std::sin(t) * -deep * height : 0;
       const double y = baseline - rise * (0.6 + 0.4 * std::cos(t * loop)) + dip;
-      const double px = x + advance * s / steps - loop * 3.5 * std::sin(t) + slant * (baseline - y);
+      const double px = x + advance * s / steps - loop * 6.0 * std::sin(t) + slant * (baseline - y);
       if (penDown) {
         const int n = static_cast<int>(std::hypot(px - lastX, y - lastY)) + 1;
         for (int k = 1; k <= n; ++k)
