@@ -219,6 +219,7 @@ int OpenRawPseudoTerminal(std::string &slavePath) {
     return -1;
   }
   slavePath = name;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
   termios tio{};
   if (tcgetattr(master, &tio) == 0) {
     cfmakeraw(&tio);

@@ -100,7 +100,7 @@ Agreement Negotiate(const SenderInit &sender, bool allowStreaming) {
   }
   g.longPackets = s.longPackets;
   g.attributes = s.attributes;
-  g.longMaxLength = static_cast<int>(kMaxLongLength);
+  g.longMaxLength = kAskedLongLength;
   g.streaming = allowStreaming && s.streaming;
 
   a.ackData = {
@@ -115,8 +115,8 @@ Agreement Negotiate(const SenderInit &sender, bool allowStreaming) {
       repeat,
       ToChar(2 | 8), // long packets, attributes
       ToChar(1),     // no sliding windows
-      ToChar(static_cast<int>(kMaxLongLength / 95)),
-      ToChar(static_cast<int>(kMaxLongLength % 95)),
+      ToChar(kAskedLongLength / 95),
+      ToChar(kAskedLongLength % 95),
       '0', // no checkpointing
       '+',
       '+',
@@ -259,9 +259,16 @@ int PacketReader::ReadBody(Packet &packet, int blockCheck) {
 
   std::size_t bodyLength; // data and check
   if (UnChar(len) == 0) {
-    const int high = header();
+    const int high = line_.Get(kCharTimeoutMs);
     if (high < 0)
-      return fail(high);
+      return high;
+    if (high == kMark) {
+      line_.Unget();
+      return kRestart;
+    }
+    if (high < 32 || high > 127)
+      return kBadPacket;
+    raw_.push_back(static_cast<std::uint8_t>(high));
     const int low = header();
     if (low < 0)
       return fail(low);

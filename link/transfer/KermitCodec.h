@@ -13,7 +13,11 @@ namespace kit::transfer::kermit {
 
 constexpr std::uint8_t kMark = 0x01;
 constexpr std::size_t kMaxShortLength = 94;
-constexpr std::size_t kMaxLongLength = 95 * 95 - 1; // data and check of a long packet
+// Data and check of a long packet: two length characters give at most 95 * 95 - 1, but
+// some senders count past it and write 95 as DEL, so we take that too.
+constexpr std::size_t kMaxLongLength = 95 * 95 + 94;
+// The longest packet we ask for, with room for senders that count the check separately.
+constexpr int kAskedLongLength = 9000;
 
 constexpr std::uint8_t ToChar(int x) {
   return static_cast<std::uint8_t>(x + 32);

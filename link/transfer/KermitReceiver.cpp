@@ -142,12 +142,18 @@ int KermitReceiver::OnPacket(const Packet &packet, bool &done) {
 int KermitReceiver::Run() {
   int errors = 0;
   for (;;) {
+    // Kermit senders pause about a second before their Send-Init (time to escape back to
+    // the local program); a NAK meanwhile only makes them send it twice.
+    line_.SetTimeoutFloor(started_ ? 200 : 2500);
     Packet packet;
     const int r = reader_.Read(packet, params_.blockCheck, PacketTimeoutMs());
     if (r == kAborted)
       return Fail(kTransferAborted, "Transfer cancelled");
-    if (r == kLineLost)
+    if (r == kLineLost) {
+      if (fileDone_)
+        return kTransferOk; // the sender left before its closing B: the file is whole
       return Fail(kTransferLineLost, "Line lost");
+    }
     if (r == kTimedOut || r == kBadPacket) {
       // The file is complete: the closing B is a courtesy we need not wait long for.
       if (fileDone_ && r == kTimedOut)

@@ -10,8 +10,6 @@ namespace kit::transfer {
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
-// No single time-out is shorter than this in real time, whatever the time scale.
-constexpr double kMinRealTimeoutMs = 200;
 // A wait turn sleeps on the device at most this long before polling abort and idle.
 constexpr int kTurnRealMs = 10;
 } // namespace
@@ -27,8 +25,7 @@ std::int64_t TransferLine::Now() {
 }
 
 std::int64_t TransferLine::DeadlineAfter(int timeoutMs) const {
-  const auto floorMs =
-      static_cast<std::int64_t>(std::ceil(kMinRealTimeoutMs / platform::TimeScale()));
+  const auto floorMs = static_cast<std::int64_t>(std::ceil(floorRealMs_ / platform::TimeScale()));
   return Now() + std::max<std::int64_t>(timeoutMs, floorMs);
 }
 

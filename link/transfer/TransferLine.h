@@ -60,6 +60,9 @@ public:
   void Message(const std::string &text) const;
   void Progress(long byteCount) const;
 
+  // The shortest time-out in real milliseconds (200 unless set): a sender known to pause
+  // before it starts needs a higher floor when QRB_TIME_SCALE is small.
+  void SetTimeoutFloor(int realMs) { floorRealMs_ = realMs; }
   // A deadline on the scaled tick, timeoutMs from now (never shorter than the floor).
   std::int64_t DeadlineAfter(int timeoutMs) const;
   static std::int64_t Now();
@@ -77,6 +80,7 @@ private:
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   unsigned fastFills_ = 0;
+  int floorRealMs_ = 200;
 };
 
 } // namespace kit::transfer

@@ -1,0 +1,52 @@
+#include "link/transfer/MemoryPort.h"
+
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+int MemoryPort::WriteBlock(const std::uint8_t *data, std::size_t count, int) {
+  written_.insert(written_.end(), data, data + count);
+  if (onWrite)
+    onWrite(*this, data, count);
+  return 0;
+}
+
+int MemoryPort::ReadChar() {
+  if (input_.empty())
+    return kNoInput;
+  const std::uint8_t c = input_.front();
+  input_.pop_front();
+  return c;
+}
+
+std::size_t MemoryPort::ReadBlock(std::uint8_t *dest, std::size_t maxCount) {
+  const std::size_t count = std::min(maxCount, input_.size());
+  std::copy_n(input_.begin(), count, dest);
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
+  return count;
+}
+
+bool MemoryPort::WaitForInput(int timeoutMs) {
+  if (input_.empty() && onStarved)
+    onStarved(*this);
+  if (!input_.empty())
+    return true;
+  if (platform::ManualClock *clock = platform::InstalledManualClock())
+    clock->Advance(
+        std::max<qint64>(1, std::llround(std::max(1, timeoutMs) / platform::TimeScale())));
+  return false;
+}
+
+int MemoryPort::WriteText(const std::string &text, int ending) {
+  std::string out = text;
+  if (ending == -1)
+    out += "\r\n";
+  else if (ending > 0)
+    out += static_cast<char>(ending);
+  return WriteBlock(reinterpret_cast<const std::uint8_t *>(out.data()), out.size());
+}
+
+} // namespace kit
