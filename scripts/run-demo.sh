@@ -1,11 +1,80 @@
 #!/usr/bin/env bash
-# Builds the programs and starts Velantra on a demo installation.
+# Builds the programs, starts the demo host (qrb-hostsim) on loopback, prepares a demo
+# installation with a signed-in demo user whose COM1 is that host, and starts Velantra
+# there. The host stops when Velantra exits.
+#
+#   QRB_DEMO_DIR     the demo installation (default ~/.local/share/velantra-demo)
+#   QRB_TIME_SCALE   speeds up every delay and time-out (default 0.5 for the demo)
+#   QRB_DEMO_BUILD   build directory (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
+
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target qrb qrb-hostsim
-demo=${QRB_DEMO_DIR:-$HOME/.local/share/velantra-demo}
-mkdir -p "$demo/DAT/NDEMO/tmp"
+build=${QRB_DEMO_BUILD:-build/release}
+case $build in /*) ;; *) build=$root/$build ;; esac
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target qrb qrb-hostsim
+qrb=$build/app/qrb
+hostsim=$build/hostsim/qrb-hostsim
+
+demo=${QRB_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/velantra-demo}
+user=NDEMO
+shipper=4X2Y87
+export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.5}
+
+# A fresh user directory each time: the demo always starts from the same state.
+rm -rf "$demo/DAT/$user"
+mkdir -p "$demo/DAT/$user/TMP"
+
+# sys.dat: the 248-byte profile record, zero-filled, texts at their offsets.
+put() { # offset text
+  printf '%s' "$2" | dd of="$demo/DAT/$user/sys.dat" bs=1 seek="$1" conv=notrunc status=none
+}
+head -c 248 /dev/zero >"$demo/DAT/$user/sys.dat"
+put 2 QRB1
+put 17 "$user"
+put 32 "$user"
+put 53 QRBVELA
+put 73 "$shipper"
+put 84 "DANA WHITFIELD"
+put 114 "2125550187"
+put 144 "HARBOR LINE SUPPLY CO"
+put 174 "410 WATER STREET"
+put 204 "NEW YORK"
+put 234 NY
+put 237 10038
+
+# log.fil: primary and secondary number, direct log-on (P), host word, COM1, modem
+# initialisation, line speed, and ZMODEM for replies that come as a file.
+printf '%s\r\n' 18005551212 18005553434 P ZORERI 0 'ATE0V1L0Y1&D2&C1' 9600 4 \
+  >"$demo/DAT/$user/log.fil"
+
+# Start the host on a free loopback port; stop it whatever way this script ends.
+port_file=$demo/hostsim.port
+rm -f "$port_file"
+"$hostsim" --listen 127.0.0.1 --port 0 --port-file "$port_file" --transfer zmodem \
+  --log "$demo/hostsim.log" >/dev/null &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$port_file" ] && break
+  kill -0 "$sim" 2>/dev/null || { echo "qrb-hostsim did not start; see $demo/hostsim.log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$port_file" ] || { echo "qrb-hostsim wrote no port" >&2; exit 1; }
+port=$(tr -dc 0-9 <"$port_file")
+
+# The system profile: COM1 is the demo host; printing goes to a PDF file.
+cat >"$demo/system.ini" <<INI
+[ports]
+COM1=rfc2217://127.0.0.1:$port
+[windows]
+device=Demo Printer,PDF,$demo/printout.pdf
+INI
+export QRB_SYSTEM_INI=$demo/system.ini
+
+echo "Velantra demo: installation $demo, host on 127.0.0.1:$port"
+echo "Try Services > Package Tracking with 1Z4A7E2W0312345677 (see README.md, Demo)."
 cd "$demo"
-exec "$OLDPWD/build/release/app/qrb"
+"$qrb"
