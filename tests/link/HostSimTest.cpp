@@ -1,0 +1,423 @@
+// Whole connections against qrb-hostsim, over RFC 2217 and a pseudo-terminal, time-scaled.
+#include "link/HostLink.h"
+#include "profile/NetworkCredentials.h"
+#include "profile/ProfileStore.h"
+#include "tests/link/HostSimProcess.h"
+#include "tests/link/LinkFixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Integration tests run a hundred times faster unless told otherwise.
+const bool kScaled = [] {
+  if (qEnvironmentVariableIsEmpty("QRB_TIME_SCALE"))
+    qputenv("QRB_TIME_SCALE", "0.01");
+  return true;
+}();
+
+constexpr const char *kDelivered = "1Z4A7E2W0312345677";
+
+QByteArray Pt22(const QByteArray &tracking) {
+  QByteArray r = "PT22";
+  r += "06" + QByteArray("4X2Y87").leftJustified(10, ' ');
+  r += QByteArray("00").leftJustified(12, ' ');
+  r += 'T';
+  r += QByteArray::number(tracking.size()).rightJustified(2, '0') + tracking;
+  return r;
+}
+
+QByteArray Comm(const QByteArray &access, const QByteArray &init = "ATE0V1L0Y1&D2&C1",
+                const QByteArray &speed = "2400") {
+  return "5551212\r\n5553434\r\n" + access + "\r\nZORERI\r\n0\r\n" + init + "\r\n" + speed +
+         "\r\n1\r\n";
+}
+
+class HostSimTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(kScaled);
+    ASSERT_TRUE(tree.IsValid());
+    ResetLinkState();
+    profile::SetCurrentUserId(QStringLiteral("N1"));
+    profile::SetDebugMode(false);
+    ASSERT_TRUE(tree.MakeDir(QStringLiteral("DAT/N1/TMP")));
+    QString error;
+    ASSERT_TRUE(profile::SaveNetworkCredentials(
+        {QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")}, &error))
+        << qPrintable(error);
+  }
+  void TearDown() override {
+    ResetLinkState();
+    profile::SetDebugMode(false);
+  }
+  // Starts the simulator and points COM1 and the user's settings at it.
+  void Start(const QStringList &faults, const QByteArray &comm, bool pty = false) {
+    // The secondary number reaches the packet network; a fault's own dial plan comes later
+    // and wins.
+    const QStringList args =
+        QStringList{QStringLiteral("--dial"), QStringLiteral("5553434=network"),
+                    QStringLiteral("--dial"), QStringLiteral("5551212=host")} +
+        faults;
+    ASSERT_TRUE(sim.Start(args, pty)) << sim.Stderr().constData();
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + sim.Target().toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), comm));
+  }
+  // Reads the whole reply as the inquiry windows do: ask for all of it until it is there.
+  int ReadAll(RecordingLink &link, int length, QByteArray *reply) {
+    std::vector<char> buffer(std::size_t(std::max(length, 1)));
+    for (;;) {
+      int delivered = 0;
+      bool end = false;
+      const int r = link.ReadReply(buffer.data(), length, &delivered, &end, true, 120);
+      if (r != 0)
+        return r;
+      *reply += QByteArray(buffer.data(), delivered);
+      if (end || reply->size() >= length)
+        return 0;
+    }
+  }
+
+  LinkTree tree;
+  platform::ScriptedMessageBoxes boxes;
+  HostSimProcess sim;
+};
+
+TEST_F(HostSimTest, PacketNetworkConnectionWithTraceAndMaskedPassword) {
+  Start({}, Comm("S"));
+  profile::SetDebugMode(true);
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0) << sim.Log().constData();
+  EXPECT_EQ(status, 0);
+  ASSERT_GT(length, 100);
+  QByteArray reply;
+  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  EXPECT_EQ(reply.size(), length);
+  EXPECT_TRUE(reply.contains("DELIVERED")) << reply.left(200).constData();
+  EXPECT_EQ(CHostLink::GetModemState(), LinkStates::Online);
+  EXPECT_EQ(LinkState.activeAccessMethod, 'S');
+  EXPECT_EQ(LinkState.dialAttempts, 1);
+  // The host assigned P: the file now names it first.
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("DAT/N1/LOG.FIL")), Comm("P"));
+
+  const QStringList texts = link.Texts();
+  for (const char *expected :
+       {"Initializing Modem", "Opening The Com Port...", "Resetting...", "Initializing...",
+        "DIALING: 5553434", "Logging On To The Network.", "Logging On To The Network....",
+        "Logging In To QRB..", "Requesting Access Method", "Receiving Message From QRB",
+        "Sending Interactive Request", "Receiving Responses From QRB", " Processing Responses "})
+    EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected;
+  EXPECT_TRUE(texts.filter(QRegularExpression(QStringLiteral("^CONNECT"))).size() == 1)
+      << qPrintable(texts.join(QLatin1Char('|')));
+
+  // Every trace entry has one of the listed forms, and the key ones come in order.
+  const QByteArray trace = tree.ReadFile(QStringLiteral("DAT/N1/TRACE.TXT"));
+  EXPECT_FALSE(trace.contains("VL2026"));
+  EXPECT_TRUE(trace.contains("\r\nWRITE-S [C ZORERI,QRBDEMO1,******\r]"));
+  const QRegularExpression entry(
+      QStringLiteral(
+          "\\r\\n(READ-C \\[.\\] \\[\\d+\\]|WRITE-C \\[.\\] \\[\\d+\\]|WRITE-S \\[.*?\\]|"
+          "TimeOut Waiting For \\[.*?\\](\\[.*?\\])?|Found \\[.*?\\]|Init Complete|"
+          "About To Send The Dial|In NSPsend|About To Send The Request)"),
+      QRegularExpression::DotMatchesEverythingOption);
+  const QString text = QString::fromLatin1(trace);
+  qsizetype at = 0;
+  QStringList order;
+  while (at < text.size()) {
+    const auto m = entry.match(text, at, QRegularExpression::NormalMatch,
+                               QRegularExpression::AnchorAtOffsetMatchOption);
+    ASSERT_TRUE(m.hasMatch()) << "bad entry at " << at << ": "
+                              << qPrintable(text.mid(at, 60).toHtmlEscaped());
+    const QString tag = m.captured(1);
+    if (!tag.startsWith(QLatin1String("READ-C")))
+      order << tag;
+    at = m.capturedEnd();
+  }
+  const QStringList key = {QStringLiteral("In NSPsend"),
+                           QStringLiteral("WRITE-S [ATZ\r]"),
+                           QStringLiteral("Found [OK]"),
+                           QStringLiteral("Init Complete"),
+                           QStringLiteral("About To Send The Request"),
+                           QStringLiteral("About To Send The Dial"),
+                           QStringLiteral("WRITE-S [ATDT 5553434\r]"),
+                           QStringLiteral("WRITE-S [@D\r]"),
+                           QStringLiteral("Found [TERMINAL=]"),
+                           QStringLiteral("WRITE-S [D1\r]"),
+                           QStringLiteral("WRITE-S [413,709\r]"),
+                           QStringLiteral("WRITE-S [C ZORERI,QRBDEMO1,******\r]"),
+                           QStringLiteral("Found [DOZ READY]")};
+  qsizetype from = 0;
+  for (const QString &k : key) {
+    const qsizetype found = order.indexOf(k, from);
+    EXPECT_GE(found, 0) << qPrintable(k);
+    if (found >= 0)
+      from = found + 1;
+  }
+}
+
+TEST_F(HostSimTest, DirectConnectionOverAPseudoTerminal) {
+  Start({}, Comm("P"), true);
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0) << sim.Log().constData();
+  QByteArray reply;
+  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  EXPECT_EQ(reply.size(), length);
+  EXPECT_EQ(LinkState.activeAccessMethod, 'P');
+  EXPECT_TRUE(link.Texts().contains(QStringLiteral("Connecting Via Access Method (P)")));
+  EXPECT_TRUE(sim.Log().contains("host log-on: accepted"));
+}
+
+TEST_F(HostSimTest, LeasedLineCallsWithoutDialling) {
+  Start({QStringLiteral("--leased-line")}, Comm("L"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0) << sim.Log().constData();
+  EXPECT_EQ(LinkState.activeAccessMethod, 'L');
+  EXPECT_FALSE(sim.Log().contains("dialling"));
+  EXPECT_TRUE(sim.Log().contains("call request on the leased line"));
+}
+
+TEST_F(HostSimTest, AccessMethodAnswerOtherThanPOrSLeavesTheFile) {
+  Start({QStringLiteral("--access-method"), QStringLiteral("X")}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  EXPECT_EQ(link.AccessMethodAnswer()[2], 'X');
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("DAT/N1/LOG.FIL")), Comm("S"));
+  EXPECT_TRUE(link.VerboseStatus());
+}
+
+struct FaultCase {
+  const char *name;
+  QStringList args;
+  int sendResult;  // from NSPsend
+  int readResult;  // from reading the reply, when NSPsend gave 0
+  const char *log; // a line the simulator must have logged, or null
+};
+
+class HostSimFaults : public HostSimTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HostSimFaults, EndInTheirCode) {
+  const FaultCase &c = GetParam();
+  Start(c.args, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  const int r = link.NSPsend("PT22", Pt22(kDelivered), &status, &length);
+  EXPECT_EQ(r, c.sendResult) << c.name << "\n" << sim.Log().right(3000).constData();
+  if (r == 0) {
+    QByteArray reply;
+    EXPECT_EQ(ReadAll(link, length, &reply), c.readResult) << c.name;
+  }
+  if (c.log) {
+    EXPECT_TRUE(sim.Log().contains(c.log)) << c.name;
+  }
+  EXPECT_FALSE(sim.Log().contains("(call 17)")) << c.name;
+  // Every fatal code ends the connection once shown.
+  if (r != 0) {
+    EXPECT_FALSE(link.ShowLinkError(r, nullptr));
+    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(LinkPort(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostSimFaults,
+    ::testing::Values(
+        FaultCase{"header_noise", {"--damage-header", "-1"}, 35, 0, nullptr},
+        FaultCase{"header_noise_three_times", {"--damage-header", "3"}, 0, 0, nullptr},
+        FaultCase{"body_noise", {"--damage-body", "-1"}, 0, 36, nullptr},
+        FaultCase{"carrier_loss",
+                  {"--drop-carrier-after", "300", "--drop-carrier-times", "-1"},
+                  40,
+                  0,
+                  nullptr},
+        FaultCase{"carrier_loss_once", {"--drop-carrier-after", "300"}, 0, 0, nullptr},
+        // NSPsend dials again on 32: four attempts of four dials each.
+        FaultCase{"busy_every_time", {"--busy-first", "17"}, 32, 0, "(call 16)"},
+        FaultCase{"no_dialtone", {"--no-dialtone"}, 25, 0, nullptr},
+        FaultCase{"modem_error", {"--dial", "5553434=error"}, 27, 0, nullptr},
+        FaultCase{"bad_sequence", {"--wrong-sequence", "-1"}, 39, 0, nullptr},
+        FaultCase{"repeated_sequence", {"--repeat-sequence", "-1"}, 0, 0, nullptr},
+        FaultCase{"zero_sequence", {"--zero-sequence", "-1"}, 0, 0, nullptr},
+        FaultCase{"other_byte_order", {"--other-byte-order"}, 0, 0, nullptr},
+        FaultCase{"network_then_busy_secondary", {"--dial", "5553434=busy"}, 0, 0, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostSimTest, BusySecondaryNumberSwitchesToTheDirectLogOn) {
+  Start({QStringLiteral("--dial"), QStringLiteral("5553434=busy")}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  EXPECT_EQ(LinkState.activeAccessMethod, 'P');
+  EXPECT_EQ(LinkState.dialAttempts, 2);
+  EXPECT_TRUE(link.Texts().contains(QStringLiteral("Busy...")));
+  EXPECT_TRUE(link.Texts().contains(QStringLiteral("DIALING: 5551212")));
+}
+
+TEST_F(HostSimTest, BusyFourTimesMakesNoFifthDial) {
+  Start({QStringLiteral("--busy-first"), QStringLiteral("10")}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  // Each of NSPsend's attempts dials four times; one DialAndLogOn is what is counted.
+  ASSERT_EQ(link.OpenPort(), 0);
+  EXPECT_EQ(link.DialAndLogOn(), 32);
+  EXPECT_EQ(sim.Log().count("dialling "), 4) << sim.Log().constData();
+  (void)status;
+  (void)length;
+}
+
+TEST_F(HostSimTest, HostErrorShowsTheHostTextCutToEighty) {
+  const QString text = QStringLiteral("SHIPPER NUMBER NOT ON FILE - CALL CUSTOMER SERVICE ") +
+                       QString(60, QLatin1Char('X'));
+  Start({QStringLiteral("--host-error"), QStringLiteral("-1"), QStringLiteral("--host-error-text"),
+         text},
+        Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  EXPECT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 31);
+  EXPECT_EQ(link.ErrorText(31), text.left(80));
+  EXPECT_FALSE(link.ShowLinkError(31, nullptr));
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown().first().text, text.left(80));
+}
+
+TEST_F(HostSimTest, SilentModemCostsTheResetWaitsThenTheDialTimesOut) {
+  Start({QStringLiteral("--silent-modem")}, Comm("S"));
+  RecordingLink link;
+  const qint64 start = platform::TickMs();
+  EXPECT_EQ(link.OpenPort(), 0);
+  const qint64 opened = platform::TickMs() - start;
+  // Two 125-second waits for ATZ, two 5-second ones for the initialisation, 10 s of pauses.
+  EXPECT_GE(opened, 2 * 125000 + 2 * 5000 + 10000);
+  EXPECT_LE(opened, 2 * 126000 + 2 * 6000 + 10000 + 5000);
+  EXPECT_EQ(link.DialAndLogOn(), 33);
+}
+
+TEST_F(HostSimTest, CancelAtAnyWaitEndsInThirty) {
+  for (const char *at : {"Resetting...", "DIALING: 5553434", "Logging On To The Network..",
+                         "Receiving Responses From QRB"}) {
+    ResetLinkState();
+    sim.Stop();
+    HostSimProcess fresh;
+    ASSERT_TRUE(fresh.Start({QStringLiteral("--dial"), QStringLiteral("5553434=network"),
+                             QStringLiteral("--reply-delay"), QStringLiteral("3000")}));
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + fresh.Target().toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), Comm("S")));
+    RecordingLink link;
+    bool armed = false;
+    link.onRefresh = [&](RecordingLink &l) {
+      if (!armed && !l.statuses.isEmpty() && l.statuses.last().second == QLatin1String(at)) {
+        armed = true;
+        l.RequestCancel();
+      }
+    };
+    int status = -1;
+    int length = 0;
+    EXPECT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 30) << at;
+    EXPECT_TRUE(armed) << at;
+    EXPECT_FALSE(link.CancelRequested());
+  }
+}
+
+TEST_F(HostSimTest, ReplyThatNeverCompletesLoopsUntilCancel) {
+  Start({QStringLiteral("--truncate-reply"), QStringLiteral("100")}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  ASSERT_GT(length, 100);
+  int calls = 0;
+  std::vector<char> buffer(static_cast<std::size_t>(length));
+  int r = 0;
+  for (; r == 0 && calls < 10; ++calls) {
+    int delivered = -1;
+    bool end = true;
+    r = link.ReadReply(buffer.data(), length, &delivered, &end, true, 120);
+    if (r == 0) {
+      EXPECT_EQ(delivered, 0);
+      EXPECT_FALSE(end);
+    }
+    if (calls == 2)
+      link.RequestCancel();
+  }
+  EXPECT_EQ(r, 30);
+  EXPECT_EQ(calls, 4);
+}
+
+TEST_F(HostSimTest, HangUpDropsDtrThenHangsUpAndResetsTheModem) {
+  Start({}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  QByteArray reply;
+  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  link.HangUp();
+  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(LinkPort(), nullptr);
+  EXPECT_EQ(link.statuses.last(), qMakePair(0, QStringLiteral("Modem Off-Line")));
+  ASSERT_TRUE(sim.WaitForLog("modem command ATZ", 5000));
+  const QByteArray log = sim.Log();
+  const qsizetype lastRequest = log.lastIndexOf("frame out:");
+  const qsizetype dtrOff = log.indexOf("DTR off", lastRequest);
+  const qsizetype hungUp = log.indexOf("hang up: DTR dropped", dtrOff);
+  const qsizetype dtrOn = log.indexOf("DTR on", dtrOff);
+  const qsizetype ath = log.indexOf("modem command ATH", dtrOn);
+  const qsizetype atz = log.indexOf("modem command ATZ", ath);
+  EXPECT_GT(dtrOff, lastRequest);
+  EXPECT_GT(hungUp, dtrOff);
+  EXPECT_GT(dtrOn, hungUp);
+  EXPECT_GT(ath, dtrOn);
+  EXPECT_GT(atz, ath) << log.mid(lastRequest).constData();
+}
+
+TEST_F(HostSimTest, HangUpWithoutDtrControlUsesTheEscapeSequence) {
+  Start({}, Comm("S", "ATE0V1&D0"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  link.HangUp();
+  ASSERT_TRUE(sim.WaitForLog("modem command ATZ", 5000));
+  const QByteArray log = sim.Log();
+  const qsizetype escape = log.indexOf("escape sequence: command mode, still connected");
+  const qsizetype ath = log.indexOf("modem command ATH", escape);
+  EXPECT_GT(escape, 0) << log.right(2000).constData();
+  EXPECT_GT(ath, escape);
+  EXPECT_GT(log.indexOf("hang up:", ath), ath);
+}
+
+TEST_F(HostSimTest, ExitHangUpOnLineDropsTheCallAndResets) {
+  Start({}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  QByteArray reply;
+  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  // Reading exactly the reply length leaves 7, as the inquiry windows do; still on line.
+  ASSERT_GE(LinkState.state, LinkStates::Online);
+  const qsizetype before = sim.Log().size();
+  CHostLink::ExitHangUp();
+  QElapsedTimer waited;
+  waited.start();
+  while (!sim.Log().mid(before).contains("modem command ATZ") && waited.elapsed() < 5000)
+    QThread::msleep(20);
+  const QByteArray log = sim.Log();
+  const qsizetype dtrOff = log.indexOf("DTR off", before);
+  EXPECT_GT(dtrOff, 0) << log.mid(before).constData();
+  EXPECT_GT(log.indexOf("hang up: DTR dropped", dtrOff), dtrOff);
+  EXPECT_GT(log.indexOf("modem command ATZ", dtrOff), dtrOff);
+}
+
+} // namespace
