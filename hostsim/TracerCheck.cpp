@@ -140,9 +140,9 @@ std::string HostData::TracerReply(std::string_view r) const {
                     !std::isalpha(static_cast<unsigned char>(state[1])))))
       raise(rule.flag);
   }
-  // Shipper on file: with a list given, numbers outside it fail the shipper check.
+  // Shipper on file: with a list given, well-formed numbers outside it fail the file check.
   const int shipperLength = LengthAt(r, 28);
-  if (shipperLength > 0 && shipperLength <= 10 && !tracer_.shippersOnFile.empty()) {
+  if (flags[5] == '0' && !tracer_.shippersOnFile.empty()) {
     const std::string shipper(r.substr(31, static_cast<std::size_t>(shipperLength)));
     if (std::find(tracer_.shippersOnFile.begin(), tracer_.shippersOnFile.end(), shipper) ==
         tracer_.shippersOnFile.end())
