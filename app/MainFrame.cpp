@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -130,6 +131,10 @@ void CMainFrame::BuildToolBar() {
   toolBar_->setIconSize(kButtonImageSize);
   toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   toolBar_->toggleViewAction()->setVisible(false);
+  // Eight 80-pixel buttons fill a 640-pixel window exactly: no room for margins.
+  toolBar_->setContentsMargins(0, 0, 0, 0);
+  toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
+  toolBar_->layout()->setSpacing(0);
   for (const ToolbarButtonEntry &entry : MainToolbarButtons()) {
     QAction *action = actions_.value(entry.id);
     action->setIcon(ButtonImage(entry.image));

@@ -78,7 +78,13 @@ CCommSettingsDlg::CCommSettingsDlg(QWidget *parent) : QDialog(parent) {
       ->addItems({QStringLiteral("COM 1"), QStringLiteral("COM 2"), QStringLiteral("COM 3"),
                   QStringLiteral("COM 4")});
   Combo(this, kCtlBaudRate)->addItems(SpeedTexts());
-  Combo(this, kCtlTransferMethod)->addItems(TransferMethodNames());
+  QComboBox *transfer = Combo(this, kCtlTransferMethod);
+  transfer->addItems(TransferMethodNames());
+  // Black on white everywhere, but a disabled list should still look disabled.
+  QPalette greyed = transfer->palette();
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+    greyed.setColor(QPalette::Disabled, role, Qt::darkGray);
+  transfer->setPalette(greyed);
   // The switch has no visible button to carry its mnemonic, so the dialog carries the key.
   auto *debugKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_D), this);
   connect(debugKey, &QShortcut::activated, this, &CCommSettingsDlg::OnDebugSwitch);
