@@ -325,3 +325,45 @@ QByteArray TrackingRecord(const QByteArray &tracking, const QByteArray &shipper)
 }
 
 } // namespace hostsimtest
+
+namespace hostsimtest {
+
+int RunReceiver(SimClient &client, const QString &program, const QStringList &arguments,
+                const QString &workingDirectory, int timeoutMs, QByteArray *stderrText) {
+  QProcess p;
+  p.setWorkingDirectory(workingDirectory);
+  p.start(program, arguments);
+  if (!p.waitForStarted(5000))
+    return -1;
+  QDeadlineTimer deadline(timeoutMs);
+  auto feed = [&] {
+    if (!client.Pending().isEmpty()) {
+      p.write(client.Pending());
+      client.Pending().clear();
+    }
+  };
+  feed();
+  while (p.state() == QProcess::Running && !deadline.hasExpired()) {
+    client.Pump(2);
+    feed();
+    p.waitForReadyRead(2);
+    const QByteArray out = p.readAllStandardOutput();
+    if (!out.isEmpty())
+      client.Send(out);
+    if (stderrText)
+      *stderrText += p.readAllStandardError();
+  }
+  if (p.state() == QProcess::Running) {
+    p.kill();
+    p.waitForFinished(2000);
+    return -1;
+  }
+  const QByteArray out = p.readAllStandardOutput();
+  if (!out.isEmpty())
+    client.Send(out);
+  if (stderrText)
+    *stderrText += p.readAllStandardError();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace hostsimtest

@@ -101,3 +101,12 @@ QStringList FastOptions(QStringList more = {});
 QByteArray TrackingRecord(const QByteArray &tracking, const QByteArray &shipper = "4X2Y87");
 
 } // namespace hostsimtest
+
+namespace hostsimtest {
+
+// Runs a receiving peer program with its standard input and output joined to
+// the client's line until it exits; its exit code, or -1 on time-out.
+int RunReceiver(SimClient &client, const QString &program, const QStringList &arguments,
+                const QString &workingDirectory, int timeoutMs, QByteArray *stderrText);
+
+} // namespace hostsimtest

@@ -1,0 +1,99 @@
+// Long replies go out through the real senders and arrive whole at the peers'
+// own receivers.
+
+#include "hostsim/HostData.h"
+#include "tests/hostsim/SimClient.h"
+#include "tests/support/PeerPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace hostsimtest;
+
+namespace {
+
+struct TransferCase {
+  const char *protocol;  // --transfer value
+  const char *receiver;  // peer program
+  QStringList arguments; // the file name is added for XMODEM
+  bool namesItsFile;     // the sender sends the name (the file lands as NSPMSG)
+};
+
+class HostSimTransfer : public ::testing::TestWithParam<TransferCase> {};
+
+std::string ExpectedLongReply() {
+  QString error;
+  const auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), &error);
+  return data ? data->TrackingReply("1Z7F3E8A1290455125") : std::string();
+}
+
+TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
+  const TransferCase &c = GetParam();
+  QRB_REQUIRE_PEER(c.receiver);
+  QRB_REQUIRE_PEER(QString::fromLatin1(c.protocol) == QLatin1String("kermit")
+                       ? QStringLiteral("gkermit")
+                       : QStringLiteral("sz"));
+  SimProcess sim(FastOptions({"--transfer", c.protocol}));
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.DialAndLogOnP());
+  ASSERT_TRUE(client.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
+
+  const std::string expected = ExpectedLongReply();
+  ASSERT_GT(expected.size(), 4000u);
+  client.Pending().clear();
+  client.Send(client.Frame(frame::kTypeRequest,
+                           SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
+  const QByteArray head = client.ReadBytes(42);
+  ASSERT_EQ(head.size(), 42);
+  frame::Header h;
+  ASSERT_TRUE(frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(head.constData()), h));
+  ASSERT_EQ(h.bodyLength, expected.size());
+  EXPECT_EQ(h.status, 0);
+
+  QTemporaryDir dir;
+  QStringList args = c.arguments;
+  const QString target = dir.filePath(QStringLiteral("NSPMSG"));
+  if (!c.namesItsFile)
+    args << QStringLiteral("NSPMSG"); // lrzsz refuses absolute paths
+
+  QByteArray messages;
+  const int code =
+      RunReceiver(client, testsupport::FindPeer(c.receiver), args, dir.path(), 60000, &messages);
+  EXPECT_EQ(code, 0) << messages.toStdString() << sim.Log().toStdString();
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly))
+      << QDir(dir.path()).entryList().join(' ').toStdString();
+  QByteArray got = file.readAll();
+  if (!c.namesItsFile) {
+    // XMODEM fills its last block with ^Z.
+    ASSERT_GE(got.size(), static_cast<qsizetype>(expected.size()));
+    EXPECT_EQ(got.mid(static_cast<qsizetype>(expected.size())),
+              QByteArray(got.size() - static_cast<qsizetype>(expected.size()), '\x1a'));
+    got.truncate(static_cast<qsizetype>(expected.size()));
+  }
+  EXPECT_EQ(got.toStdString(), expected);
+
+  // The host takes frames again after the transfer.
+  client.sendSeq = static_cast<std::uint16_t>(client.sendSeq + 1);
+  const auto next = client.Request("PT22", TrackingRecord("A1234567895"));
+  EXPECT_TRUE(next.complete && next.bodyOk) << sim.Log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, HostSimTransfer,
+    ::testing::Values(TransferCase{"xmodem", "rx", {"-c", "-q"}, false},
+                      TransferCase{"xmodem-1k", "rx", {"-c", "-q"}, false},
+                      TransferCase{"ymodem", "rb", {"-q"}, true},
+                      TransferCase{"zmodem", "rz", {"-q"}, true},
+                      TransferCase{"kermit", "gkermit", {"-q", "-i", "-P", "-r"}, true}),
+    [](const auto &info) {
+      QString name = QString::fromLatin1(info.param.protocol);
+      name.remove(QLatin1Char('-'));
+      return name.toStdString();
+    });
+
+} // namespace
