@@ -248,7 +248,7 @@ bool SimClient::Command(const QByteArray &command, const QByteArray &expect, int
 
 bool SimClient::DialAndLogOnP(const QByteArray &number) {
   return Command("ATZ", "OK") && Command("ATE0V1L0Y1&D2&C1", "OK") &&
-         Command("ATDT " + number, "CONNECT") && WaitFor("-on: ") && Command("ZORERI", "DOZ READY");
+         Command("ATDT " + number, "CONNECT") && WaitFor("-on: ") && Command("ZORERI", "DOZ READY\r\n");
 }
 
 bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password) {
@@ -260,7 +260,7 @@ bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password
   return Command("", "TERMINAL=") && Command("D1", "(AAA,LLL)=") && Command("413,709", "@") &&
          (Send("SET 1:0,2:0,3:0,4:5,6:0,7:0,9:0,12:0,13:0,0:0,57:0,63:0\r"), true) &&
          (Send("SET 19:0,21:0\r"), true) &&
-         Command("C ZORERI," + user + "," + password, "DOZ READY");
+         Command("C ZORERI," + user + "," + password, "DOZ READY\r\n");
 }
 
 QByteArray SimClient::Frame(std::uint16_t type, const QByteArray &body) const {
