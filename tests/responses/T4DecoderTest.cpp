@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -209,22 +208,21 @@ QByteArray ToPbm(const Bitmap &image) {
 
 // The data of the one strip of a little-endian classic TIFF file.
 std::optional<QByteArray> SingleStrip(const QByteArray &tiff) {
-  auto u16 = [&](qsizetype at) {
-    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(tiff.constData()) + at);
+  auto byte = [&](qsizetype at) -> quint32 {
+    return at >= 0 && at < tiff.size() ? static_cast<unsigned char>(tiff[at]) : 0u;
   };
-  auto u32 = [&](qsizetype at) {
-    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(tiff.constData()) + at);
-  };
+  auto u16 = [&](qsizetype at) { return byte(at) | byte(at + 1) << 8; };
+  auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
   if (tiff.size() < 8 || !tiff.startsWith("II"))
     return std::nullopt;
   const quint32 ifd = u32(4);
   if (ifd + 2 > quint32(tiff.size()))
     return std::nullopt;
   quint32 offset = 0, count = 0;
-  for (int i = 0; i < u16(ifd); ++i) {
+  for (quint32 i = 0; i < u16(ifd); ++i) {
     const qsizetype entry = ifd + 2 + i * 12;
-    const quint16 tag = u16(entry);
-    const quint16 type = u16(entry + 2);
+    const quint32 tag = u16(entry);
+    const quint32 type = u16(entry + 2);
     const quint32 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
     if (tag == 273)
       offset = value;
