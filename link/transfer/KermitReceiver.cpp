@@ -15,6 +15,7 @@ using namespace kermit;
 
 constexpr int kInitTimeoutMs = 10000;
 constexpr int kMaxErrors = 10;
+constexpr int kAbortAnswerMs = 2000;
 
 class KermitReceiver {
 public:
@@ -147,8 +148,13 @@ int KermitReceiver::Run() {
     line_.SetTimeoutFloor(started_ ? 200 : 2500);
     Packet packet;
     const int r = reader_.Read(packet, params_.blockCheck, PacketTimeoutMs());
-    if (r == kAborted)
+    if (r == kAborted) {
+      // Senders clear their input before they wait for an answer, so the E packet goes
+      // out as the answer to the packet that is on its way.
+      line_.StopWatchingAbort();
+      reader_.Read(packet, params_.blockCheck, kAbortAnswerMs);
       return Fail(kTransferAborted, "Transfer cancelled");
+    }
     if (r == kLineLost) {
       if (fileDone_)
         return kTransferOk; // the sender left before its closing B: the file is whole

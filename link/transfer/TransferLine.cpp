@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 // A wait turn sleeps on the device at most this long before polling abort and idle.
 constexpr int kTurnRealMs = 10;
+constexpr int kQuietFloorRealMs = 30;
 } // namespace
 
 TransferLine::TransferLine(CommPort &port, const TransferCallbacks &callbacks,
@@ -24,8 +25,8 @@ std::int64_t TransferLine::Now() {
   return platform::TickMs();
 }
 
-std::int64_t TransferLine::DeadlineAfter(int timeoutMs) const {
-  const auto floorMs = static_cast<std::int64_t>(std::ceil(floorRealMs_ / platform::TimeScale()));
+std::int64_t TransferLine::DeadlineAfter(int timeoutMs, int floorRealMs) const {
+  const auto floorMs = static_cast<std::int64_t>(std::ceil(floorRealMs / platform::TimeScale()));
   return Now() + std::max<std::int64_t>(timeoutMs, floorMs);
 }
 
@@ -117,7 +118,8 @@ int TransferLine::Purge(int quietMs, int maxMs) {
   const std::int64_t giveUp = DeadlineAfter(maxMs);
   for (;;) {
     pos_ = end_ = 0;
-    const int r = WaitTurn(std::min(DeadlineAfter(quietMs), giveUp));
+    // Silence is silence at any time scale: a short floor keeps recovery quick in tests.
+    const int r = WaitTurn(std::min(DeadlineAfter(quietMs, kQuietFloorRealMs), giveUp));
     if (r == kTimedOut)
       return 0;
     if (r < 0)

@@ -57,6 +57,8 @@ public:
 
   // True once the abort key was pressed (only when the options name one).
   bool AbortRequested();
+  // After an abort the receiver may still read (to answer the sender at the right moment).
+  void StopWatchingAbort() { abortEnabled_ = false; }
   void Message(const std::string &text) const;
   void Progress(long byteCount) const;
 
@@ -64,7 +66,8 @@ public:
   // before it starts needs a higher floor when QRB_TIME_SCALE is small.
   void SetTimeoutFloor(int realMs) { floorRealMs_ = realMs; }
   // A deadline on the scaled tick, timeoutMs from now (never shorter than the floor).
-  std::int64_t DeadlineAfter(int timeoutMs) const;
+  std::int64_t DeadlineAfter(int timeoutMs) const { return DeadlineAfter(timeoutMs, floorRealMs_); }
+  std::int64_t DeadlineAfter(int timeoutMs, int floorRealMs) const;
   static std::int64_t Now();
 
 private:

@@ -115,7 +115,11 @@ RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data
         run.callbacks.message(text);
     };
     outcome.result = kit::ReceiveFile(line, run.method, target, callbacks, run.options);
-    outcome.senderEndedByItself = sender.Wait(run.senderExitMs) >= 0;
+    // Keep reading: a sender that drains its output before it exits must not block on us.
+    for (int waited = 0; waited < run.senderExitMs && !outcome.senderEndedByItself; waited += 10) {
+      line.DrainInput();
+      outcome.senderEndedByItself = sender.Wait(10) >= 0;
+    }
     sender.Kill();
   }
   if (theirs >= 0)
@@ -131,8 +135,8 @@ namespace {
 
 class NoisyRelay : public kit::CommPort {
 public:
-  NoisyRelay(kit::CommPort &inner, std::uint32_t interval, std::uint32_t seed)
-      : inner_(inner), random_(seed), interval_(interval) {}
+  NoisyRelay(kit::CommPort &inner, std::uint32_t interval, int *corrupted, std::uint32_t seed)
+      : inner_(inner), random_(seed), interval_(interval), corrupted_(corrupted) {}
   int Status() const override { return inner_.Status(); }
   std::string ErrorText() const override { return inner_.ErrorText(); }
   int SetSpeed(long bps) override { return inner_.SetSpeed(bps); }
@@ -148,8 +152,11 @@ public:
   std::size_t ReadBlock(std::uint8_t *dest, std::size_t maxCount) override {
     const std::size_t count = inner_.ReadBlock(dest, maxCount);
     for (std::size_t i = 0; i < count; ++i)
-      if (random_() % interval_ == 0)
+      if (random_() % interval_ == 0) {
         dest[i] ^= static_cast<std::uint8_t>(1 + random_() % 255);
+        if (corrupted_)
+          ++*corrupted_;
+      }
     return count;
   }
   bool WaitForInput(int timeoutMs) override { return inner_.WaitForInput(timeoutMs); }
@@ -165,13 +172,14 @@ private:
   kit::CommPort &inner_;
   std::mt19937 random_;
   std::uint32_t interval_;
+  int *corrupted_;
 };
 
 } // namespace
 
 std::unique_ptr<kit::CommPort> MakeNoisyRelay(kit::CommPort &inner, std::uint32_t interval,
-                                              std::uint32_t seed) {
-  return std::make_unique<NoisyRelay>(inner, interval, seed);
+                                              int *corrupted, std::uint32_t seed) {
+  return std::make_unique<NoisyRelay>(inner, interval, corrupted, seed);
 }
 
 } // namespace transfertest

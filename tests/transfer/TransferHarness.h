@@ -50,7 +50,8 @@ struct RunOutcome {
 RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data);
 
 // Passes data through, changing one byte in every `interval` on average (deterministic).
+// Counts the bytes it changed in *corrupted when given.
 std::unique_ptr<kit::CommPort> MakeNoisyRelay(kit::CommPort &inner, std::uint32_t interval,
-                                              std::uint32_t seed = 7);
+                                              int *corrupted = nullptr, std::uint32_t seed = 7);
 
 } // namespace transfertest
