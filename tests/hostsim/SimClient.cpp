@@ -248,7 +248,8 @@ bool SimClient::Command(const QByteArray &command, const QByteArray &expect, int
 
 bool SimClient::DialAndLogOnP(const QByteArray &number) {
   return Command("ATZ", "OK") && Command("ATE0V1L0Y1&D2&C1", "OK") &&
-         Command("ATDT " + number, "CONNECT") && WaitFor("-on: ") && Command("ZORERI", "DOZ READY\r\n");
+         Command("ATDT " + number, "CONNECT") && WaitFor("-on: ") &&
+         Command("ZORERI", "DOZ READY\r\n");
 }
 
 bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password) {
