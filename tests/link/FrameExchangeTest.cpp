@@ -109,7 +109,13 @@ TEST_P(SequenceTable, AcceptsEqualOneLessAndZero) {
 INSTANTIATE_TEST_SUITE_P(Cases, SequenceTable,
                          ::testing::Values(SequenceCase{0, 0}, SequenceCase{-1, 0},
                                            SequenceCase{-100, 0}, SequenceCase{1, 39},
-                                           SequenceCase{-2, 39}));
+                                           SequenceCase{-2, 39}),
+                         [](const auto &info) {
+                           const int o = info.param.offset;
+                           return o == -100 ? std::string("zero")
+                                            : (o < 0 ? "minus" + std::to_string(-o)
+                                                     : "plus" + std::to_string(o));
+                         });
 
 TEST_F(LinkTest, OtherByteOrderIsReadAsSuch) {
   GoOnline();

@@ -3,6 +3,14 @@
 
 namespace {
 
+// A test name from a case's description.
+std::string NameOf(std::string text) {
+  for (char &ch : text)
+    if (!std::isalnum(static_cast<unsigned char>(ch)))
+      ch = '_';
+  return text;
+}
+
 struct WaitCase {
   const char *name;
   QByteArray input;
@@ -34,13 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"class in a word", "CONNECT 9600", "CONNECT \x02\x02", 0},
                       WaitCase{"empty expected", "", "", 1},
                       WaitCase{"no expected", "", nullptr, 0}),
-    [](const auto &info) {
-      std::string name = info.param.name;
-      for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-          ch = '_';
-      return name;
-    });
+    [](const auto &info) { return NameOf(info.param.name); });
 
 TEST_F(LinkTest, WaitForSendsFirstAndTracesTimeOutAndFound) {
   profile::SetDebugMode(true);
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EitherCase{"empty first", "", "", "X", -1},
                       EitherCase{"empty second", "", "X", "", -2},
                       EitherCase{"absent first", "", nullptr, "X", 0},
-                      EitherCase{"time-out", "nothing", "A1", "B2", 33}));
+                      EitherCase{"time-out", "nothing", "A1", "B2", 33}),
+    [](const auto &info) { return NameOf(info.param.name); });
 
 TEST_F(LinkTest, ReadModemLineKeepsSeventyNineCharactersAndTheCr) {
   RecordingLink link;
@@ -157,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineContainsTable,
                                            ContainsCase{"\r\n", "ERROR", -1},
                                            // Only the first 39 letters and digits are searched.
                                            ContainsCase{QByteArray(36, 'x') + "BUSY", "BUSY", -1},
-                                           ContainsCase{QByteArray(35, 'x') + "BUSY", "BUSY", 35}));
+                                           ContainsCase{QByteArray(35, 'x') + "BUSY", "BUSY", 35}),
+                         [](const auto &info) {
+                           return NameOf(std::to_string(info.index) + "_" + info.param.word);
+                         });
 
 TEST_F(LinkTest, ReceiveBytesKeepsEveryByteValue) {
   GoOnline();

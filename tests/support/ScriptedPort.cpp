@@ -12,47 +12,66 @@ namespace {
 
 class ScriptedPort : public kit::CommPort {
 public:
-  ScriptedPort(ScriptedLine &line, int status, std::string error)
-      : line_(line), status_(status), error_(std::move(error)) {}
+  ScriptedPort(std::shared_ptr<ScriptedLine *> line, int status, std::string error)
+      : line_(std::move(line)), status_(status), error_(std::move(error)) {}
   int Status() const override { return status_; }
   std::string ErrorText() const override { return error_; }
   int SetSpeed(long bitsPerSecond) override {
-    line_.SetSpeed(bitsPerSecond);
+    if (ScriptedLine *l = *line_)
+      l->SetSpeed(bitsPerSecond);
     return 0;
   }
-  void SetDtr(bool on) override { line_.MarkDtr(on); }
-  int WriteChar(std::uint8_t c, int) override {
-    line_.Write(QByteArray(1, static_cast<char>(c)));
-    return 0;
+  void SetDtr(bool on) override {
+    if (ScriptedLine *l = *line_)
+      l->MarkDtr(on);
   }
+  int WriteChar(std::uint8_t c, int) override { return Write(QByteArray(1, static_cast<char>(c))); }
   int WriteBlock(const std::uint8_t *data, std::size_t count, int) override {
-    line_.Write(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(count)));
-    return 0;
+    return Write(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(count)));
   }
   int ReadChar() override {
-    const int c = line_.Read();
+    ScriptedLine *l = *line_;
+    const int c = l ? l->Read() : -1;
     return c < 0 ? kit::kNoInput : c;
   }
-  bool WaitForInput(int timeoutMs) override { return line_.WaitForInput(timeoutMs); }
-  bool Carrier() override { return line_.CarrierNow(); }
+  bool WaitForInput(int timeoutMs) override {
+    ScriptedLine *l = *line_;
+    return l && l->WaitForInput(timeoutMs);
+  }
+  bool Carrier() override {
+    ScriptedLine *l = *line_;
+    return l && l->CarrierNow();
+  }
   void FlushOutput() override {}
-  void DrainInput() override { line_.DropInput(); }
+  void DrainInput() override {
+    if (ScriptedLine *l = *line_)
+      l->DropInput();
+  }
   int WriteText(const std::string &text, int ending) override {
     QByteArray bytes = QByteArray::fromStdString(text);
     if (ending == -1)
       bytes += "\r\n";
     else if (ending > 0)
       bytes += static_cast<char>(ending);
-    line_.Write(bytes);
-    return 0;
+    return Write(bytes);
   }
   void Close() override {
-    line_.MarkDtr(false);
-    line_.MarkClosed();
+    if (ScriptedLine *l = *line_) {
+      l->MarkDtr(false);
+      l->MarkClosed();
+    }
   }
 
 private:
-  ScriptedLine &line_;
+  int Write(const QByteArray &bytes) {
+    ScriptedLine *l = *line_;
+    if (!l || status_ < 0)
+      return -1;
+    l->Write(bytes);
+    return 0;
+  }
+
+  std::shared_ptr<ScriptedLine *> line_;
   int status_;
   std::string error_;
 };
@@ -85,7 +104,7 @@ void ScriptedLine::Respond(const QByteArray &trigger, const QByteArray &reply, q
 std::unique_ptr<kit::CommPort> ScriptedLine::MakePort(int openStatus, std::string errorText) {
   if (openStatus >= 0)
     MarkOpened(speed_);
-  return std::make_unique<ScriptedPort>(*this, openStatus, std::move(errorText));
+  return std::make_unique<ScriptedPort>(self_, openStatus, std::move(errorText));
 }
 
 QByteArray ScriptedLine::Written() const {

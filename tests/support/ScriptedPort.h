@@ -22,6 +22,12 @@ struct ScriptedWrite {
 
 class ScriptedLine {
 public:
+  ScriptedLine() = default;
+  // A port that outlives its line behaves as a dead device.
+  ~ScriptedLine() { *self_ = nullptr; }
+  ScriptedLine(const ScriptedLine &) = delete;
+  ScriptedLine &operator=(const ScriptedLine &) = delete;
+
   // Bytes that become readable delayMs after now (the clock's tick).
   void Feed(const QByteArray &bytes, qint64 delayMs = 0);
   // The carrier changes delayMs after now.
@@ -78,6 +84,7 @@ private:
   };
   static qint64 Now();
 
+  std::shared_ptr<ScriptedLine *> self_ = std::make_shared<ScriptedLine *>(this);
   std::deque<Event> events_; // sorted by tick
   QByteArray ready_;
   qsizetype readPos_ = 0;
