@@ -81,6 +81,10 @@ struct RuleCase {
   const char *stored; // the shipper number stored when signed in
 };
 
+void PrintTo(const RuleCase &rule, std::ostream *out) {
+  *out << '"' << rule.id << "\" \"" << rule.shipper << '"';
+}
+
 class SignInRuleTest : public SignInTest, public ::testing::WithParamInterface<RuleCase> {};
 
 TEST_P(SignInRuleTest, UserIdAndShipperRules) {
@@ -122,7 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"N..\\..\\X", "123456", kBadId, 1520, nullptr},
                       RuleCase{"NAAA111", "12345", kShort, 750, nullptr},
                       RuleCase{"NAAA111", "AB-CD-E", kShort, 750, nullptr},
-                      RuleCase{"NAAA111", "12345678901", kLong, 750, nullptr}));
+                      RuleCase{"NAAA111", "12345678901", kLong, 750, nullptr}),
+    [](const ::testing::TestParamInfo<RuleCase> &info) {
+      QString id = QString::fromLatin1(info.param.id);
+      QString shipper = QString::fromLatin1(info.param.shipper);
+      profile::KeepAlnum(id);
+      profile::KeepAlnum(shipper);
+      return QStringLiteral("%1_%2_%3").arg(info.index).arg(id, shipper).toStdString();
+    });
 
 TEST_F(SignInTest, InUseWarningCancelKeepsTheDialogOkSignsIn) {
   MakeUser("NAAA111", "111111", 1);
