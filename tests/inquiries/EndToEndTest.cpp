@@ -10,6 +10,7 @@
 #include "tests/support/PeerPrograms.h"
 
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -256,6 +257,76 @@ TEST_F(EndToEndTest, ALongReplyArrivesByFileTransfer) {
     EXPECT_GT(shown[0].lines.size(), 50);
     EXPECT_TRUE(shown[0].signature);
   }
+}
+
+} // namespace
+
+namespace {
+
+// A double-click on a package line of a shipment reply tracks that package in a nested
+// batch with a RESPONSE window of its own; the outer window waits, then works again.
+TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
+  HostSimInstallation install;
+  ASSERT_TRUE(install.Start()) << qPrintable(install.Error());
+
+  QWidget owner;
+  auto *ownerCancel = new QPushButton("Cancel", &owner);
+  ownerCancel->setObjectName("c2");
+  owner.show();
+  InquiryBatch batch(&owner);
+  batch.SetNumber(0, "1Z4A7E2W0312345677");
+
+  QStringList nestedLines;
+  int nestedType = -1;
+  int runsDuringNested = 0;
+  bool clickedLineFound = false;
+  QString outerLetterAfter = "unset";
+  Poller nestedCloser([&] {
+    CResponseDlg *outer = batch.ResponseWindow();
+    if (outer == nullptr)
+      return false;
+    for (CResponseDlg *nested : outer->findChildren<CResponseDlg *>()) {
+      if (ControlText(nested, 950) != "Inquiries Completed")
+        continue;
+      nestedLines = nested->Lines();
+      nestedType = nested->InquiryType();
+      runsDuringNested = InquiryBatch::RunningCount();
+      QTest::mouseClick(outer, Qt::LeftButton, {}, QPoint(4, 4)); // only beeps
+      ControlAs<QPushButton>(nested, 2)->click();
+      return true;
+    }
+    return false;
+  });
+  Poller outerDriver([&] {
+    CResponseDlg *outer = batch.ResponseWindow();
+    if (outer == nullptr || ControlText(outer, 950) != "Inquiries Completed")
+      return false;
+    auto *list = ControlAs<QListWidget>(outer, 730);
+    for (int i = 0; i < list->count() && !clickedLineFound; ++i) {
+      if (!list->item(i)->text().startsWith("1Z2B6W1Y0344100917"))
+        continue;
+      clickedLineFound = true;
+      list->setCurrentRow(i);
+      emit list->itemDoubleClicked(list->item(i));
+    }
+    outerLetterAfter = ControlAs<QPushButton>(outer, 2060)->isEnabled() ? "enabled" : "disabled";
+    ControlAs<QPushButton>(outer, 2)->click();
+    return true;
+  });
+
+  EXPECT_EQ(batch.Run(kShipmentInquiry, kShipmentByTracking, "4x2y87"), 1);
+
+  EXPECT_TRUE(boxes_.Shown().isEmpty()) << qPrintable(boxes_.Texts().join("; "));
+  EXPECT_TRUE(clickedLineFound);
+  EXPECT_EQ(nestedType, kTrackingInquiry);
+  EXPECT_EQ(runsDuringNested, 2);
+  ASSERT_FALSE(nestedLines.isEmpty());
+  EXPECT_TRUE(nestedLines[0].contains("1Z2B6W1Y0344100917")) << qPrintable(nestedLines[0]);
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_EQ(outerLetterAfter, "disabled");
+  // The nested batch replaced the response file with its own reply.
+  EXPECT_TRUE(install.ResponseFile().startsWith("1Z2B6W1Y0344100917\r\n"));
+  EXPECT_EQ(InquiryBatch::RunningCount(), 0);
 }
 
 } // namespace
