@@ -210,3 +210,34 @@ TEST_F(SignInTest, ConstructionCountsUsersAndTakesTheOnlyOne) {
 }
 
 } // namespace
+
+namespace {
+
+class SignInFailureTest : public AppFixture {};
+
+TEST_F(SignInFailureTest, DirectoriesThatCannotBeMadeAreReportedAndNothingIsSigned) {
+  ASSERT_TRUE(tree.WriteFile("DAT", "a file where the DAT directory belongs"));
+  CUserIdDlg dialog;
+  bool stayedOpen = false;
+  RunDialog(dialog, [&](QDialog *shown) {
+    Type(shown, 1520, "NNEW123");
+    Type(shown, 750, "123456");
+    Click(shown, 1);
+    stayedOpen = shown->isVisible();
+  });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes.Texts(), (QStringList{Text(profile::ui::kUnknownUserIdText),
+                                        Text(profile::ui::kCannotCreateText)}));
+  EXPECT_EQ(tree.ReadFile("DAT"), "a file where the DAT directory belongs");
+}
+
+TEST_F(SignInFailureTest, F1OpensTheTopicOfTheDialog) {
+  CUserIdDlg dialog;
+  RunDialog(dialog, [](QDialog *shown) {
+    QApplication::setActiveWindow(shown);
+    QTest::keyClick(shown, Qt::Key_F1);
+  });
+  EXPECT_EQ(helpRequests, QList<unsigned long>{0x20000 + 1800});
+}
+
+} // namespace
