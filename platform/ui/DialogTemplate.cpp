@@ -9,9 +9,11 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,28 +39,53 @@ public:
   }
 };
 
-// A multi-line edit with the single-line edit's typing limit and upper-case style. The
-// limit counts a line break as two characters, as the stored text holds CR LF.
+// A multi-line edit as the system's edit control behaves: the typing limit (a line break
+// counts two, as the stored text holds CR LF), upper case, Enter left to the default button
+// unless the box wants it, and, without vertical auto-scroll, typing stops when the box is
+// full. Limit and size bind only what the user types or pastes, never text the program sets.
 class MultiLineEdit : public QPlainTextEdit {
 public:
-  MultiLineEdit(QWidget *parent, bool upperCase, int limit)
-      : QPlainTextEdit(parent), upperCase_(upperCase), limit_(limit) {
+  MultiLineEdit(QWidget *parent, unsigned style, int limit)
+      : QPlainTextEdit(parent), style_(style), limit_(limit) {
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { Adjust(position, added); });
   }
   void SetLimit(int limit) { limit_ = limit; }
-  // Text set by the program is not bound by the typing limit.
-  void SetTextUnlimited(const QString &text) {
-    const int limit = limit_;
-    limit_ = 0;
-    setPlainText(text);
-    limit_ = limit;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    UserInput input(this);
+    if (enter && !(style_ & kWantReturn)) {
+      if (event->modifiers() & Qt::ControlModifier)
+        textCursor().insertText(QStringLiteral("\n"));
+      else
+        event->ignore(); // the dialog's default button takes it
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+  void insertFromMimeData(const QMimeData *source) override {
+    UserInput input(this);
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+  void inputMethodEvent(QInputMethodEvent *event) override {
+    UserInput input(this);
+    QPlainTextEdit::inputMethodEvent(event);
   }
 
 private:
   static int StoredLength(const QString &text) {
     return static_cast<int>(text.size() + text.count(QChar::ParagraphSeparator) +
                             text.count(QLatin1Char('\n')));
+  }
+  bool Overflows() const {
+    if ((style_ & kAutoVScroll) || viewport()->height() <= 0)
+      return false;
+    qreal height = 2 * document()->documentMargin();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+      height += blockBoundingRect(block).height();
+    return height > viewport()->height();
   }
   void Adjust(int position, int added) {
     if (adjusting_ || added <= 0)
@@ -69,29 +96,44 @@ private:
     const int end = std::min(position + added, document()->characterCount() - 1);
     cursor.setPosition(position);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    QString inserted = cursor.selectedText();
-    const QString upper = upperCase_ ? inserted.toUpper() : inserted;
-    if (limit_ > 0) {
-      const int before = StoredLength(toPlainText()) - StoredLength(inserted);
-      QString kept;
-      int room = limit_ - before;
-      for (QChar c : upper) {
+    const QString inserted = cursor.selectedText();
+    QString kept = (style_ & kUpperCase) ? inserted.toUpper() : inserted;
+    if (typing_ && limit_ > 0) {
+      int room = limit_ - (StoredLength(toPlainText()) - StoredLength(inserted));
+      qsizetype fits = 0;
+      for (; fits < kept.size(); ++fits) {
+        const QChar c = kept[fits];
         const int cost = (c == QChar::ParagraphSeparator || c == QLatin1Char('\n')) ? 2 : 1;
         if (cost > room)
           break;
         room -= cost;
-        kept += c;
       }
-      if (kept.size() != inserted.size() || kept != inserted)
-        cursor.insertText(kept);
-    } else if (upper != inserted) {
-      cursor.insertText(upper);
+      kept.truncate(fits);
+    }
+    if (kept != inserted)
+      cursor.insertText(kept);
+    // What does not fit in the box is taken back, from its end.
+    while (typing_ && !kept.isEmpty() && Overflows()) {
+      QTextCursor last(document());
+      last.setPosition(position + static_cast<int>(kept.size()));
+      last.deletePreviousChar();
+      kept.chop(1);
     }
     adjusting_ = false;
   }
-  bool upperCase_;
+  // Marks the changes made while it lives as the user's.
+  struct UserInput {
+    explicit UserInput(MultiLineEdit *edit) : edit(edit), was(edit->typing_) {
+      edit->typing_ = true;
+    }
+    ~UserInput() { edit->typing_ = was; }
+    MultiLineEdit *edit;
+    bool was;
+  };
+  unsigned style_;
   int limit_;
   bool adjusting_ = false;
+  bool typing_ = false;
 };
 
 // Removes '&' mnemonics ("&&" stays one '&').
@@ -149,15 +191,21 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
   }
   case ControlKind::Edit: {
     if (spec.style & kMultiline) {
-      auto *edit = new MultiLineEdit(parent, spec.style & kUpperCase, spec.limit);
-      edit->SetTextUnlimited(text);
+      auto *edit = new MultiLineEdit(parent, spec.style, spec.limit);
+      edit->setPlainText(text);
       edit->setReadOnly(spec.style & kReadOnly);
       edit->setVerticalScrollBarPolicy((spec.style & kVScroll) ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
-      edit->setTabChangesFocus(true);
       edit->setHorizontalScrollBarPolicy((spec.style & kHScroll) ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
-      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      edit->setTabChangesFocus(true);
+      // Without horizontal auto-scroll long lines wrap inside the box.
+      if (spec.style & kAutoHScroll) {
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      } else {
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      }
       return edit;
     }
     auto *edit = new QLineEdit(text, parent);
@@ -382,10 +430,6 @@ bool SetControlText(QWidget *parent, int id, const QString &text) {
   QWidget *control = Control(parent, id);
   if (auto *edit = qobject_cast<QLineEdit *>(control)) {
     edit->setText(edit->validator() ? text.toUpper() : text);
-    return true;
-  }
-  if (auto *edit = dynamic_cast<MultiLineEdit *>(control)) {
-    edit->SetTextUnlimited(text);
     return true;
   }
   if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {

@@ -47,10 +47,12 @@ enum ControlStyle : unsigned {
   kNoTabStop = 1u << 10,
   kRight = 1u << 11,      // right-aligned text
   kCenter = 1u << 12,     // centred text
-  kWantReturn = 1u << 13, // Enter makes a new line in a multi-line edit
+  kWantReturn = 1u << 13, // Enter makes a new line in a multi-line edit (else Ctrl+Enter)
   kBold = 1u << 14,
-  kNoPrefix = 1u << 15, // '&' in a static text is shown as it is
-  kHScroll = 1u << 16,  // horizontal scroll bar on a multi-line edit
+  kNoPrefix = 1u << 15,    // '&' in a static text is shown as it is
+  kHScroll = 1u << 16,     // horizontal scroll bar on a multi-line edit
+  kAutoHScroll = 1u << 17, // a multi-line edit scrolls sideways instead of wrapping lines
+  kAutoVScroll = 1u << 18, // a multi-line edit scrolls down instead of stopping when full
 };
 
 struct ControlSpec {

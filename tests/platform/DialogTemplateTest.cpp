@@ -24,12 +24,14 @@ using platform::ui::ControlSpec;
 using platform::ui::DialogSpec;
 namespace pu = platform::ui;
 
-constexpr std::array<ControlSpec, 14> kControls{{
+constexpr std::array<ControlSpec, 15> kControls{{
     {1520, ControlKind::Static, "&Userid:", 8, 10, 40, 8},
     {1521, ControlKind::Edit, "", 50, 8, 60, 12, pu::kUpperCase, 7},
     {750, ControlKind::Static, "&Shipper Number:", 8, 26, 40, 8},
     {751, ControlKind::Edit, "", 50, 24, 60, 12, 0, 10},
-    {752, ControlKind::Edit, "", 50, 40, 60, 40, pu::kMultiline | pu::kUpperCase, 10},
+    {752, ControlKind::Edit, "", 50, 40, 60, 40, pu::kMultiline | pu::kUpperCase | pu::kWantReturn,
+     10},
+    {753, ControlKind::Edit, "", 8, 40, 40, 40, pu::kMultiline}, // small, no limit
     {800, ControlKind::GroupBox, "Method", 120, 4, 70, 40},
     {801, ControlKind::RadioButton, "&P", 126, 14, 30, 10, pu::kGroup},
     {802, ControlKind::RadioButton, "&S", 126, 26, 30, 10},
@@ -128,6 +130,36 @@ TEST_F(DialogTemplateTest, MultiLineEditKeepsLimitAndUpperCase) {
   // Limit 10 with the line break counted as CR LF: "ABCD" + 2 + "EFGH".
   EXPECT_EQ(edit->toPlainText(), "ABCD\nEFGH");
   EXPECT_EQ(edit->textCursor().position(), 9);
+}
+
+TEST_F(DialogTemplateTest, MultiLineEditStopsTypingWhenFull) {
+  dialog.show();
+  auto *edit = pu::ControlAs<QPlainTextEdit>(&dialog, 753);
+  edit->setFocus();
+  const QString many(400, QLatin1Char('w'));
+  QTest::keyClicks(edit, many);
+  const QString typed = edit->toPlainText();
+  EXPECT_GT(typed.size(), 5);
+  EXPECT_LT(typed.size(), many.size()); // a box without auto-scroll holds what it shows
+  QTest::keyClicks(edit, "zz");
+  EXPECT_EQ(edit->toPlainText(), typed);
+  // Program-set text is not bound by the box's size.
+  EXPECT_TRUE(pu::SetControlText(&dialog, 753, many));
+  EXPECT_EQ(pu::ControlText(&dialog, 753), many);
+}
+
+TEST_F(DialogTemplateTest, EnterInABoxWithoutWantReturnPressesTheDefaultButton) {
+  int result = -1;
+  QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
+  dialog.show();
+  auto *edit = pu::ControlAs<QPlainTextEdit>(&dialog, 753);
+  edit->setFocus();
+  QTest::keyClicks(edit, "ab");
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier); // Ctrl+Enter: a line break
+  EXPECT_EQ(edit->toPlainText(), "ab\n");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(edit->toPlainText(), "ab\n");
 }
 
 TEST_F(DialogTemplateTest, RadioButtonsAreExclusiveInTheirGroup) {
