@@ -85,12 +85,9 @@ void RunUnderPrivateLoop(QWidget *mainWindow, QWidget *form) {
     QEventLoop loop;
     PrivateLoopGuard guard(mainWindow, form, &loop);
     QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    form->installEventFilter(&guard);
-    qApp->installEventFilter(&guard);
+    qApp->installEventFilter(&guard); // sees the form's events too
     loop.exec();
     qApp->removeEventFilter(&guard);
-    if (!guardForm.isNull())
-      guardForm->removeEventFilter(&guard);
   }
   delete guardForm.data();
 }

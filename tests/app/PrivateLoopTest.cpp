@@ -56,3 +56,27 @@ TEST_F(PrivateLoopTest, FailedAllocationsSayOutOfMemory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrivateLoopTest, AFormThatDeletesItselfOnCloseEndsTheLoop) {
+  app::CMainFrame frame;
+  frame.show();
+  auto *form = new QDialog(&frame);
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<QDialog> watch(form);
+  form->show();
+  QTimer::singleShot(0, form, &QWidget::close);
+  QTimer failsafe;
+  failsafe.setSingleShot(true);
+  QObject::connect(&failsafe, &QTimer::timeout, [&] {
+    if (watch)
+      watch->hide();
+  });
+  failsafe.start(5000);
+  app::RunUnderPrivateLoop(&frame, form);
+  EXPECT_TRUE(failsafe.isActive());
+  EXPECT_TRUE(watch.isNull());
+}
+
+} // namespace
