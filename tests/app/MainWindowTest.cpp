@@ -202,6 +202,20 @@ TEST_F(MainWindowTest, HelpKeysOpenTheMainTopicOrTheClickedCommand) {
   EXPECT_EQ(helpRequests.size(), 3);
 }
 
+TEST_F(MainWindowTest, F1OnAHighlightedMenuItemExplainsThatCommand) {
+  QMenu *settings = nullptr;
+  for (QAction *top : frame->menuBar()->actions())
+    if (top->menu()->actions().contains(frame->Action(app::kCmdSystemSettings)))
+      settings = top->menu();
+  ASSERT_NE(settings, nullptr);
+  settings->popup(QPoint(10, 10));
+  settings->setActiveAction(frame->Action(app::kCmdSystemSettings));
+  QTest::keyClick(settings, Qt::Key_F1);
+  EXPECT_EQ(helpRequests, QList<unsigned long>{0x10000 + 2140});
+  EXPECT_FALSE(settings->isVisible());
+  EXPECT_TRUE(commands.isEmpty());
+}
+
 TEST_F(MainWindowTest, EveryMenuToolbarAndKeyCommandIsInTheCommandTable) {
   QList<int> routed;
   for (const app::CommandEntry &entry : app::CommandTable())
