@@ -1,0 +1,159 @@
+#include "platform/DesktopShell.h"
+
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *kVendor = "velantra";
+
+QString XdgDir(const char *variable, const char *fallback) {
+  const QString value = qEnvironmentVariable(variable);
+  // The base directory specification ignores relative values.
+  if (!value.isEmpty() && QDir::isAbsolutePath(value))
+    return value;
+  return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
+}
+
+QString DataHome() {
+  return XdgDir("XDG_DATA_HOME", ".local/share");
+}
+QString ConfigHome() {
+  return XdgDir("XDG_CONFIG_HOME", ".config");
+}
+
+// A file-name part from a title: lower-case letters and digits, other runs become '-'.
+QString Slug(const QString &text) {
+  QString slug;
+  for (QChar c : text.toLower()) {
+    if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+        (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+      slug += c;
+    else if (!slug.endsWith(QLatin1Char('-')))
+      slug += QLatin1Char('-');
+  }
+  while (slug.startsWith(QLatin1Char('-')))
+    slug.remove(0, 1);
+  while (slug.endsWith(QLatin1Char('-')))
+    slug.chop(1);
+  return slug.isEmpty() ? QStringLiteral("item") : slug;
+}
+
+QString GroupId(const QString &group) {
+  return QLatin1String(kVendor) + QLatin1Char('-') + Slug(group);
+}
+
+// A string value of a desktop entry: one line, with the escapes the format defines.
+QString EntryString(const QString &text) {
+  QString escaped;
+  for (QChar c : text) {
+    if (c == QLatin1Char('\\'))
+      escaped += QLatin1String("\\\\");
+    else if (c == QLatin1Char('\n'))
+      escaped += QLatin1String("\\n");
+    else if (c == QLatin1Char('\r'))
+      escaped += QLatin1String("\\r");
+    else if (c == QLatin1Char('\t'))
+      escaped += QLatin1String("\\t");
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+QString XmlText(const QString &text) {
+  return text.toHtmlEscaped();
+}
+
+bool WriteText(const QString &path, const QString &text) {
+  return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileAtomically(path, text.toUtf8());
+}
+
+// Rewrites the group's menu file with every item file the group has.
+bool WriteMenu(const QString &group) {
+  const QString id = GroupId(group);
+  const QStringList items =
+      QDir(DataHome() + QStringLiteral("/applications"))
+          .entryList({id + QStringLiteral("-*.desktop")}, QDir::Files, QDir::Name);
+  QString menu =
+      QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+                     "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n");
+  menu += QStringLiteral("    <Name>%1</Name>\n    <Directory>%1.directory</Directory>\n"
+                         "    <Include>\n")
+              .arg(XmlText(id));
+  for (const QString &item : items)
+    menu += QStringLiteral("      <Filename>%1</Filename>\n").arg(XmlText(item));
+  menu += QStringLiteral("    </Include>\n  </Menu>\n</Menu>\n");
+  return WriteText(ProgramGroupMenuFile(group), menu);
+}
+
+} // namespace
+
+QString ProgramGroupMenuFile(const QString &group) {
+  return ConfigHome() + QStringLiteral("/menus/applications-merged/") + GroupId(group) +
+         QStringLiteral(".menu");
+}
+
+QString ProgramGroupDirectoryFile(const QString &group) {
+  return DataHome() + QStringLiteral("/desktop-directories/") + GroupId(group) +
+         QStringLiteral(".directory");
+}
+
+QString ProgramItemFile(const QString &group, const QString &title) {
+  return DataHome() + QStringLiteral("/applications/") + GroupId(group) + QLatin1Char('-') +
+         Slug(title) + QStringLiteral(".desktop");
+}
+
+QString DesktopExecValue(const QString &program) {
+  // Inside double quotes the Exec rules escape " ` $ and \ with a backslash; '%' introduces a
+  // field code and is doubled. The string escapes of the file format then apply on top.
+  QString quoted = QStringLiteral("\"");
+  for (QChar c : program) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+        c == QLatin1Char('\\'))
+      quoted += QLatin1Char('\\');
+    if (c == QLatin1Char('%'))
+      quoted += QLatin1Char('%');
+    quoted += c;
+  }
+  quoted += QLatin1Char('"');
+  return EntryString(quoted);
+}
+
+bool CreateProgramGroup(const QString &group) {
+  if (group.trimmed().isEmpty())
+    return false;
+  const QString directory = QStringLiteral("[Desktop Entry]\nVersion=1.4\nType=Directory\n"
+                                           "Name=%1\n")
+                                .arg(EntryString(group));
+  return WriteText(ProgramGroupDirectoryFile(group), directory) && WriteMenu(group);
+}
+
+bool ReplaceProgramItem(const QString &group, const QString &title) {
+  const QString file = ProgramItemFile(group, title);
+  if (QFileInfo::exists(file) && !QFile::remove(file))
+    return false;
+  return !QFileInfo::exists(ProgramGroupMenuFile(group)) || WriteMenu(group);
+}
+
+bool AddProgramItem(const QString &group, const ShellItem &item) {
+  if (!QFileInfo::exists(ProgramGroupMenuFile(group)) || item.title.trimmed().isEmpty() ||
+      !QDir::isAbsolutePath(item.program))
+    return false;
+  QString entry = QStringLiteral("[Desktop Entry]\nVersion=1.4\nType=Application\n");
+  entry += QStringLiteral("Name=%1\n").arg(EntryString(item.title));
+  entry += QStringLiteral("Exec=%1\n").arg(DesktopExecValue(item.program));
+  if (!item.workingDirectory.isEmpty())
+    entry += QStringLiteral("Path=%1\n").arg(EntryString(item.workingDirectory));
+  if (!item.icon.isEmpty())
+    entry += QStringLiteral("Icon=%1\n").arg(EntryString(item.icon));
+  entry += QStringLiteral("Terminal=false\nCategories=Office;\n");
+  return WriteText(ProgramItemFile(group, item.title), entry) && WriteMenu(group);
+}
+
+} // namespace platform
