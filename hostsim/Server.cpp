@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,6 +43,7 @@ Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session
     session_->Shutdown();
     emit Closed();
   });
+  QuickAck();
   Write(codec_.Greeting());
   Logger::Line(session_->Id(), QStringLiteral("client connected from %1:%2")
                                    .arg(socket_->peerAddress().toString())
@@ -50,6 +54,15 @@ Rfc2217Connection::~Rfc2217Connection() {
   session_->output = nullptr;
   session_->carrierChanged = nullptr;
   session_->Shutdown();
+}
+
+// Clients that leave Nagle's algorithm on hold back each small write until
+// the previous one is acknowledged; acknowledging at once keeps single
+// characters (the escape's pluses) as far apart as the client sent them.
+void Rfc2217Connection::QuickAck() {
+  const int on = 1;
+  ::setsockopt(static_cast<int>(socket_->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on,
+               sizeof on);
 }
 
 void Rfc2217Connection::Write(const QByteArray &bytes) {

@@ -31,6 +31,7 @@ private:
   void ComPortCommand(std::uint8_t command, const QByteArray &value);
   void SendModemState(bool changed);
   void Write(const QByteArray &bytes);
+  void QuickAck();
 
   QTcpSocket *socket_;
   std::unique_ptr<Session> session_;

@@ -60,6 +60,11 @@ constexpr int kPartialFrameMs = 10000;
 constexpr int kTransferIdleMs = 60000;
 constexpr int kTransferIdleFloorMs = 3000;
 constexpr char kReplyFileName[] = "NSPMSG";
+// Between the pluses of an escape at most the guard time may pass; under a
+// small time scale that would be shorter than the network's own jitter (a
+// client with Nagle's algorithm on spaces single bytes 40 ms apart), so the
+// gap allowed never drops below this.
+constexpr qint64 kEscapeGapFloorMs = 100;
 
 bool IsMark(const char *p) {
   static const char low[4] = {0x04, 0x03, 0x02, 0x01};
@@ -697,7 +702,7 @@ void Session::OnlineData(const QByteArray &bytes) {
     if (escapeValid && bytes[i] == escape) {
       if (plusCount_ == 0)
         plusCount_ = gap >= guard ? 1 : 0;
-      else if (plusCount_ < 3 && gap < std::max<qint64>(guard, 1))
+      else if (plusCount_ < 3 && gap < std::max<qint64>(guard, kEscapeGapFloorMs))
         ++plusCount_;
       else
         plusCount_ = 0;

@@ -157,3 +157,22 @@ TEST(HostSimModem, EveryClientHasItsOwnModemAndLeavingFreesIt) {
 }
 
 } // namespace
+
+namespace {
+TEST(HostSimModem, EscapeAfterDtrToggleWithAndD0) {
+  SimProcess sim(FastOptions());
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.DialAndLogOnS("QRBDEMO1", "VL2026", "ATE0V1&D0"));
+  EXPECT_TRUE(client.Request("PT22", TrackingRecord("1Z4A7E2W0312345677")).bodyOk);
+  client.SetDtr(false);
+  QThread::msleep(80);
+  client.SetDtr(true);
+  QThread::msleep(10);
+  for (int i = 0; i < 3; ++i) {
+    client.Send("+");
+    QThread::msleep(5);
+  }
+  EXPECT_TRUE(client.WaitFor("OK", 500)) << sim.Log().right(1500).toStdString();
+}
+} // namespace

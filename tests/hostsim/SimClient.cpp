@@ -93,6 +93,7 @@ QString SimProcess::Log() const {
 SimClient::SimClient(quint16 port) {
   socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
   socket_.waitForConnected(5000);
+  socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   // As the workstation's port does: carrier reports only, and DTR on.
   SetModemStateMask(0x88);
   SetDtr(true);
@@ -246,15 +247,14 @@ bool SimClient::Command(const QByteArray &command, const QByteArray &expect, int
   return WaitFor(expect, timeoutMs);
 }
 
-bool SimClient::DialAndLogOnP(const QByteArray &number) {
-  return Command("ATZ", "OK") && Command("ATE0V1L0Y1&D2&C1", "OK") &&
-         Command("ATDT " + number, "CONNECT") && WaitFor("-on: ") &&
-         Command("ZORERI", "DOZ READY\r\n");
+bool SimClient::DialAndLogOnP(const QByteArray &number, const QByteArray &init) {
+  return Command("ATZ", "OK") && Command(init, "OK") && Command("ATDT " + number, "CONNECT") &&
+         WaitFor("-on: ") && Command("ZORERI", "DOZ READY\r\n");
 }
 
-bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password) {
-  if (!(Command("ATZ", "OK") && Command("ATE0V1L0Y1&D2&C1", "OK") &&
-        Command("ATDT 18005553434", "CONNECT 2400")))
+bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password,
+                              const QByteArray &init) {
+  if (!(Command("ATZ", "OK") && Command(init, "OK") && Command("ATDT 18005553434", "CONNECT 2400")))
     return false;
   Send("@D\r");
   ReadFor(50);

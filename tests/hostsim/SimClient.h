@@ -59,8 +59,10 @@ public:
 
   // Modem and log-on steps; each true when the expected answer came.
   bool Command(const QByteArray &command, const QByteArray &expect, int timeoutMs = 5000);
-  bool DialAndLogOnP(const QByteArray &number = "18005551212");
-  bool DialAndLogOnS(const QByteArray &user = "QRBDEMO1", const QByteArray &password = "VL2026");
+  bool DialAndLogOnP(const QByteArray &number = "18005551212",
+                     const QByteArray &init = "ATE0V1L0Y1&D2&C1");
+  bool DialAndLogOnS(const QByteArray &user = "QRBDEMO1", const QByteArray &password = "VL2026",
+                     const QByteArray &init = "ATE0V1L0Y1&D2&C1");
 
   // Host frames.
   std::string userId = "NDEMO";
