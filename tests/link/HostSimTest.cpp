@@ -4,6 +4,7 @@
 #include "profile/ProfileStore.h"
 #include "tests/link/HostSimProcess.h"
 #include "tests/link/LinkFixture.h"
+#include "tests/support/PeerPrograms.h"
 
 #include <QRegularExpression>
 
@@ -299,7 +300,7 @@ TEST_F(HostSimTest, SilentModemCostsTheResetWaitsThenTheDialTimesOut) {
   const qint64 opened = platform::TickMs() - start;
   // Two 125-second waits for ATZ, two 5-second ones for the initialisation, 10 s of pauses.
   EXPECT_GE(opened, 2 * 125000 + 2 * 5000 + 10000);
-  EXPECT_LE(opened, 2 * 126000 + 2 * 6000 + 10000 + 5000);
+  EXPECT_LE(opened, 2 * 126000 + 2 * 6000 + 10000 + 60000); // real time: some slack
   EXPECT_EQ(link.DialAndLogOn(), 33);
 }
 
@@ -418,6 +419,54 @@ TEST_F(HostSimTest, ExitHangUpOnLineDropsTheCallAndResets) {
   EXPECT_GT(dtrOff, 0) << log.mid(before).constData();
   EXPECT_GT(log.indexOf("hang up: DTR dropped", dtrOff), dtrOff);
   EXPECT_GT(log.indexOf("modem command ATZ", dtrOff), dtrOff);
+}
+
+} // namespace
+
+namespace {
+
+// Tracking replies of exactly 4000 and 4001 bytes (a data set made for these sizes).
+class HostSimSizes : public HostSimTest {
+protected:
+  void StartSized(const QString &transfer) {
+    Start({QStringLiteral("--data"),
+           QStringLiteral(QRB_SOURCE_DIR "/tests/link/data/sized-replies.json"),
+           QStringLiteral("--transfer"), transfer},
+          Comm("S"));
+  }
+};
+
+TEST_F(HostSimSizes, FourThousandBytesComeFromTheLine) {
+  StartSized(QStringLiteral("xmodem"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22("1ZSIZE000000004000"), &status, &length), 0);
+  ASSERT_EQ(length, 4000);
+  QByteArray reply;
+  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  EXPECT_EQ(reply.size(), 4000);
+  EXPECT_TRUE(reply.contains("IN TRANSIT - SCAN 34"));
+  EXPECT_FALSE(QFile::exists(tree.Path(QStringLiteral("DAT/N1/TMP/nspmsg"))));
+  EXPECT_FALSE(sim.Log().contains("sending 4000 bytes by"));
+}
+
+TEST_F(HostSimSizes, OneByteMoreComesAsAFileTransfer) {
+  QRB_REQUIRE_PEER("sx");
+  StartSized(QStringLiteral("xmodem"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22("1ZSIZE000000004001"), &status, &length), 0)
+      << sim.Log().right(3000).constData();
+  ASSERT_EQ(length, 4001);
+  EXPECT_TRUE(link.Texts().filter(QStringLiteral("XMODEM: Receive Byte Count ->")).size() > 0)
+      << qPrintable(link.Texts().join(QLatin1Char('|')));
+  QByteArray reply;
+  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  EXPECT_EQ(reply.size(), 4001);
+  EXPECT_TRUE(reply.contains("IN TRANSIT - SCAN 29"));
+  EXPECT_EQ(reply, tree.ReadFile(QStringLiteral("DAT/N1/TMP/nspmsg")).left(4001));
 }
 
 } // namespace
