@@ -1,10 +1,13 @@
 #include "platform/Paths.h"
 
 #include "platform/SystemProfile.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <limits>
 
 namespace platform {
 
@@ -176,6 +179,17 @@ bool RenameFile(const QString &fromSystemPath, const QString &toSystemPath) {
   if (from.isEmpty() || to.isEmpty() || QFileInfo::exists(to))
     return false;
   return QFile::rename(from, to);
+}
+
+bool CopyFile(const QString &fromSystemPath, const QString &toSystemPath) {
+  const QString from = ResolvePath(fromSystemPath);
+  const QString to = ResolvePath(toSystemPath);
+  if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile() || QFileInfo(to).isDir())
+    return false;
+  const std::optional<QByteArray> data = ReadWholeFile(from, std::numeric_limits<qint64>::max());
+  if (!data || !WriteFileAtomically(to, *data))
+    return false;
+  return QFile::setPermissions(to, QFileInfo(from).permissions());
 }
 
 bool PathExists(const QString &systemPath) {

@@ -48,6 +48,8 @@ bool RemoveDirectory(const QString &systemPath);
 bool DeleteFile(const QString &systemPath);
 // Renames a file; fails when the target exists.
 bool RenameFile(const QString &fromSystemPath, const QString &toSystemPath);
+// Copies a file over any existing target (replaced atomically, permissions kept from the source).
+bool CopyFile(const QString &fromSystemPath, const QString &toSystemPath);
 // True when the path names an existing file or directory.
 bool PathExists(const QString &systemPath);
 // True when the path names an existing directory.

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,7 +40,14 @@ std::optional<QByteArray> ReadWholeFile(const QString &nativePath, qint64 maxByt
   QFile file(nativePath);
   if (nativePath.isEmpty() || QFileInfo(nativePath).isDir() || !file.open(QIODevice::ReadOnly))
     return std::nullopt;
-  QByteArray data = file.read(maxBytes);
+  // Read in chunks: the bound may be far above the file's size (and /proc reports none).
+  QByteArray data;
+  while (data.size() < maxBytes) {
+    const QByteArray chunk = file.read(std::min<qint64>(1 << 16, maxBytes - data.size()));
+    if (chunk.isEmpty())
+      break;
+    data += chunk;
+  }
   if (file.error() != QFileDevice::NoError)
     return std::nullopt;
   return data;

@@ -76,6 +76,12 @@ TEST_F(PathsTest, DeleteRenameAndExistence) {
   EXPECT_FALSE(platform::PathExists("DAT\\SERV.BIN"));
   EXPECT_FALSE(platform::DeleteFile("DAT\\SERV.BIN"));
   EXPECT_TRUE(platform::RemoveDirectory("DAT\\NABC123\\TMP"));
+  EXPECT_TRUE(platform::CopyFile("dat\\nabc123\\sys.dat", "DAT\\COPY.BIN"));
+  EXPECT_EQ(tree.ReadFile("Dat/COPY.BIN"), "x");
+  EXPECT_TRUE(platform::CopyFile("DAT\\COPY.BIN", "DAT\\COPY.BIN")); // onto itself: unchanged
+  EXPECT_EQ(tree.ReadFile("Dat/COPY.BIN"), "x");
+  EXPECT_FALSE(platform::CopyFile("DAT\\MISSING", "DAT\\OTHER.BIN"));
+  EXPECT_FALSE(platform::CopyFile("DAT\\COPY.BIN", "NOWHERE\\X"));
 }
 
 TEST(Wildcards, MatchLikeDos) {
