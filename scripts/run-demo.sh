@@ -4,7 +4,7 @@
 # there. The host stops when Velantra exits.
 #
 #   QRB_DEMO_DIR     the demo installation (default ~/.local/share/velantra-demo)
-#   QRB_TIME_SCALE   speeds up every delay and time-out (default 0.5 for the demo)
+#   QRB_TIME_SCALE   speeds up every delay and time-out (default 0.25 for the demo)
 #   QRB_DEMO_BUILD   build directory (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ hostsim=$build/hostsim/qrb-hostsim
 demo=${QRB_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/velantra-demo}
 user=NDEMO
 shipper=4X2Y87
-export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.5}
+export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.25}
 
 # A fresh user directory each time: the demo always starts from the same state.
 rm -rf "$demo/DAT/$user"
