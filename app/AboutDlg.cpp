@@ -19,21 +19,21 @@ using platform::ui::ControlSpec;
 constexpr int kCtlNotice = 1571;
 
 constexpr ControlSpec kControls[] = {
-    {1920, ControlKind::Icon, ":/app/velantra.svg", 10, 10, 20, 20},
-    {-1, ControlKind::Static, "Velantra For Windows Version 1.0", 40, 10, 170, 10,
+    {1920, ControlKind::Custom, "", 8, 8, 48, 42},
+    {-1, ControlKind::Static, "Velantra For Windows Version 1.0", 66, 10, 176, 10,
      platform::ui::kBold},
-    {kCtlNotice, ControlKind::Static, "", 40, 22, 170, 34},
-    {-1, ControlKind::BlackLine, "", 40, 60, 170, 1},
-    {-1, ControlKind::Static, "Available Memory:", 40, 66, 70, 10},
-    {kCtlAvailableMemory, ControlKind::Static, "(Avail mem)", 112, 66, 98, 10},
-    {-1, ControlKind::Static, "Math Co-processor:", 40, 78, 70, 10},
-    {kCtlCoprocessor, ControlKind::Static, "(Math coprocessor)", 112, 78, 98, 10},
-    {-1, ControlKind::Static, "Disk Space:", 40, 90, 70, 10},
-    {kCtlDiskSpace, ControlKind::Static, "(Disk space)", 112, 90, 98, 10},
-    {1, ControlKind::PushButton, "OK", 160, 106, 50, 14, platform::ui::kDefault},
+    {kCtlNotice, ControlKind::Static, "", 66, 22, 176, 34},
+    {-1, ControlKind::BlackLine, "", 66, 60, 176, 1},
+    {-1, ControlKind::Static, "Available Memory:", 66, 66, 72, 10},
+    {kCtlAvailableMemory, ControlKind::Static, "(Avail mem)", 140, 66, 102, 10},
+    {-1, ControlKind::Static, "Math Co-processor:", 66, 78, 72, 10},
+    {kCtlCoprocessor, ControlKind::Static, "(Math coprocessor)", 140, 78, 102, 10},
+    {-1, ControlKind::Static, "Disk Space:", 66, 90, 72, 10},
+    {kCtlDiskSpace, ControlKind::Static, "(Disk space)", 140, 90, 102, 10},
+    {1, ControlKind::PushButton, "OK", 192, 106, 50, 14, platform::ui::kDefault},
 };
 
-constexpr platform::ui::DialogSpec kDialog{kAboutDialogId, "About Velantra For Windows", 220, 128,
+constexpr platform::ui::DialogSpec kDialog{kAboutDialogId, "About Velantra For Windows", 250, 128,
                                            kControls};
 
 } // namespace
@@ -49,7 +49,7 @@ MachineFacts QueryMachineFacts() {
 CAboutDlg::CAboutDlg(QWidget *parent) : CAboutDlg(QueryMachineFacts(), parent) {}
 
 CAboutDlg::CAboutDlg(const MachineFacts &facts, QWidget *parent) : QDialog(parent) {
-  platform::ui::BuildDialog(this, kDialog);
+  platform::ui::BuildDialog(this, kDialog, MakeEnlargedIcon);
   profile::ui::InstallDialogHelp(this, kAboutDialogId);
   if (auto *notice = platform::ui::ControlAs<QLabel>(this, kCtlNotice)) {
     notice->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "app/SplashDlg.h"
 
+#include "app/EnlargedIcon.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QApplication>
@@ -20,19 +21,25 @@ using platform::ui::ControlSpec;
 constexpr int kCtlNotice = 1791;
 
 constexpr ControlSpec kControls[] = {
-    {1920, ControlKind::Icon, ":/app/velantra.svg", 10, 10, 20, 20},
-    {-1, ControlKind::Static, "Velantra For Windows Version 1.0", 40, 10, 150, 10,
+    {1920, ControlKind::Custom, "", 8, 8, 48, 42},
+    {-1, ControlKind::Static, "Velantra For Windows Version 1.0", 66, 10, 156, 10,
      platform::ui::kBold},
-    {-1, ControlKind::BlackLine, "", 40, 23, 150, 1},
-    {kCtlNotice, ControlKind::Static, "", 40, 29, 150, 40},
+    {-1, ControlKind::BlackLine, "", 66, 23, 156, 1},
+    {kCtlNotice, ControlKind::Static, "", 66, 29, 156, 40},
 };
 
-constexpr platform::ui::DialogSpec kDialog{kSplashDialogId, "", 200, 74, kControls};
+constexpr platform::ui::DialogSpec kDialog{kSplashDialogId, "", 230, 74, kControls};
 
 } // namespace
 
+QWidget *MakeEnlargedIcon(const platform::ui::ControlSpec &spec, QWidget *parent) {
+  if (spec.id != 1920)
+    return nullptr;
+  return new CEnlargedIcon(QIcon(QStringLiteral(":/app/velantra.svg")), parent);
+}
+
 CSplashDlg::CSplashDlg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-  platform::ui::BuildDialog(this, kDialog);
+  platform::ui::BuildDialog(this, kDialog, MakeEnlargedIcon);
   if (auto *notice = platform::ui::ControlAs<QLabel>(this, kCtlNotice)) {
     notice->setWordWrap(true);
     notice->setText(QString::fromLatin1(kNoticeText));

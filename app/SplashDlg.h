@@ -1,5 +1,7 @@
 #pragma once
 // The start-up panel (dialog 1790): no caption, no buttons; centred over the main window.
+#include "platform/ui/DialogTemplate.h"
+
 #include <QDialog>
 
 namespace app {
@@ -15,6 +17,9 @@ public:
   // Shows the panel centred over its parent and paints it at once.
   void ShowNow();
 };
+
+// Makes control 1920 of the start-up panel and the About box: the enlarged icon.
+QWidget *MakeEnlargedIcon(const platform::ui::ControlSpec &spec, QWidget *parent);
 
 // The notice shown on the start-up panel and in the About box.
 extern const char *const kNoticeText;

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "app/AboutDlg.h"
+#include "app/EnlargedIcon.h"
 #include "app/StringTable.h"
 
 #include <QLabel>
@@ -45,6 +46,21 @@ TEST_F(AboutTest, StringTableAndTheMachineOfThisTest) {
   const app::MachineFacts facts = app::QueryMachineFacts();
   EXPECT_TRUE(facts.freeDiskBytes.has_value()); // the test's own directory
   EXPECT_TRUE(facts.freeMemoryBytes.has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EnlargedIconTest, TwiceTheIconInABlackFrameWithAShadow) {
+  app::CAboutDlg dialog(app::MachineFacts{}, nullptr);
+  auto *icon = dialog.findChild<app::CEnlargedIcon *>("c1920");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->size(), QSize(72, 72));
+  const QImage shown = icon->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(Qt::black));      // frame
+  EXPECT_EQ(QColor(shown.pixel(69, 40)), QColor(Qt::darkGray)); // shadow on the right
+  EXPECT_EQ(QColor(shown.pixel(40, 69)), QColor(Qt::darkGray)); // and along the bottom
 }
 
 } // namespace
