@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace hostsimtest {
@@ -76,11 +78,15 @@ SimProcess::SimProcess(QStringList arguments) {
 SimProcess::~SimProcess() {
   if (process_.state() != QProcess::NotRunning) {
     process_.terminate();
-    if (!process_.waitForFinished(5000)) {
+    if (!process_.waitForFinished(10000)) {
       process_.kill();
       process_.waitForFinished(2000);
     }
   }
+  // Under the sanitizers the simulator reports into its log: make that a failure.
+  const QString log = Log();
+  for (const char *marker : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+    EXPECT_FALSE(log.contains(QLatin1String(marker))) << log.right(4000).toStdString();
 }
 
 QString SimProcess::Log() const {
