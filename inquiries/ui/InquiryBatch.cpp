@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
@@ -258,6 +259,12 @@ bool InquiryBatch::TrackPackage(CResponseDlg *owner, const QString &trackingNumb
   nested->SetNumber(0, trackingNumber.toLatin1());
   if (!IsValidTrackingNumber(QStringView(trackingNumber)))
     return false;
+  // The nested run replaces the response file; this window still pages through its own
+  // replies afterwards, so they are put back once the nested window is gone.
+  const QString path = responses::ResponseFileNativePath();
+  const std::optional<QByteArray> ownReplies = platform::ReadWholeFile(path);
   nested->Run(kTrackingInquiry, 0, QByteArray());
+  if (ownReplies && !path.isEmpty())
+    platform::WriteFileAtomically(path, *ownReplies);
   return true;
 }

@@ -277,6 +277,7 @@ TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
   batch.SetNumber(0, "1Z4A7E2W0312345677");
 
   QStringList nestedLines;
+  QByteArray nestedFile;
   int nestedType = -1;
   int runsDuringNested = 0;
   bool clickedLineFound = false;
@@ -289,6 +290,7 @@ TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
       if (ControlText(nested, 950) != "Inquiries Completed")
         continue;
       nestedLines = nested->Lines();
+      nestedFile = install.ResponseFile();
       nestedType = nested->InquiryType();
       runsDuringNested = InquiryBatch::RunningCount();
       QTest::mouseClick(outer, Qt::LeftButton, {}, QPoint(4, 4)); // only beeps
@@ -324,8 +326,10 @@ TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
   EXPECT_TRUE(nestedLines[0].contains("1Z2B6W1Y0344100917")) << qPrintable(nestedLines[0]);
   EXPECT_EQ(beeps_, 1);
   EXPECT_EQ(outerLetterAfter, "disabled");
-  // The nested batch replaced the response file with its own reply.
-  EXPECT_TRUE(install.ResponseFile().startsWith("1Z2B6W1Y0344100917\r\n"));
+  // The nested batch had its own response file; the shipment reply is back for paging.
+  EXPECT_TRUE(nestedFile.startsWith("1Z2B6W1Y0344100917\r\n"));
+  EXPECT_TRUE(install.ResponseFile().startsWith("1Z4A7E2W0312345677\r\n"));
+  EXPECT_EQ(install.ResponseFile().count('|'), 1);
   EXPECT_EQ(InquiryBatch::RunningCount(), 0);
 }
 
