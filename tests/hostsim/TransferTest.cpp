@@ -97,3 +97,48 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+TEST(HostSimTransferEnd, AFrameFromTheClientStopsALingeringSender) {
+  QRB_REQUIRE_PEER("sz");
+  SimProcess sim(FastOptions({"--transfer", "zmodem"}));
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.DialAndLogOnP());
+  client.Send(client.Frame(frame::kTypeRequest,
+                           SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
+  ASSERT_EQ(client.ReadBytes(42).size(), 42);
+  // No receiver answers; the sender keeps calling until the client moves on.
+  EXPECT_TRUE(client.WaitFor("**\x18"
+                             "B",
+                             3000));
+  client.sendSeq = 2;
+  client.Pending().clear();
+  client.Send(client.Frame(frame::kTypeRequest,
+                           SimClient::RequestBody("PT22", TrackingRecord("A1234567895"))));
+  // Whatever the sender still had queued comes first; then the reply.
+  EXPECT_TRUE(client.WaitFor(QByteArray("\x04\x03\x02\x01", 4), 3000));
+  client.Pending().prepend(QByteArray("\x04\x03\x02\x01", 4));
+  const auto reply = client.ReadReply();
+  EXPECT_TRUE(reply.complete && reply.bodyOk);
+  EXPECT_TRUE(sim.Log().contains("stopping the sender: client sent a frame"));
+}
+
+TEST(HostSimTransferEnd, HangingUpStopsTheSender) {
+  QRB_REQUIRE_PEER("sx");
+  SimProcess sim(FastOptions({"--transfer", "xmodem"}));
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.DialAndLogOnP());
+  client.Send(client.Frame(frame::kTypeRequest,
+                           SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
+  ASSERT_EQ(client.ReadBytes(42).size(), 42);
+  client.ReadFor(100);
+  client.SetDtr(false);
+  EXPECT_TRUE(client.WaitForCarrier(false));
+  client.ReadFor(200);
+  EXPECT_TRUE(sim.Log().contains("stopping the sender: line dropped"));
+}
+
+} // namespace
