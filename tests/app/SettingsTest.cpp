@@ -196,6 +196,26 @@ TEST_F(SystemSettingsTest, ShipperInfoRefusesAShipperNumberOutOfRange) {
   EXPECT_TRUE(focusRight);
 }
 
+class FirstUserTest : public AppFixture {};
+
+TEST_F(FirstUserTest, WithoutAnyUserSystemSettingsAddsTheFirstOne) {
+  CSystemSettingsDlg dialog;
+  testsupport::ModalDriver settings;
+  settings.Then("d1660", [](QDialog *shown) { Click(shown, 1); });
+  const int result = RunDialog(dialog, [](QDialog *shown) {
+    EXPECT_EQ(shown->findChild<QComboBox *>("c1520")->count(), 0);
+    EXPECT_EQ(BoxText(shown, 1520), "");
+    Type(shown, 1520, "nfirst1");
+    Type(shown, 1380, "123456");
+    Click(shown, 1);
+  });
+  ASSERT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(profile::CurrentUserId(), "NFIRST1");
+  EXPECT_EQ(Record("NFIRST1").ShipperNumber(), "123456");
+  EXPECT_FALSE(ReadSystemFile("DAT\\NFIRST1\\log.fil").isEmpty());
+  EXPECT_EQ(profile::UserDirectories(), QStringList{"NFIRST1"});
+}
+
 class CommSettingsTest : public AppFixture {
 protected:
   void SetUp() override {
