@@ -135,10 +135,13 @@ constexpr Code kBlackCodes[] = {
     {"0000001100101", 1728},
 };
 
-// A table entry: bits used by the code (0: no code) and its run.
+// What the next bits are: a code (its length and run), the start of an end of line (eight
+// zero bits), or no code at all.
+enum class Kind : std::uint8_t { None, Code, EndOfLine };
 struct Entry {
-  std::uint8_t bits = 0;
   std::int16_t run = 0;
+  std::uint8_t bits = 0;
+  Kind kind = Kind::None;
 };
 
 constexpr int Length(const char *bits) {
@@ -148,108 +151,117 @@ constexpr int Length(const char *bits) {
   return n;
 }
 
-constexpr unsigned Value(const char *bits, int from, int count) {
+constexpr unsigned Value(const char *bits, int count) {
   unsigned v = 0;
   for (int i = 0; i < count; ++i)
-    v = v << 1 | static_cast<unsigned>(bits[from + i] == '1');
+    v = v << 1 | static_cast<unsigned>(bits[i] == '1');
   return v;
 }
 
-// Fills every index of a width-bit table whose leading bits are the code (after skip bits).
-template <std::size_t N>
-constexpr void Insert(std::array<Entry, N> &table, int width, const Code &code, int skip) {
-  const int length = Length(code.bits) - skip;
-  const unsigned prefix = Value(code.bits, skip, length);
-  const int free = width - length;
-  for (unsigned tail = 0; tail < (1u << free); ++tail)
-    table[prefix << free | tail] = Entry{static_cast<std::uint8_t>(length + skip), code.run};
-}
-
-// White codes by their first 12 bits (the longest is 9).
-constexpr std::array<Entry, 4096> MakeWhiteTable() {
-  std::array<Entry, 4096> table{};
-  for (const Code &code : kWhiteCodes)
-    Insert(table, 12, code, 0);
+// One lookup decides: every index whose leading bits are a code holds that code; indices that
+// start with eight zeros start an end of line.
+template <std::size_t N, std::size_t M>
+constexpr std::array<Entry, N> MakeTable(const Code (&codes)[M], int width) {
+  std::array<Entry, N> table{};
+  for (const Code &code : codes) {
+    const int length = Length(code.bits);
+    const int free = width - length;
+    const unsigned prefix = Value(code.bits, length);
+    for (unsigned tail = 0; tail < (1u << free); ++tail)
+      table[prefix << free | tail] = Entry{code.run, static_cast<std::uint8_t>(length), Kind::Code};
+  }
+  for (unsigned tail = 0; tail < (1u << (width - 8)); ++tail)
+    table[tail] = Entry{0, 8, Kind::EndOfLine};
   return table;
 }
 
-// Black codes whose first four bits are not all zero (runs 1 to 9), by their first 8 bits.
-constexpr std::array<Entry, 256> MakeBlackShortTable() {
-  std::array<Entry, 256> table{};
-  for (const Code &code : kBlackCodes)
-    if (Value(code.bits, 0, Length(code.bits) < 4 ? Length(code.bits) : 4) != 0)
-      Insert(table, 8, code, 0);
-  return table;
-}
-
-// Black codes that begin with four zero bits, by the 12 bits after them (the longest is 13).
-constexpr std::array<Entry, 4096> MakeBlackLongTable() {
-  std::array<Entry, 4096> table{};
-  for (const Code &code : kBlackCodes)
-    if (Length(code.bits) >= 4 && Value(code.bits, 0, 4) == 0)
-      Insert(table, 12, code, 4);
-  return table;
-}
-
-constexpr std::array<Entry, 4096> kWhite = MakeWhiteTable();
-constexpr std::array<Entry, 256> kBlackShort = MakeBlackShortTable();
-constexpr std::array<Entry, 4096> kBlackLong = MakeBlackLongTable();
+constexpr int kWhiteBits = 12; // the longest white code has 9 bits
+constexpr int kBlackBits = 13; // the longest black code has 13 bits
+constexpr std::array<Entry, 1u << kWhiteBits> kWhite =
+    MakeTable<1u << kWhiteBits>(kWhiteCodes, kWhiteBits);
+constexpr std::array<Entry, 1u << kBlackBits> kBlack =
+    MakeTable<1u << kBlackBits>(kBlackCodes, kBlackBits);
 
 constexpr int kEndOfLinesToFinish = 6;
 // Runs that start farther right than this are never visible; x stops growing there.
 constexpr std::int64_t kMaxX = 1 << 24;
 
-// Reads bits from the most significant down; peeks past the end see zeros.
+// Reads bits from the most significant down, through a 64-bit window that is refilled a
+// word at a time; past the end of the data the window fills with zeros.
 class BitReader {
 public:
   explicit BitReader(std::span<const std::uint8_t> bytes)
-      : bytes_(bytes), totalBits_(static_cast<std::int64_t>(bytes.size()) * 8) {}
-
-  bool Passed() const { return pos_ >= totalBits_; }
-  bool Overran() const { return pos_ > totalBits_; }
-
-  // The next `count` (at most 16) bits, first bit highest.
-  unsigned Peek(int count) const {
-    const std::size_t byte = static_cast<std::size_t>(pos_ >> 3);
-    std::uint32_t window = 0;
-    if (byte + 3 <= bytes_.size()) {
-      window = static_cast<std::uint32_t>(bytes_[byte]) << 16 |
-               static_cast<std::uint32_t>(bytes_[byte + 1]) << 8 | bytes_[byte + 2];
-    } else {
-      for (std::size_t i = 0; i < 3; ++i)
-        window = window << 8 | (byte + i < bytes_.size() ? bytes_[byte + i] : 0u);
-    }
-    window <<= (pos_ & 7);
-    return (window >> (24 - count)) & ((1u << count) - 1);
+      : data_(bytes.data()), size_(bytes.size()),
+        totalBits_(static_cast<std::int64_t>(bytes.size()) * 8) {
+    Refill();
   }
 
-  void Skip(int count) { pos_ += count; }
+  bool Passed() const { return consumed_ >= totalBits_; }
+  bool Overran() const { return consumed_ > totalBits_; }
+
+  // The next `count` (1 to 16) bits, first bit highest.
+  unsigned Peek(int count) {
+    if (available_ < 16)
+      Refill();
+    return static_cast<unsigned>(window_ >> (64 - count));
+  }
+
+  void Skip(int count) {
+    window_ <<= count;
+    available_ -= count;
+    consumed_ += count;
+  }
 
   // Skips zero bits and the one bit that ends them; false when the data ends first.
   bool SkipEndOfLine() {
     for (;;) {
-      const unsigned window = Peek(16);
-      if (window != 0) {
-        pos_ += std::countl_zero(window) - 16 + 1;
+      const unsigned bits = Peek(16);
+      if (bits != 0) {
+        Skip(std::countl_zero(bits) - 16 + 1);
         return !Overran();
       }
-      pos_ += 16;
+      Skip(16);
       if (Passed())
         return false;
     }
   }
 
 private:
-  std::span<const std::uint8_t> bytes_;
+  void Refill() {
+    if (next_ + 8 <= size_) {
+      std::uint64_t word;
+      std::memcpy(&word, data_ + next_, 8);
+      if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+      // Bits of a byte only partly taken are set again, in the same place, next time.
+      window_ |= word >> available_;
+      const int bytes = (63 - available_) >> 3;
+      next_ += static_cast<std::size_t>(bytes);
+      available_ += bytes * 8;
+      return;
+    }
+    while (available_ <= 56 && next_ < size_) {
+      window_ |= static_cast<std::uint64_t>(data_[next_++]) << (56 - available_);
+      available_ += 8;
+    }
+    if (next_ >= size_)
+      available_ = 64; // only zeros follow, and the window already holds them
+  }
+
+  const std::uint8_t *data_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+  std::uint64_t window_ = 0;
+  int available_ = 0; // bits of window_ that hold data (or the zeros after it)
   std::int64_t totalBits_;
-  std::int64_t pos_ = 0;
+  std::int64_t consumed_ = 0;
 };
 
 } // namespace
 
 T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
   T4Drawing drawing;
-  drawing.runs.reserve(bytes.size() / 2);
+  drawing.runs.reserve(bytes.size());
   BitReader reader(bytes);
 
   std::int64_t x = 0;
@@ -259,63 +271,42 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
   int endOfLines = 0;
 
   while (!reader.Passed()) {
-    unsigned bits = 0;
-    Entry entry;
-    bool endOfLine = false;
-    if (white) {
-      bits = reader.Peek(12);
-      if ((bits >> 4) == 0)
-        endOfLine = true;
-      else
-        entry = kWhite[bits];
-    } else {
-      bits = reader.Peek(8);
-      if ((bits >> 4) != 0) {
-        entry = kBlackShort[bits];
-      } else {
-        bits = reader.Peek(16);
-        if (((bits >> 8) & 0x0F) == 0)
-          endOfLine = true;
-        else
-          entry = kBlackLong[bits & 0x0FFF];
-      }
-    }
-
-    if (endOfLine) {
-      // Eight zero bits start an end of line: eleven zeros and a one, or more zeros before
-      // the one where the line was padded with fill bits.
-      if (!reader.SkipEndOfLine())
+    // Separate lookups per colour: the alternation is easy to predict, an index is not.
+    const Entry entry = white ? kWhite[reader.Peek(kWhiteBits)] : kBlack[reader.Peek(kBlackBits)];
+    if (entry.kind == Kind::Code) {
+      reader.Skip(entry.bits);
+      if (reader.Overran())
         break;
-      if (++endOfLines == kEndOfLinesToFinish) {
-        drawing.outcome = T4Outcome::Complete;
-        return drawing;
-      }
-      x = 0;
+      endOfLines = 0;
       if (draw) {
-        draw = false;
-      } else {
-        draw = true;
-        ++y;
+        if (!white && entry.run > 0 && x < kMaxX)
+          drawing.runs.push_back(T4Run{static_cast<std::int32_t>(x), y, entry.run});
+        x += entry.run;
       }
-      white = true;
+      if (entry.run <= 63)
+        white = !white;
       continue;
     }
-
-    if (entry.bits == 0) {
+    if (entry.kind == Kind::None) {
       drawing.outcome = T4Outcome::DecodingError;
       return drawing;
     }
-    reader.Skip(entry.bits);
-    if (reader.Overran())
+    // An end of line: eleven zeros and a one, or more zeros before the one where the line
+    // was padded with fill bits.
+    if (!reader.SkipEndOfLine())
       break;
-    endOfLines = 0;
-    if (draw) {
-      if (!white && entry.run > 0 && x < kMaxX)
-        drawing.runs.push_back(T4Run{static_cast<std::int32_t>(x), y, entry.run});
-      x += entry.run;
+    if (++endOfLines == kEndOfLinesToFinish) {
+      drawing.outcome = T4Outcome::Complete;
+      return drawing;
     }
-    if (entry.run <= 63)
-      white = !white;
+    x = 0;
+    if (draw) {
+      draw = false;
+    } else {
+      draw = true;
+      ++y;
+    }
+    white = true;
   }
   drawing.outcome = T4Outcome::Truncated;
   return drawing;
