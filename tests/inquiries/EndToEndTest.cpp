@@ -219,8 +219,14 @@ TEST_F(EndToEndTest, CancelWhileDiallingLeavesTheDialogOpenAndUsable) {
   EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_FALSE(dlg->Busy());
-  EXPECT_EQ(ControlAs<QPlainTextEdit>(dlg.get(), 990)->toPlainText(), "A1234567895\n");
-  EXPECT_TRUE(ControlAs<QPlainTextEdit>(dlg.get(), 990)->isEnabled());
+  auto *box = ControlAs<QPlainTextEdit>(dlg.get(), 990);
+  EXPECT_EQ(box->toPlainText(), "A1234567895\n");
+  EXPECT_TRUE(box->isEnabled());
+  // The focus comes back to the box with the caret after the text, nothing selected.
+  EXPECT_TRUE(inquirytest::PumpUntil([&] { return box->hasFocus(); }, 2000));
+  EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
+  EXPECT_FALSE(box->textCursor().hasSelection());
+  EXPECT_EQ(dlg->HighlightRule(), CTrackNumbersDlg::kHighlightLastLine);
   EXPECT_TRUE(ControlAs<QPushButton>(dlg.get(), 2080)->isEnabled());
   EXPECT_EQ(LinkState.state, LinkStates::Offline);
   EXPECT_TRUE(install.ResponseFile().isEmpty());

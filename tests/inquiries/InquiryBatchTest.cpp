@@ -35,6 +35,8 @@ protected:
     host_ = std::make_unique<FrameResponder>(
         line, [this, replies](const frame::Header &, const QByteArray &body) {
           requestBodies_ << body;
+          if (onRequest_)
+            onRequest_(static_cast<int>(requestBodies_.size()));
           const int i = static_cast<int>(requestBodies_.size()) - 1;
           if (i >= replies.size())
             return QByteArray();
@@ -62,6 +64,7 @@ protected:
   QWidget owner_;
   QPushButton *cancel_ = nullptr;
   std::unique_ptr<FrameResponder> host_;
+  std::function<void(int request)> onRequest_;
   QList<QByteArray> requestBodies_;
   platform::DesktopServices previousDesktop_;
   int beeps_ = 0;
@@ -81,9 +84,20 @@ TEST_F(InquiryBatchTest, StoresEveryReplyAndWaitsForTheWindowToClose) {
   batch.SetNumber(2, "1Z999AA10123456784");
   batch.SetNumber(4, ""); // gaps after the last number change nothing
   auto closer = CloseWhenComplete(batch);
+  QStringList countersSeen;
+  bool shownBeforeSecond = false;
+  onRequest_ = [&](int request) {
+    CResponseDlg *response = batch.ResponseWindow();
+    if (request == 2)
+      shownBeforeSecond = response != nullptr && response->isVisible();
+    if (response != nullptr)
+      countersSeen << platform::ui::ControlText(response, 960);
+  };
 
   EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
 
+  EXPECT_TRUE(shownBeforeSecond);
+  EXPECT_EQ(countersSeen, (QStringList{"", "Sending 2 of 3", "Sending 3 of 3"}));
   EXPECT_EQ(ResponseFile(), "A1234567895\r\n" + row1 + "|XY123456AB76543219\r\n" +
                                 " SECOND   WITH A BAR" + QByteArray(59, ' ') +
                                 "|1Z999AA10123456784\r\nX|");
