@@ -226,7 +226,7 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(TextAlignment(spec.style));
     label->setWordWrap(true);
-    label->setAccessibleName(WithoutMnemonic(text));
+    label->setAccessibleName((spec.style & kNoPrefix) ? text : WithoutMnemonic(text));
     return label;
   }
   case ControlKind::GroupBox:
