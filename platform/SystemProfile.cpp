@@ -2,6 +2,7 @@
 
 #include "platform/TextFile.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -90,7 +91,10 @@ QList<SerialPortEntry> InstalledSerialPorts() {
   QStringList devices;
   for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
     devices << info.systemLocation();
-  std::sort(devices.begin(), devices.end());
+  // Numbers in order: ttyS2 before ttyS10.
+  QCollator collator;
+  collator.setNumericMode(true);
+  std::sort(devices.begin(), devices.end(), collator);
   for (int n = 0; n < devices.size() && n < 4; ++n)
     ports.append(SerialPortEntry{QStringLiteral("COM%1").arg(n + 1), devices[n]});
   return ports;
