@@ -57,8 +57,8 @@ QString NetworkCredentialsPath() {
 CredentialsResult LoadNetworkCredentials() {
   const QString path = NetworkCredentialsPath();
   const QByteArray native = QFile::encodeName(path);
-  // Check the file that is actually read: open first, then look at its mode.
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Check the file that is actually read (a link's target): open first, then look at its mode.
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return Failure(errno == ENOENT ? CredentialsStatus::Missing : CredentialsStatus::Unreadable,
                    path);

@@ -68,12 +68,17 @@ TEST(NetworkCredentials, BadContentAndBadValues) {
   }
 }
 
-TEST(NetworkCredentials, ASymbolicLinkIsNotFollowed) {
+TEST(NetworkCredentials, ALinkIsJudgedByTheFileItNames) {
   testsupport::TempTree tree;
   ASSERT_TRUE(tree.WriteFile("elsewhere", "user=A\npassword=B\n"));
   ASSERT_TRUE(tree.MakeDir("private"));
   ASSERT_TRUE(QFile::link(tree.Path("elsewhere"), tree.Path("private/network-logon")));
-  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Unreadable);
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("elsewhere")).constData(), 0644), 0);
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::TooOpen);
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("elsewhere")).constData(), 0600), 0);
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Ok);
+  ASSERT_TRUE(QFile::remove(tree.Path("elsewhere")));
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Missing); // dangling
 }
 
 TEST(NetworkCredentials, MaskSecret) {
