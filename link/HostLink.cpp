@@ -142,11 +142,10 @@ void CHostLink::Trace(const QByteArray &entry) {
 }
 
 QByteArray CHostLink::MaskSecrets(const QByteArray &bytes) const {
-  const QByteArray password = profile::LoadNetworkCredentials().credentials.password.toLatin1();
-  if (password.isEmpty() || !bytes.contains(password))
+  if (secret_.isEmpty() || !bytes.contains(secret_))
     return bytes;
   QByteArray masked = bytes;
-  masked.replace(password, QByteArray(password.size(), '*'));
+  masked.replace(secret_, QByteArray(secret_.size(), '*'));
   return masked;
 }
 
@@ -247,7 +246,8 @@ int CHostLink::OpenPort() {
 }
 
 bool CHostLink::SendText(const QByteArray &bytes) {
-  Trace("\r\nWRITE-S [" + MaskSecrets(bytes) + "]");
+  if (trace_)
+    Trace("\r\nWRITE-S [" + MaskSecrets(bytes) + "]");
   kit::CommPort *port = LinkPort();
   if (!port)
     return false;
@@ -752,6 +752,7 @@ int CHostLink::LogOnS() {
     SendText("@D\r");
   }
   const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
+  secret_ = logon.credentials.password.toLatin1();
   const QByteArray connect = "C ZORERI," + logon.credentials.user.toLatin1() + "," +
                              logon.credentials.password.toLatin1() + "\r";
   struct Step {

@@ -139,6 +139,7 @@ private:
   int verbose_ = 0;
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
+  QByteArray secret_; // the network password: never traced in clear
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;

@@ -1,0 +1,85 @@
+#pragma once
+// Shared by the link benchmarks: a private DAT tree for user N1, a link object that
+// ignores its status, and qrb-hostsim as a child process.
+#include "link/HostLink.h"
+#include "profile/NetworkCredentials.h"
+#include "profile/ProfileStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <ctime>
+
+namespace linkbench {
+
+class QuietLink : public CHostLink {
+public:
+  void ReportStatus(int, const QString &) override {}
+};
+
+inline double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A temporary installation directory made current, with COM1 pointing at target.
+class BenchTree {
+public:
+  BenchTree() {
+    qputenv("QRB_SYSTEM_INI", QFile::encodeName(dir_.filePath(QStringLiteral("system.ini"))));
+    qputenv("QRB_NETWORK_LOGON", QFile::encodeName(dir_.filePath(QStringLiteral("logon/net"))));
+    QDir::setCurrent(dir_.path());
+    QDir(dir_.path()).mkpath(QStringLiteral("DAT/N1/TMP"));
+    profile::SetCurrentUserId(QStringLiteral("N1"));
+    profile::SaveNetworkCredentials({QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")});
+  }
+  void Write(const QString &relative, const QByteArray &bytes) {
+    QFile file(dir_.filePath(relative));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      file.write(bytes);
+  }
+  void PointAt(const QString &target, const QByteArray &speed) {
+    Write(QStringLiteral("system.ini"), "[ports]\nCOM1=" + target.toLatin1() + "\n");
+    Write(QStringLiteral("DAT/N1/LOG.FIL"), "5551212\r\n5553434\r\nS\r\nZORERI\r\n0\r\n"
+                                            "ATE0V1&D2\r\n" +
+                                                speed + "\r\n1\r\n");
+  }
+
+private:
+  QTemporaryDir dir_;
+};
+
+// Starts qrb-hostsim and returns its address, or empty.
+inline QString StartHostSim(QProcess &process, const QStringList &arguments) {
+  process.start(QStringLiteral(QRB_HOSTSIM_PATH),
+                QStringList{QStringLiteral("--dial"), QStringLiteral("5553434=network")} +
+                    arguments);
+  if (!process.waitForStarted(5000))
+    return {};
+  QByteArray out;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < 10000) {
+    process.waitForReadyRead(100);
+    out += process.readAllStandardOutput();
+    const qsizetype nl = out.indexOf('\n');
+    if (nl < 0)
+      continue;
+    const QByteArray line = out.left(nl).trimmed();
+    if (line.startsWith("RFC2217 "))
+      return QStringLiteral("rfc2217://") + QString::fromLatin1(line.mid(8));
+    out.remove(0, nl + 1);
+  }
+  return {};
+}
+
+inline void StopHostSim(QProcess &process) {
+  process.kill();
+  process.waitForFinished(5000);
+}
+
+} // namespace linkbench

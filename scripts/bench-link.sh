@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the host-link benchmarks at real time: the CPU cost of a 60-second wait (set
+# QRB_BENCH_WAIT_SECONDS for a shorter one) and a 4000-byte reply on a paced line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target bench_link_wait bench_link_reply qrb-hostsim
+export QRB_TIME_SCALE=1
+"$build/bench/bench_link_wait"
+"$build/bench/bench_link_reply"
