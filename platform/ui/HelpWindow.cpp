@@ -2,6 +2,7 @@
 
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -102,11 +103,17 @@ QUrl HelpWindow::CurrentUrl() const {
   return browser_->source();
 }
 
+namespace {
+QPointer<HelpWindow> programHelpWindow;
+} // namespace
+
 HelpWindow *ProgramHelpWindow() {
-  static QPointer<HelpWindow> window;
-  if (!window)
-    window = new HelpWindow();
-  return window;
+  if (!programHelpWindow) {
+    programHelpWindow = new HelpWindow();
+    // The window has no parent; it goes with the application.
+    qAddPostRoutine([] { delete programHelpWindow.data(); });
+  }
+  return programHelpWindow;
 }
 
 } // namespace platform::ui

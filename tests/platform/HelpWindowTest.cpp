@@ -83,6 +83,9 @@ TEST(DesktopServices, WidgetServicesDriveTheRealCursorAndHelp) {
   platform::EndWaitCursor();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   platform::Beep();
+  EXPECT_FALSE(platform::ShowHelpContext(4294967295ul)); // the real window, no such topic
+  ASSERT_NE(platform::ui::ProgramHelpWindow(), nullptr);
+  EXPECT_EQ(platform::ui::ProgramHelpWindow(), platform::ui::ProgramHelpWindow());
   platform::SetDesktopServices({});
   platform::SetMessageBoxResponder(nullptr);
 }
