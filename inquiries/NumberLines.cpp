@@ -2,6 +2,7 @@
 
 #include "inquiries/InquiryRecord.h"
 #include "inquiries/TrackingNumber.h"
+#include "profile/ProfileStore.h"
 
 namespace {
 
@@ -18,14 +19,9 @@ bool IsAcceptedNumber(const QByteArray &number, NumberRule rule) {
 } // namespace
 
 QByteArray KeepLettersAndDigits(QStringView line) {
-  QByteArray out;
-  out.reserve(line.size());
-  for (QChar c : line) {
-    const char16_t u = c.unicode();
-    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
-      out += static_cast<char>(u);
-  }
-  return out;
+  QString kept = line.toString();
+  profile::KeepAlnum(kept);
+  return kept.toLatin1();
 }
 
 QStringList BoxLines(const QString &text) {
