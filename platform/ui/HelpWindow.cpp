@@ -30,6 +30,11 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
   connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
   connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
   connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+  connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+    const QString topic = browser_->documentTitle();
+    setWindowTitle(topic.isEmpty() ? QStringLiteral("Velantra Help")
+                                   : QStringLiteral("Velantra Help - ") + topic);
+  });
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(contents);
   buttons->addWidget(back);

@@ -15,7 +15,8 @@ namespace {
 class HelpWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(tree.WriteFile("help/index.html", "<html><body><h1>Contents</h1></body></html>"));
+    ASSERT_TRUE(tree.WriteFile("help/index.html", "<html><head><title>Help Contents</title></head>"
+                                                  "<body><h1>Contents</h1></body></html>"));
     ASSERT_TRUE(tree.WriteFile("help/topics/tracking.html",
                                "<html><body><a name=\"132992\"></a><h2>Tracking</h2>"
                                "<h2 id='4711'>Other</h2></body></html>"));
@@ -38,6 +39,7 @@ TEST_F(HelpWindowTest, ShowsTheContents) {
   platform::ui::HelpWindow window(tree.Path("help"));
   EXPECT_TRUE(window.ShowContents());
   EXPECT_EQ(window.CurrentUrl().fileName(), "index.html");
+  EXPECT_EQ(window.windowTitle(), "Velantra Help - Help Contents");
   EXPECT_TRUE(window.findChild<QTextBrowser *>()->toPlainText().contains("Contents"));
   EXPECT_TRUE(window.ShowContext(4711));
   auto *back = window.findChild<QPushButton *>("helpBack");
