@@ -140,7 +140,13 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
     connect(letter, &QPushButton::clicked, this, &CResponseDlg::PrintLetterRequested);
 
   picture_ = new CLinkStateButton(this);
-  picture_->Attach(this, kPicture);
+  if (picture_->Attach(this, kPicture)) {
+    // The picture grows to twice the icon size; the window grows with it rather than cut
+    // off its frame and shadow.
+    const int bottom = picture_->Control()->geometry().bottom() + 1 + 4;
+    if (bottom > height())
+      setFixedHeight(bottom);
+  }
 
   if (owner)
     move(owner->mapToGlobal(owner->contentsRect().topLeft()));

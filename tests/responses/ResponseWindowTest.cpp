@@ -115,6 +115,7 @@ TEST_F(ResponseWindowTest, HiddenWithItsControlsUntilTheFirstReply) {
   EXPECT_TRUE(Control(&window, 1400)->isHidden());
   const int side = 2 * CLinkStateButton::SystemIconSize() + 8;
   EXPECT_EQ(Control(&window, 200)->size(), QSize(side, side));
+  EXPECT_LT(Control(&window, 200)->geometry().bottom(), window.height()) << "picture cut off";
 }
 
 TEST_F(ResponseWindowTest, BatchOfOneReply) {
