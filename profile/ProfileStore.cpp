@@ -91,6 +91,10 @@ QString UserScratchPath(const QString &fileName) {
                                            : QStringLiteral("TMP\\") + fileName);
 }
 
+bool UserDirectoryExists(const QString &id) {
+  return IsValidUserId(id) && platform::DirectoryExists(QStringLiteral("DAT\\") + id);
+}
+
 QStringList UserDirectories() {
   QStringList ids;
   for (const platform::DirEntry &entry :

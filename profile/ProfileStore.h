@@ -52,6 +52,9 @@ QString UserNativePath(const QString &relative = {});
 // Native path of a file in the user's scratch directory "DAT\<id>\TMP".
 QString UserScratchPath(const QString &fileName = {});
 
+// True when id is valid and its directory "DAT\<id>" exists (any case).
+bool UserDirectoryExists(const QString &id);
+
 // IDs of the user directories: entries of DAT matching "n*." that are directories and valid
 // IDs, upper-cased, without duplicates, in name order.
 QStringList UserDirectories();

@@ -18,6 +18,11 @@ TEST_F(UserDirectoryTest, ListsDirectoriesBeginningWithNWithoutExtension) {
   ASSERT_TRUE(tree.WriteFile("DAT/NFILEONLY", "a file, not a user"));
   ASSERT_TRUE(tree.WriteFile("DAT/SERVCODE.TBL", "t"));
   EXPECT_EQ(profile::UserDirectories(), QStringList({"NLOWER1", "NMIXED2", "NTEST01"}));
+  EXPECT_TRUE(profile::UserDirectoryExists("NLOWER1"));
+  EXPECT_TRUE(profile::UserDirectoryExists("nmixed2"));
+  EXPECT_FALSE(profile::UserDirectoryExists("NFILEONLY")); // a file
+  EXPECT_FALSE(profile::UserDirectoryExists("N-BAD"));     // exists, but not a valid ID
+  EXPECT_FALSE(profile::UserDirectoryExists("NNOBODY"));
 }
 
 TEST_F(UserDirectoryTest, TwoSpellingsOfOneIdCountOnce) {
