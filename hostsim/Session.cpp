@@ -8,8 +8,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <QSocketNotifier>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace hostsim {
 
@@ -60,6 +66,7 @@ constexpr int kPartialFrameMs = 10000;
 constexpr int kTransferIdleMs = 60000;
 constexpr int kTransferIdleFloorMs = 3000;
 constexpr char kReplyFileName[] = "NSPMSG";
+constexpr int kSenderBufferBytes = 2048;
 // Between the pluses of an escape at most the guard time may pass; under a
 // small time scale that would be shorter than the network's own jitter (a
 // client with Nagle's algorithm on spaces single bytes 40 ms apart), so the
@@ -186,6 +193,9 @@ void Session::PumpOutput() {
       if (!front.data.isEmpty()) {
         if (!paceTimer_.isActive())
           paceTimer_.start();
+        if (senderNotifier_ && !senderNotifier_->isEnabled() && sender_ &&
+            QueuedBytes() < kSenderBufferBytes / 2)
+          senderNotifier_->setEnabled(true);
         return;
       }
     } else if (!front.data.isEmpty() && output) {
@@ -198,6 +208,8 @@ void Session::PumpOutput() {
   }
   paceTimer_.stop();
   paceClock_.invalidate();
+  if (senderNotifier_ && !senderNotifier_->isEnabled() && sender_)
+    senderNotifier_->setEnabled(true);
 }
 
 void Session::PurgeOutput() {
@@ -1239,25 +1251,28 @@ void Session::StartTransfer(const std::string &body) {
     StopTransfer(QStringLiteral("no sender"));
     return;
   }
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    Log(QStringLiteral("cannot make the sender's line"));
+    StopTransfer(QStringLiteral("no socket pair"));
+    return;
+  }
+  const int small = kSenderBufferBytes;
+  ::setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ::setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+  senderOutput_ = pair[0];
+  senderNotifier_ = new QSocketNotifier(senderOutput_, QSocketNotifier::Read, this);
+  connect(senderNotifier_, &QSocketNotifier::activated, this, &Session::ReadSender);
+
   sender_ = std::make_unique<QProcess>();
   sender_->setProgram(found);
   sender_->setArguments(args);
   sender_->setWorkingDirectory(transferDir_->path());
-  sender_->setProcessChannelMode(QProcess::SeparateChannels);
+  sender_->setStandardOutputFile(QProcess::nullDevice());
+  const int childEnd = pair[1];
+  sender_->setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
   QProcess *p = sender_.get();
-  connect(p, &QProcess::readyReadStandardOutput, this, [this, p] {
-    QByteArray out = p->readAllStandardOutput();
-    if (options_.truncateReply >= 0 && transferBytesOut_ + out.size() > options_.truncateReply) {
-      out.truncate(std::max<long>(0, options_.truncateReply - transferBytesOut_));
-      transferBytesOut_ += out.size();
-      SendLine(out);
-      StopTransfer(QStringLiteral("reply truncated"));
-      return;
-    }
-    transferBytesOut_ += out.size();
-    SendLine(out);
-    transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
-  });
   connect(p, &QProcess::readyReadStandardError, this, [this, p] {
     const QByteArray text = p->readAllStandardError().trimmed();
     if (!text.isEmpty())
@@ -1266,9 +1281,17 @@ void Session::StartTransfer(const std::string &body) {
   connect(p, &QProcess::finished, this, [this, p](int code, QProcess::ExitStatus) {
     if (sender_.get() != p)
       return;
-    const QByteArray rest = p->readAllStandardOutput();
-    transferBytesOut_ += rest.size();
-    SendLine(rest);
+    // The child is gone: whatever it wrote is in the socket buffer now.
+    for (;;) {
+      char buffer[4096];
+      const ssize_t n = ::read(senderOutput_, buffer, sizeof buffer);
+      if (n > 0)
+        SenderOutput(QByteArray(buffer, static_cast<qsizetype>(n)));
+      else if (!(n < 0 && errno == EINTR))
+        break;
+      if (!sender_)
+        return;
+    }
     Log(QStringLiteral("sender finished with code %1 after %2 bytes")
             .arg(code)
             .arg(transferBytesOut_));
@@ -1278,7 +1301,41 @@ void Session::StartTransfer(const std::string &body) {
           .arg(body.size())
           .arg(ProtocolName(options_.transferProtocol), found, args.join(QLatin1Char(' '))));
   sender_->start();
+  ::close(childEnd);
   transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
+}
+
+qsizetype Session::QueuedBytes() const {
+  qsizetype n = 0;
+  for (const Chunk &c : queue_)
+    n += c.data.size();
+  return n;
+}
+
+void Session::ReadSender() {
+  if (senderOutput_ < 0)
+    return;
+  char buffer[4096];
+  const ssize_t n = ::read(senderOutput_, buffer, sizeof buffer);
+  if (n > 0)
+    SenderOutput(QByteArray(buffer, static_cast<qsizetype>(n)));
+  else if (n == 0 && senderNotifier_)
+    senderNotifier_->setEnabled(false); // the sender closed its output
+}
+
+void Session::SenderOutput(QByteArray out) {
+  if (options_.truncateReply >= 0 && transferBytesOut_ + out.size() > options_.truncateReply) {
+    out.truncate(std::max<long>(0, options_.truncateReply - transferBytesOut_));
+    transferBytesOut_ += out.size();
+    SendLine(out);
+    StopTransfer(QStringLiteral("reply truncated"));
+    return;
+  }
+  transferBytesOut_ += out.size();
+  SendLine(out);
+  transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
+  if (senderNotifier_ && QueuedBytes() > kSenderBufferBytes)
+    senderNotifier_->setEnabled(false);
 }
 
 void Session::TransferInput(const QByteArray &bytes) {
@@ -1305,6 +1362,14 @@ void Session::TransferInput(const QByteArray &bytes) {
 
 void Session::StopTransfer(const QString &why) {
   transferWatchdog_.stop();
+  if (senderNotifier_) {
+    delete senderNotifier_;
+    senderNotifier_ = nullptr;
+  }
+  if (senderOutput_ >= 0) {
+    ::close(senderOutput_);
+    senderOutput_ = -1;
+  }
   if (sender_) {
     std::unique_ptr<QProcess> p = std::move(sender_);
     p->disconnect(this);

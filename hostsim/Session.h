@@ -26,6 +26,7 @@
 #include <random>
 
 class QProcess;
+class QSocketNotifier;
 class QTemporaryDir;
 
 namespace hostsim {
@@ -132,6 +133,9 @@ private:
   void StartTransfer(const std::string &body);
   void TransferInput(const QByteArray &bytes);
   void StopTransfer(const QString &why);
+  void ReadSender();
+  void SenderOutput(QByteArray out);
+  qsizetype QueuedBytes() const;
 
   void Log(const QString &text) const;
 
@@ -186,6 +190,10 @@ private:
   QTimer transferWatchdog_;
   QByteArray transferScan_;
   long transferBytesOut_ = 0;
+  // The sender writes into a small socket buffer that is read only while the
+  // line keeps up, so a paced line holds the sender back as a serial port would.
+  int senderOutput_ = -1;
+  QSocketNotifier *senderNotifier_ = nullptr;
 };
 
 } // namespace hostsim

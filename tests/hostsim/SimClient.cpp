@@ -46,8 +46,9 @@ QString SimulatorPath() {
 
 QStringList FastOptions(QStringList more) {
   const QString scale = qEnvironmentVariable("QRB_TIME_SCALE", QStringLiteral("0.01"));
-  more << QStringLiteral("--port") << QStringLiteral("0") << QStringLiteral("--verbose")
-       << QStringLiteral("--time-scale") << scale;
+  more << QStringLiteral("--port") << QStringLiteral("0") << QStringLiteral("--verbose");
+  if (!more.contains(QStringLiteral("--time-scale")))
+    more << QStringLiteral("--time-scale") << scale;
   return more;
 }
 

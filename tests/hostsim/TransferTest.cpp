@@ -20,6 +20,8 @@ struct TransferCase {
   const char *receiver;  // peer program
   QStringList arguments; // the file name is added for XMODEM
   bool namesItsFile;     // the sender sends the name (the file lands as NSPMSG)
+  QStringList line = {}; // line options: pacing, noise
+  const char *name = nullptr;
 };
 
 class HostSimTransfer : public ::testing::TestWithParam<TransferCase> {};
@@ -36,7 +38,7 @@ TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
   QRB_REQUIRE_PEER(QString::fromLatin1(c.protocol) == QLatin1String("kermit")
                        ? QStringLiteral("gkermit")
                        : QStringLiteral("sz"));
-  SimProcess sim(FastOptions({"--transfer", c.protocol}));
+  SimProcess sim(FastOptions(QStringList{"--transfer", c.protocol} + c.line));
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
@@ -77,7 +79,9 @@ TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
   }
   EXPECT_EQ(got.toStdString(), expected);
 
-  // The host takes frames again after the transfer.
+  // The host takes frames again after the transfer, once the sender's last
+  // packets have drained from a paced line.
+  client.ReadFor(c.line.isEmpty() ? 50 : 1500);
   client.sendSeq = static_cast<std::uint16_t>(client.sendSeq + 1);
   const auto next = client.Request("PT22", TrackingRecord("A1234567895"));
   EXPECT_TRUE(next.complete && next.bodyOk) << sim.Log().toStdString();
@@ -85,12 +89,23 @@ TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, HostSimTransfer,
-    ::testing::Values(TransferCase{"xmodem", "rx", {"-c", "-q"}, false},
-                      TransferCase{"xmodem-1k", "rx", {"-c", "-q"}, false},
-                      TransferCase{"ymodem", "rb", {"-q"}, true},
-                      TransferCase{"zmodem", "rz", {"-q"}, true},
-                      TransferCase{"kermit", "gkermit", {"-q", "-i", "-P", "-r"}, true}),
+    ::testing::Values(
+        TransferCase{"xmodem", "rx", {"-c", "-q"}, false},
+        TransferCase{"xmodem-1k", "rx", {"-c", "-q"}, false},
+        TransferCase{"ymodem", "rb", {"-q"}, true}, TransferCase{"zmodem", "rz", {"-q"}, true},
+        TransferCase{"kermit", "gkermit", {"-q", "-i", "-P", "-r"}, true},
+        // A paced line holds the streaming senders back as a serial port does.
+        TransferCase{
+            "zmodem", "rz", {"-q"}, true, {"--pace", "--time-scale", "0.1"}, "zmodem_paced"},
+        TransferCase{"kermit",
+                     "gkermit",
+                     {"-q", "-i", "-P", "-r"},
+                     true,
+                     {"--pace", "--time-scale", "0.1"},
+                     "kermit_paced"}),
     [](const auto &info) {
+      if (info.param.name)
+        return std::string(info.param.name);
       QString name = QString::fromLatin1(info.param.protocol);
       name.remove(QLatin1Char('-'));
       return name.toStdString();
