@@ -76,10 +76,10 @@ QByteArray PrintableForTrace(const char *text) {
 } // namespace
 
 CHostLink::CHostLink(QObject *owner) : owner_(owner), errorText_(DefaultLinkErrorText()) {
-  replyFilePath_ = QStringLiteral("dat\\%1\\tmp\\nspmsg").arg(profile::CurrentUserId());
+  // Built from the current user as it is now; empty (nothing opens) for an unsafe ID.
+  replyFilePath_ = profile::UserSystemPath(QStringLiteral("tmp\\nspmsg"));
   if (profile::DebugMode()) {
-    const QString path = platform::ResolvePath(
-        QStringLiteral(".\\DAT\\%1\\TRACE.TXT").arg(profile::CurrentUserId()));
+    const QString path = profile::UserNativePath(QStringLiteral("TRACE.TXT"));
     if (!path.isEmpty()) {
       auto file = std::make_unique<QFile>(path);
       if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -169,8 +169,9 @@ void CHostLink::IdleForInput() {
 // ---------------------------------------------------------------- port and modem
 
 int CHostLink::ReadSettings() {
-  const auto lines = platform::ReadTextLines(
-      platform::ResolvePath(QStringLiteral("DAT\\%1\\LOG.FIL").arg(profile::CurrentUserId())), 8);
+  const QString path = profile::UserNativePath(QStringLiteral("LOG.FIL"));
+  const auto lines =
+      path.isEmpty() ? std::nullopt : platform::ReadTextLines(path, static_cast<qsizetype>(8));
   if (!lines)
     return LinkCode::ProfileCorrupt;
   LinkCommSettings &s = LinkState.settings;
@@ -417,6 +418,10 @@ int CHostLink::ReceiveBytes(std::uint8_t *destination, int count, int seconds, i
 
 // ---------------------------------------------------------------- frames
 
+QString CHostLink::ReplyFileNativePath() const {
+  return replyFilePath_.isEmpty() ? QString() : platform::ResolvePath(replyFilePath_);
+}
+
 std::uint16_t CHostLink::ReceivedWord(std::size_t offset) const {
   return frame::ReadWord(receiveBuffer_.data() + offset, frame::ByteOrder::LowFirst);
 }
@@ -582,7 +587,7 @@ void CHostLink::ReadErrorText() {
   QByteArray text;
   if (length > static_cast<int>(frame::kMaxBody)) {
     // The body came as a file.
-    QFile file(platform::ResolvePath(replyFilePath_));
+    QFile file(ReplyFileNativePath());
     if (file.open(QIODevice::ReadOnly))
       text = file.read(kMaxErrorText);
   } else {
@@ -899,7 +904,7 @@ int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *end
         *endOfReply = true;
       return 0;
     }
-    QFile file(platform::ResolvePath(replyFilePath_));
+    QFile file(ReplyFileNativePath());
     if (!file.open(QIODevice::ReadOnly))
       return LinkCode::ReplyFileFailed;
     const qint64 got = file.seek(readPosition_) ? file.read(destination, count) : 0;
@@ -994,7 +999,7 @@ int CHostLink::ReceiveReplyFile() {
   const long total = ReplyLength();
   (void)total;
   const int method = static_cast<int>(LeadingNumber(LinkState.settings.transferMethod));
-  const QString target = platform::ResolvePath(replyFilePath_);
+  const QString target = ReplyFileNativePath();
   // A file left from an earlier reply must never be read as this one.
   QFile::remove(target);
   kit::CommPort *port = LinkPort();
@@ -1036,6 +1041,8 @@ void CHostLink::HangUp() {
     Delay(8000);
     port->SetDtr(true);
     Delay(1000);
+    // Whatever is still waiting (an unread reply) must not answer for the modem.
+    port->DrainInput();
     if (port->Carrier()) {
       for (int pass = 0; pass < 4; ++pass) {
         for (int i = 0; i < 3; ++i) {

@@ -114,7 +114,9 @@ public:
   int ReplyLength() const;
   int ReceivedCount() const { return receivedCount_; }
   int ReadPosition() const { return readPosition_; }
+  // "DAT\<id>\tmp\nspmsg" of the user current at construction.
   QString ReplyFilePath() const { return replyFilePath_; }
+  QString ReplyFileNativePath() const;
   bool VerboseStatus() const { return verbose_ != 0; }
   const std::array<std::uint8_t, 4> &AccessMethodAnswer() const { return accessAnswer_; }
   const std::uint8_t *SendBuffer() const { return sendBuffer_.data(); }

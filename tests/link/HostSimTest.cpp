@@ -383,7 +383,8 @@ TEST_F(HostSimTest, HangUpDropsDtrThenHangsUpAndResetsTheModem) {
 }
 
 TEST_F(HostSimTest, HangUpWithoutDtrControlUsesTheEscapeSequence) {
-  Start({}, Comm("S", "ATE0V1&D0"));
+  // A guard time of 2 s leaves the escape room on a loaded machine at 0.01 time scale.
+  Start({}, Comm("S", "ATE0V1&D0S12=100"));
   RecordingLink link;
   int status = -1;
   int length = 0;
@@ -393,7 +394,7 @@ TEST_F(HostSimTest, HangUpWithoutDtrControlUsesTheEscapeSequence) {
   const QByteArray log = sim.Log();
   const qsizetype escape = log.indexOf("escape sequence: command mode, still connected");
   const qsizetype ath = log.indexOf("modem command ATH", escape);
-  EXPECT_GT(escape, 0) << log.right(2000).constData();
+  EXPECT_GT(escape, 0) << log.mid(log.lastIndexOf("frame out")).constData();
   EXPECT_GT(ath, escape);
   EXPECT_GT(log.indexOf("hang up:", ath), ath);
 }

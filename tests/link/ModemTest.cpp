@@ -279,6 +279,7 @@ TEST_F(ModemTest, HangUpSendsTheEscapeThenHangsUpAndResets) {
 
 TEST_F(ModemTest, HangUpRetriesASilentModemAndNeverFails) {
   GoOnline();
+  line.Feed("THE BOOK OF REPLIES"); // an unread reply is no answer from the modem
   RecordingLink link;
   link.HangUp();
   EXPECT_EQ(line.Written(), QByteArray("+++").repeated(4) + "ATH\rATH\rATZ\rATZ\r");
