@@ -117,6 +117,7 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
 
   list_ = platform::ui::ControlAs<QListWidget>(this, kReplyList);
   if (list_) {
+    fullListGeometry_ = list_->geometry();
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setUniformItemSizes(true);
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -209,6 +210,19 @@ void CResponseDlg::DiscardSignature() {
   // An empty box would only hide the lines of a reply that has no signature.
   platform::ui::ShowControl(this, kSignatureBox, false);
   platform::ui::ShowControl(this, kSignatureLabel, false);
+  FitListAboveSignature(false);
+}
+
+void CResponseDlg::FitListAboveSignature(bool signatureShown) {
+  // While the signature box covers the lower part of the list, the list ends above it, so
+  // that every line can still be scrolled into view.
+  QWidget *label = platform::ui::Control(this, kSignatureLabel);
+  if (!list_ || !label)
+    return;
+  QRect geometry = fullListGeometry_;
+  if (signatureShown)
+    geometry.setBottom(std::min(geometry.bottom(), label->y() - 1));
+  list_->setGeometry(geometry);
 }
 
 bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
@@ -218,6 +232,7 @@ bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
     platform::ui::ShowControl(this, id, true);
     platform::ui::EnableControl(this, id, true);
   }
+  FitListAboveSignature(true);
   platform::ui::SetControlText(this, kSignatureLabel, QStringLiteral("Receiving Image..."));
   update();
 

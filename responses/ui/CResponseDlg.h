@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -109,6 +110,7 @@ protected:
 private:
   bool ReceiveSignature(const QByteArray &section);
   void DiscardSignature();
+  void FitListAboveSignature(bool signatureShown);
   void OnPrevious();
   void OnNext();
   void OnListDoubleClicked();
@@ -130,6 +132,7 @@ private:
   bool redrawEnabled_ = true;
   bool built_ = false;
   QListWidget *list_ = nullptr;
+  QRect fullListGeometry_;
   QWidget *signatureCanvas_ = nullptr;
   CLinkStateButton *picture_ = nullptr;
   NestedTracking *nested_ = nullptr;

@@ -195,11 +195,19 @@ TEST_F(ResponseWindowTest, SignatureIsDrawnEverySecondLineAndGoesWithTheNextRepl
   EXPECT_FALSE(Black(drawn, 1, 1));
   EXPECT_FALSE(Black(drawn, 2, 0));
   EXPECT_FALSE(Black(drawn, 7, 2));
+  window.move(window.pos() + QPoint(40, 30));
+  window.hide();
+  window.show();
+  EXPECT_EQ(Canvas()->grab().toImage(), drawn) << "redrawn after moving and uncovering";
+
+  QWidget *list = Control(&window, 730);
+  EXPECT_LT(list->geometry().bottom(), Control(&window, 1400)->y()) << "no line hidden";
 
   QTest::mouseClick(Button(970), Qt::LeftButton);
   EXPECT_EQ(window.CurrentIndex(), 1);
   EXPECT_FALSE(window.HasSignature());
   EXPECT_FALSE(Shown(1390));
+  EXPECT_GT(list->geometry().bottom(), Control(&window, 1390)->y());
   EXPECT_EQ(window.Lines(), QStringList{QByteArray("IN TRANSIT").leftJustified(78)});
   EXPECT_EQ(ControlText(&window, 960), QStringLiteral("Current : 2  Total : 2"));
   EXPECT_FALSE(Enabled(970));
