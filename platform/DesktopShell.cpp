@@ -13,7 +13,7 @@ constexpr const char *kVendor = "velantra";
 
 QString XdgDir(const char *variable, const char *fallback) {
   const QString value = qEnvironmentVariable(variable);
-  // The base directory specification ignores relative values.
+  // A relative XDG base directory counts as unset.
   if (!value.isEmpty() && QDir::isAbsolutePath(value))
     return value;
   return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
