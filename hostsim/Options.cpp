@@ -19,7 +19,8 @@ const char kDescription[] =
     "free one; the line \"RFC2217 <address>:<port>\" on standard output names it),\n"
     "or offers a pseudo-terminal (--pty; the line \"PTY <path>\" names it).\n"
     "Each client gets its own modem. Delays follow QRB_TIME_SCALE (or --time-scale).\n"
-    "Counts N of the host faults apply to the first N replies; -1 means every reply.\n"
+    "Counts N of the host faults apply to the first N replies to requests (record\n"
+    "codes PT22, DC31, ...); -1 means every reply.\n"
     "A scenario file is a JSON object whose keys are long option names, for example\n"
     "{\"busy-first\": 2, \"noise\": 0.001}; options on the command line win.";
 
@@ -65,6 +66,7 @@ const Spec kSpecs[] = {
     {"no-answer-first", "K", "The first K calls (after any busy ones) get NO CARRIER."},
     {"pace", nullptr, "Send at the connected line speed (bits per second / 10 bytes a second)."},
     {"noise", "rate", "Chance per byte sent on line that one bit of it is flipped."},
+    {"noise-in", "rate", "The same chance for bytes the client sends while on line."},
     {"noise-seed", "n", "Seed of the noise generator (1)."},
     {"drop-carrier-after", "bytes", "Drop the carrier after sending this many bytes on line."},
     {"drop-carrier-times", "K",
@@ -305,13 +307,14 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
   };
   if (!number("connect-speed", o.connectSpeed, 0) || !number("dial-delay", o.dialDelayMs, 0) ||
       !number("busy-first", o.busyFirst, 0) || !number("no-answer-first", o.noAnswerFirst, 0) ||
-      !number("noise", o.noiseRate, 0) || !number("noise-seed", o.noiseSeed, 0) ||
+      !number("noise", o.noiseRate, 0) || !number("noise-in", o.noiseInRate, 0) ||
+      !number("noise-seed", o.noiseSeed, 0) ||
       !number("drop-carrier-after", o.dropCarrierAfter, 0) ||
       !number("drop-carrier-times", o.dropCarrierTimes, -1) ||
       !number("truncate-reply", o.truncateReply, 0) || !number("reply-delay", o.replyDelayMs, 0) ||
       !number("slow-reply", o.slowReplyBps, 0) || !number("time-scale", o.timeScale, 0))
     return fail(QStringLiteral("a numeric option has a value that is not a number or too small"));
-  if (o.noiseRate > 1)
+  if (o.noiseRate > 1 || o.noiseInRate > 1)
     return fail(QStringLiteral("--noise wants a rate from 0 to 1"));
   o.silentModem = p.isSet(QStringLiteral("silent-modem"));
   o.noDialTone = p.isSet(QStringLiteral("no-dialtone"));

@@ -48,6 +48,7 @@ struct SimOptions {
   // Line.
   bool pace = false;
   double noiseRate = 0;
+  double noiseInRate = 0; // the same for what the client sends
   unsigned noiseSeed = 1;
   long dropCarrierAfter = -1;
   int dropCarrierTimes = 1; // -1: on every connection

@@ -307,9 +307,21 @@ void Session::ClientData(const QByteArray &bytes) {
     lastInput_.restart();
     break;
   case Mode::Online:
-    OnlineData(bytes);
+    OnlineData(NoisyInput(bytes));
     break;
   }
+}
+
+QByteArray Session::NoisyInput(const QByteArray &bytes) {
+  if (options_.noiseInRate <= 0)
+    return bytes;
+  QByteArray data = bytes;
+  std::uniform_real_distribution<double> chance(0, 1);
+  std::uniform_int_distribution<int> bit(0, 7);
+  for (char &c : data)
+    if (chance(noise_) < options_.noiseInRate)
+      c = static_cast<char>(c ^ (1 << bit(noise_)));
+  return data;
 }
 
 void Session::CommandByte(char c) {
@@ -391,6 +403,11 @@ void Session::ExecuteCommandLine(const QByteArray &raw) {
   QByteArray line = raw.trimmed();
   if (line.isEmpty())
     return;
+  // A modem waits for its attention characters: whatever comes before them
+  // (leftover pluses of an escape, line noise) is not part of the command.
+  const qsizetype attention = line.toUpper().indexOf("AT");
+  if (attention > 0)
+    line.remove(0, attention);
   if (line.size() < 2 || (line.left(2).toUpper() != "AT")) {
     if (options_.leasedLine && line.toUpper() == "CALL") {
       Log(QStringLiteral("call request on the leased line"));
@@ -1277,6 +1294,12 @@ void Session::StartTransfer(const std::string &body) {
     const QByteArray text = p->readAllStandardError().trimmed();
     if (!text.isEmpty())
       Log(QStringLiteral("sender: %1").arg(Logger::Printable(text, 200)));
+  });
+  connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError error) {
+    if (sender_.get() == p && error == QProcess::FailedToStart) {
+      Log(QStringLiteral("sender did not start: %1").arg(p->errorString()));
+      StopTransfer(QStringLiteral("sender did not start"));
+    }
   });
   connect(p, &QProcess::finished, this, [this, p](int code, QProcess::ExitStatus) {
     if (sender_.get() != p)

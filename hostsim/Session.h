@@ -110,6 +110,7 @@ private:
   void HangUp(const QString &why, bool sayNoCarrier);
   void SetCarrier(bool on);
   void OnlineData(const QByteArray &bytes);
+  QByteArray NoisyInput(const QByteArray &bytes);
   void EscapeGuardPassed();
 
   // Log-on.

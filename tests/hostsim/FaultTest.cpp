@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <functional>
 
@@ -257,6 +258,46 @@ TEST(HostSimFault, BadOptionsAreRefusedAndHelpListsEveryOption) {
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 2) << bad.join(' ').toStdString();
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostSimFault, NoiseOnTheClientsSideMakesTheHostIgnoreItsFrames) {
+  SimProcess sim(FastOptions({"--noise-in", "0.02"}));
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.Command("ATDT 18005551212", "CONNECT"));
+  ASSERT_TRUE(client.WaitFor("-on: "));
+  // The host word goes through the noise too; repeat until it is understood.
+  bool ready = false;
+  for (int i = 0; i < 20 && !ready; ++i)
+    ready = client.Command("ZORERI", "DOZ READY", 200);
+  ASSERT_TRUE(ready);
+  int unanswered = 0;
+  for (int i = 0; i < 5; ++i) {
+    client.sendSeq = 0;
+    unanswered += !client.Request("PT22", TrackingRecord("A1234567895"), 200).complete;
+  }
+  EXPECT_GE(unanswered, 4); // a 100-byte frame rarely passes a 2 % byte error rate
+  EXPECT_TRUE(sim.Log().contains("check value wrong"));
+}
+
+TEST(HostSimModem, CharactersBeforeTheAttentionAreSkipped) {
+  SimProcess sim(FastOptions());
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.Command("ATE0", "OK\r\n"));
+  ASSERT_TRUE(client.Command("ATDT 18005551212", "CONNECT"));
+  ASSERT_TRUE(client.WaitFor("-on: "));
+  QThread::msleep(100);
+  client.Send("+++");
+  ASSERT_TRUE(client.WaitFor("OK\r\n"));
+  // The later passes of an exit hang-up still send pluses before ATH.
+  client.Send("++++++ATH\r\n");
+  EXPECT_TRUE(client.WaitFor("OK\r\n"));
+  EXPECT_TRUE(client.WaitForCarrier(false));
 }
 
 } // namespace
