@@ -1,5 +1,5 @@
 #pragma once
-// The link's waits pump window events between attempts, so windows repaint and a Cancel
+// Long waits pump window events between attempts, so windows repaint and a Cancel
 // button works; no wait spins a core.
 #include <QObject>
 
