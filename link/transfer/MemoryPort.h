@@ -49,7 +49,10 @@ public:
   void Close() override {}
 
 private:
+  void PassLineTime(std::size_t bytes);
+
   std::deque<std::uint8_t> input_;
+  std::size_t bytesOnLine_ = 0;
   std::vector<std::uint8_t> written_;
   bool carrier_ = true;
 };

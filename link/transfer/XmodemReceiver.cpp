@@ -68,6 +68,7 @@ private:
   bool modeUnsure_ = false;
   Block block_;
   std::int64_t announcedSize_ = -1;
+  bool skippedGarbage_ = false; // Next passed over bytes that were no block start
 };
 
 int XmodemReceiver::CancelSender(int result) {
@@ -121,6 +122,7 @@ bool XmodemReceiver::CheckBlock(std::size_t size) {
 
 int XmodemReceiver::Next(Event &event, int timeoutMs) {
   int garbage = 0;
+  skippedGarbage_ = false;
   for (;;) {
     const int c = line_.Get(timeoutMs);
     if (c < 0)
@@ -160,6 +162,7 @@ int XmodemReceiver::Next(Event &event, int timeoutMs) {
     default:
       break;
     }
+    skippedGarbage_ = true;
     if (++garbage > kMaxGarbage) {
       event = Event::Bad;
       return 0;
@@ -198,6 +201,7 @@ int XmodemReceiver::ReceiveData(bool started) {
       line_.Message("Cancelled by the sender");
       return kTransferCancelled;
     case Event::Bad: {
+      eotSeen = false;
       if (++errors > kMaxErrors)
         return Fail(kTransferFailed);
       const int p = line_.Purge(kQuietMs);
@@ -210,8 +214,9 @@ int XmodemReceiver::ReceiveData(bool started) {
       continue;
     }
     case Event::Eot:
-      // An EOT could be a damaged block start: it counts once the sender repeats it.
-      if (!eotSeen) {
+      // An EOT could be a damaged block start or noise: it counts once the sender repeats
+      // it right after our NAK.
+      if (!eotSeen || skippedGarbage_) {
         eotSeen = true;
         line_.SendByte(kNak);
         continue;
