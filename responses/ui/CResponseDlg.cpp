@@ -262,7 +262,7 @@ bool CResponseDlg::DrawSignature(platform::ui::Printer *printer, int x0, int y0)
   const bool complete = signature_->outcome == responses::T4Outcome::Complete;
   if (printer) {
     for (const responses::T4Run &run : signature_->runs)
-      printer->HorizontalLine(x0 + run.x, x0 + run.x + run.length - 1, y0 + run.y);
+      printer->HorizontalLine(x0 + run.x, x0 + run.x + run.length, y0 + run.y); // end excluded
     return complete;
   }
   if (signatureCanvas_)

@@ -5,16 +5,19 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Printer.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
 #include "responses/Signature.h"
 #include "responses/ui/NestedTracking.h"
+#include "tests/support/PeerPrograms.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +222,39 @@ TEST_F(ResponseWindowTest, SignatureIsDrawnEverySecondLineAndGoesWithTheNextRepl
   EXPECT_FALSE(Enabled(980));
   EXPECT_TRUE(Enabled(970));
   EXPECT_TRUE(boxes_.Shown().isEmpty());
+}
+
+TEST_F(ResponseWindowTest, SignatureOnThePrinterHasOnePixelPerRunPixel) {
+  QRB_REQUIRE_PEER("pdftoppm");
+  Store("N1", TrackingRow("DELIVERED") + kSignature);
+  CResponseDlg &window = Open(0);
+  ASSERT_TRUE(window.ShowReply(-1));
+  platform::ui::Printer printer;
+  const QString pdf = dir_.filePath(QStringLiteral("signature.pdf"));
+  ASSERT_TRUE(printer.OpenPdf(pdf));
+  ASSERT_TRUE(printer.BeginJob(QStringLiteral("PrntFile text")));
+  EXPECT_TRUE(window.DrawSignature(&printer, 300, 400));
+  ASSERT_TRUE(printer.EndJob());
+
+  QProcess render;
+  render.start(testsupport::FindPeer(QStringLiteral("pdftoppm")),
+               {"-r", QString::number(printer.DotsPerInchX()), "-aa", "no", "-aaVector", "no",
+                "-png", "-singlefile", pdf, dir_.filePath(QStringLiteral("page"))});
+  ASSERT_TRUE(render.waitForFinished(30000));
+  const QImage page(dir_.filePath(QStringLiteral("page.png")));
+  ASSERT_FALSE(page.isNull());
+  QList<QPoint> black;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 128)
+        black.append(QPoint(x, y));
+  // Pixels 2..4 of line 1 and 5..6 of line 2, wherever the printable area starts.
+  ASSERT_EQ(black.size(), 5);
+  const QPoint origin = black.first() - QPoint(2, 1);
+  const QList<QPoint> expected = {origin + QPoint(2, 1), origin + QPoint(3, 1),
+                                  origin + QPoint(4, 1), origin + QPoint(5, 2),
+                                  origin + QPoint(6, 2)};
+  EXPECT_EQ(black, expected);
 }
 
 TEST_F(ResponseWindowTest, NoImageAvailable) {
