@@ -147,6 +147,7 @@ void Session::SetLineSpeed(int bitsPerSecond) {
 }
 
 void Session::Shutdown() {
+  shuttingDown_ = true;
   StopTransfer(QStringLiteral("session ends"));
   dialTimer_.stop();
   escapeTimer_.stop();
@@ -1394,13 +1395,19 @@ void Session::StopTransfer(const QString &why) {
     senderOutput_ = -1;
   }
   if (sender_) {
-    std::unique_ptr<QProcess> p = std::move(sender_);
+    QProcess *p = sender_.release();
     p->disconnect(this);
     if (p->state() != QProcess::NotRunning) {
       Log(QStringLiteral("stopping the sender: %1").arg(why));
       p->kill();
       p->waitForFinished(2000);
     }
+    // This may run inside one of the process's own signals: delete it later,
+    // unless the session itself is going away.
+    if (shuttingDown_)
+      delete p;
+    else
+      p->deleteLater();
   }
   transferDir_.reset();
   if (stage_ == Stage::Transfer) {

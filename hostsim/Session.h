@@ -194,6 +194,7 @@ private:
   // The sender writes into a small socket buffer that is read only while the
   // line keeps up, so a paced line holds the sender back as a serial port would.
   int senderOutput_ = -1;
+  bool shuttingDown_ = false;
   QSocketNotifier *senderNotifier_ = nullptr;
 };
 
