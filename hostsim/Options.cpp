@@ -24,13 +24,13 @@ const char kDescription[] =
     "A scenario file is a JSON object whose keys are long option names, for example\n"
     "{\"busy-first\": 2, \"noise\": 0.001}; options on the command line win.";
 
-struct Spec {
+struct OptionText {
   const char *name;
   const char *valueName; // nullptr for a switch
   const char *help;
 };
 
-const Spec kSpecs[] = {
+const OptionText kOptionTexts[] = {
     {"listen", "address", "Address to listen on (default 127.0.0.1)."},
     {"port", "port", "RFC 2217 port; 0 picks a free one (default 0)."},
     {"port-file", "file", "Also write the chosen port number to this file."},
@@ -191,7 +191,7 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Show this help."));
   p.addOption(help);
-  for (const Spec &s : kSpecs) {
+  for (const OptionText &s : kOptionTexts) {
     if (s.valueName)
       p.addOption(QCommandLineOption(QString::fromLatin1(s.name), QString::fromLatin1(s.help),
                                      QString::fromLatin1(s.valueName)));

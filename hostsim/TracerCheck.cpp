@@ -60,7 +60,7 @@ bool FitsKind(std::string_view s, Kind kind) {
     const auto u = static_cast<unsigned char>(c);
     switch (kind) {
     case Kind::Letters:
-      if (!std::isalpha(u) && c != ' ')
+      if (!std::isalpha(u) && c != ' ' && c != '.')
         return false;
       break;
     case Kind::Numbers:
