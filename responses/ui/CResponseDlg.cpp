@@ -104,7 +104,7 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
       inquiryType_(inquiryType), kind_(responses::ReplyKindOfInquiry(inquiryType)),
       requestCancel_(std::move(requestCancel)) {
   setModal(false);
-  built_ = platform::ui::BuildDialog(
+  platform::ui::BuildDialog(
       this, kDialog, [this](const ControlSpec &spec, QWidget *parent) -> QWidget * {
         if (spec.id != kSignatureBox)
           return nullptr;

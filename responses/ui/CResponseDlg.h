@@ -130,7 +130,6 @@ private:
   std::optional<responses::T4Drawing> signature_;
   bool alive_ = true;
   bool redrawEnabled_ = true;
-  bool built_ = false;
   QListWidget *list_ = nullptr;
   QRect fullListGeometry_;
   QWidget *signatureCanvas_ = nullptr;

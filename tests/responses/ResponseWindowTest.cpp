@@ -343,7 +343,7 @@ TEST_F(ResponseWindowTest, F1OpensTheWindowsHelpTopic) {
                                       return true;
                                     }});
   CResponseDlg &window = Open(0);
-  QTest::keyClick(&window, Qt::Key_F1);
+  QTest::keyClick(Control(&window, 730), Qt::Key_F1); // from the list, which has the focus
   platform::SetDesktopServices(previous);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_FALSE(requests[0].contents);
