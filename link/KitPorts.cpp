@@ -96,7 +96,16 @@ public:
     }
     if (port_.bytesAvailable() > 0)
       return true;
-    return port_.waitForReadyRead(timeoutMs) && port_.bytesAvailable() > 0;
+    QDeadlineTimer deadline(timeoutMs);
+    if (port_.waitForReadyRead(timeoutMs) && port_.bytesAvailable() > 0)
+      return true;
+    // A device that fails at once (the other side of a terminal gone) must not make the
+    // caller's wait spin.
+    const qint64 left = deadline.remainingTime();
+    if (left > 0)
+      QThread::msleep(static_cast<unsigned long>(left));
+    port_.clearError();
+    return port_.bytesAvailable() > 0;
   }
   bool Carrier() override {
     if (!port_.isOpen())
