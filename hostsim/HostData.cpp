@@ -536,4 +536,47 @@ std::string HostData::PodReply(std::string_view tracking) const {
   return out;
 }
 
+std::string HostData::Summary() const {
+  std::string out = "Package tracking (PT22 T, PT24):\n";
+  for (const Package &p : packages_) {
+    const std::size_t size = TrackingReply(p.tracking).size();
+    out += Format("  %-22s %-19.19s%s%s%s\n", p.tracking.c_str(), p.status.c_str(),
+                  p.signedBy.empty() ? "" : ", signed", size > 4000 ? ", long reply (file)" : "",
+                  p.pod ? (", letter " + p.pod->statusCode).c_str() : ", letter NODL");
+  }
+  out += "Delivery confirmation (DC31):\n";
+  for (const ControlNumber &c : controlNumbers_)
+    out += Format("  %-22s %s\n", c.number.c_str(),
+                  !c.error.empty() ? ("error " + c.error).c_str()
+                                   : (std::to_string(c.rows.size()) + " row(s)" +
+                                      (c.signedBy.empty() ? "" : ", signed"))
+                                         .c_str());
+  out += "Reference numbers (PT22 R, shipper and reference):\n";
+  std::vector<std::string> seen;
+  for (const Package &p : packages_)
+    if (!p.reference.empty() &&
+        std::find(seen.begin(), seen.end(), p.shipper + p.reference) == seen.end()) {
+      seen.push_back(p.shipper + p.reference);
+      out += Format("  %-8s %s\n", p.shipper.c_str(), p.reference.c_str());
+    }
+  out += "Shipments (PT37, shipper: tracking / reference / pickup record key):\n";
+  for (const Shipment &s : shipments_)
+    out += Format("  %-8s %s / %s / %s, %zu packages%s\n", s.shipper.c_str(), s.byTracking.c_str(),
+                  s.byReference.c_str(), s.byPickup.c_str(), s.packages.size(),
+                  ShipmentReply(s.shipper, 'T', s.byTracking).size() > 4000 ? ", long reply (file)"
+                                                                            : "");
+  out += "Time in transit (PT20): any 5- or 9-digit ZIP codes; shipper numbers";
+  for (const auto &[shipper, zip] : shipperZips_)
+    out += " " + shipper;
+  out += "; answers set by the data:\n";
+  for (const TransitAnswer &a : transitAnswers_)
+    out += Format("  origin %-8s destination %-8s %s\n", a.origin.c_str(), a.destination.c_str(),
+                  a.reply.c_str());
+  out += "Tracer (DI62): shippers on file";
+  for (const std::string &s : tracer_.shippersOnFile)
+    out += " " + s;
+  out += tracer_.centerDown ? "; the centre is down\n" : "\n";
+  return out;
+}
+
 } // namespace hostsim

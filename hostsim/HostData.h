@@ -85,6 +85,9 @@ public:
   std::string PodReply(std::string_view trackingNumber) const;
   std::string TracerReply(std::string_view record) const;
 
+  // A readable list of the data set's numbers and what each one answers.
+  std::string Summary() const;
+
   const std::vector<Package> &Packages() const { return packages_; }
   const std::vector<ControlNumber> &ControlNumbers() const { return controlNumbers_; }
   const std::vector<Shipment> &Shipments() const { return shipments_; }

@@ -86,6 +86,7 @@ const OptionText kOptionTexts[] = {
     {"verbose", nullptr, "Log every exchange to standard error."},
     {"time-scale", "factor", "Scale every delay (default QRB_TIME_SCALE, else 1)."},
     {"scenario", "file", "Read options from a JSON scenario file."},
+    {"list-data", nullptr, "Print the numbers of the data set and what they answer, then exit."},
 };
 
 // A scenario file as option arguments, placed before the command line's own.
@@ -331,6 +332,7 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
     return fail(QStringLiteral("fault counts want a number, or -1 for every reply"));
   if (p.isSet(QStringLiteral("host-error-text")))
     o.hostErrorText = p.value(QStringLiteral("host-error-text"));
+  o.listData = p.isSet(QStringLiteral("list-data"));
   o.logPath = p.value(QStringLiteral("log"));
   o.verbose = p.isSet(QStringLiteral("verbose"));
   *exitCode = 0;

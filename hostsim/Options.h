@@ -66,6 +66,8 @@ struct SimOptions {
   int replyDelayMs = 0;
   int slowReplyBps = 0;
 
+  bool listData = false; // print the demo numbers and exit
+
   // Log.
   QString logPath;
   bool verbose = false;

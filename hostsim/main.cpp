@@ -63,6 +63,11 @@ int main(int argc, char **argv) {
     return 2;
   }
 
+  if (options->listData) {
+    Print(QString::fromStdString(data->Summary()));
+    return 0;
+  }
+
   // SIGTERM and SIGINT end the event loop, so that senders are stopped and
   // the pseudo-terminal link is removed.
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {

@@ -249,6 +249,11 @@ TEST(HostSimFault, BadOptionsAreRefusedAndHelpListsEveryOption) {
                              "--time-scale",
                              "--scenario"})
     EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+  QProcess list;
+  list.start(SimulatorPath(), {QStringLiteral("--list-data")});
+  ASSERT_TRUE(list.waitForFinished(10000));
+  const QByteArray numbers = list.readAllStandardOutput();
+  EXPECT_TRUE(numbers.contains("1Z7F3E8A1290455125") && numbers.contains("long reply (file)"));
   for (const QStringList &bad :
        {QStringList{"--transfer", "fax"}, QStringList{"--port", "x"},
         QStringList{"--dial", "nonsense"}, QStringList{"--noise", "2"},
