@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the XMODEM, XMODEM-1K and YMODEM receiver (the first byte
+// picks which) on a memory port whose time-outs pass at once.
+#include "link/CommKit.h"
+#include "link/transfer/MemoryPort.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+const std::string &Target() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/fuzz_xmodem.XXXXXX";
+    const char *dir = mkdtemp(pattern);
+    return std::string(dir ? dir : "/tmp") + "/nspmsg";
+  }();
+  return path;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  platform::ManualClock clock;
+  kit::MemoryPort port;
+  port.Feed(data + 1, size - 1);
+  const int method = 1 + data[0] % 3; // XMODEM, XMODEM-1K, YMODEM
+  kit::ReceiveFile(port, method, Target(), kit::TransferCallbacks{}, kit::TransferOptions{});
+  return 0;
+}

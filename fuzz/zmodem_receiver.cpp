@@ -1,0 +1,28 @@
+// Feeds arbitrary bytes to the ZMODEM receiver (headers, ZDLE escapes, sub-packets) on
+// a memory port whose time-outs pass at once.
+#include "link/CommKit.h"
+#include "link/transfer/MemoryPort.h"
+#include "platform/Clock.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+const std::string &Target() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/fuzz_zmodem.XXXXXX";
+    const char *dir = mkdtemp(pattern);
+    return std::string(dir ? dir : "/tmp") + "/nspmsg";
+  }();
+  return path;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  platform::ManualClock clock;
+  kit::MemoryPort port;
+  port.Feed(data, size);
+  kit::ReceiveFile(port, 4, Target(), kit::TransferCallbacks{}, kit::TransferOptions{});
+  return 0;
+}
