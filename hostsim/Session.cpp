@@ -1238,29 +1238,31 @@ void Session::StartTransfer(const std::string &body) {
     return;
   }
   file.close();
+  // The senders run in the reply file's directory and name it without a path,
+  // so the name on the line is just the file's own.
+  const QString name = QLatin1String(kReplyFileName);
   QString program;
   QStringList args;
   switch (options_.transferProtocol) {
   case 0:
     program = QStringLiteral("gkermit");
-    args = {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("-P"), QStringLiteral("-s"),
-            path};
+    args = {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("-s"), name};
     break;
   case 1:
     program = QStringLiteral("sx");
-    args = {QStringLiteral("-q"), path};
+    args = {QStringLiteral("-q"), name};
     break;
   case 2:
     program = QStringLiteral("sx");
-    args = {QStringLiteral("-q"), QStringLiteral("-k"), path};
+    args = {QStringLiteral("-q"), QStringLiteral("-k"), name};
     break;
   case 3:
     program = QStringLiteral("sb");
-    args = {QStringLiteral("-q"), path};
+    args = {QStringLiteral("-q"), name};
     break;
   default:
     program = QStringLiteral("sz");
-    args = {QStringLiteral("-q"), path};
+    args = {QStringLiteral("-q"), name};
     break;
   }
   const QString found = QStandardPaths::findExecutable(program);
