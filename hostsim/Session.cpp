@@ -63,6 +63,8 @@ constexpr char kBlankField[] = "\r\nBLANK FIELD";
 constexpr char kPadPrompt[] = "\r\n@";
 constexpr char kReady[] = "\r\nDOZ READY\r\n";
 constexpr int kPartialFrameMs = 10000;
+// However small the time scale, a frame's bytes get this long to arrive.
+constexpr int kPartialFrameFloorMs = 250;
 constexpr int kTransferIdleMs = 60000;
 constexpr int kTransferIdleFloorMs = 3000;
 constexpr char kReplyFileName[] = "NSPMSG";
@@ -1042,7 +1044,7 @@ void Session::ProcessFrames() {
       return;
     if (frameBuffer_.size() < static_cast<qsizetype>(kHeaderSize)) {
       if (!frameBuffer_.isEmpty())
-        partialFrameTimer_.start(ScaledMs(kPartialFrameMs));
+        partialFrameTimer_.start(std::max(ScaledMs(kPartialFrameMs), kPartialFrameFloorMs));
       return;
     }
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(frameBuffer_.constData());
@@ -1065,7 +1067,7 @@ void Session::ProcessFrames() {
     const qsizetype total =
         static_cast<qsizetype>(kHeaderSize) + (h.bodyLength ? h.bodyLength + kCheckSize : 0);
     if (frameBuffer_.size() < total) {
-      partialFrameTimer_.start(ScaledMs(kPartialFrameMs));
+      partialFrameTimer_.start(std::max(ScaledMs(kPartialFrameMs), kPartialFrameFloorMs));
       return;
     }
     partialFrameTimer_.stop();

@@ -148,7 +148,7 @@ TEST(HostSimExchange, GarbageTruncatedAndDamagedFramesAreIgnoredThenServiceGoesO
   client.Send(badHeader);
   client.Send(badBody);
   client.Send(good.left(30)); // truncated: dropped after the wait
-  EXPECT_TRUE(client.ReadFor(400).isEmpty());
+  EXPECT_TRUE(client.ReadFor(700).isEmpty());
   // An over-long record is refused with its own message.
   QByteArray huge = client.Frame(frame::kTypeRequest, "X");
   frame::Header h;
@@ -187,7 +187,7 @@ TEST(HostSimExchange, RandomBytesNeverStopTheHost) {
   client.ReadFor(300);
   EXPECT_EQ(sim.Process().state(), QProcess::Running);
   client.sendSeq = 0;   // resynchronise
-  QThread::msleep(150); // past the wait for any incomplete frame
+  QThread::msleep(400); // past the wait for any incomplete frame
   client.Pending().clear();
   const auto reply = client.Request("PT22", TrackingRecord("A1234567895"));
   EXPECT_TRUE(reply.complete && reply.bodyOk) << sim.Log().right(2000).toStdString();
