@@ -209,6 +209,14 @@ TEST(HostSimFault, ScenarioFileSetsOptionsAndTheCommandLineWins) {
   EXPECT_EQ(r.body[2], 'P');
 }
 
+TEST(HostSimFault, ExampleScenarioLoads) {
+  SimProcess sim(
+      FastOptions({"--scenario", QStringLiteral(QRB_SOURCE_DIR "/hostsim/data/bad-line.json")}));
+  ASSERT_TRUE(sim.Started());
+  SimClient client(sim.Port());
+  EXPECT_TRUE(client.Command("ATDT 18005551212", "BUSY"));
+}
+
 TEST(HostSimFault, BadOptionsAreRefusedAndHelpListsEveryOption) {
   QProcess help;
   help.start(SimulatorPath(), {QStringLiteral("--help")});
