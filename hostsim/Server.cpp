@@ -221,7 +221,41 @@ QString PtyTransport::Open(QString *error) {
   return path;
 }
 
+namespace {
+
+int BitsPerSecond(speed_t speed) {
+  switch (speed) {
+  case B300:
+    return 300;
+  case B1200:
+    return 1200;
+  case B2400:
+    return 2400;
+  case B4800:
+    return 4800;
+  case B9600:
+    return 9600;
+  case B19200:
+    return 19200;
+  case B38400:
+    return 38400;
+  case B57600:
+    return 57600;
+  case B115200:
+    return 115200;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
 void PtyTransport::ReadMaster() {
+  // Both ends share one set of terminal settings: the speed the client set on
+  // its end is the line speed.
+  termios t{};
+  if (slaveKeeper_ >= 0 && ::tcgetattr(slaveKeeper_, &t) == 0)
+    session_->SetLineSpeed(BitsPerSecond(::cfgetospeed(&t)));
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);

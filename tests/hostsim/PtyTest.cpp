@@ -25,6 +25,7 @@ public:
       termios t{};
       ::tcgetattr(fd_, &t);
       ::cfmakeraw(&t);
+      ::cfsetspeed(&t, B9600);
       ::tcsetattr(fd_, TCSANOW, &t);
     }
   }
@@ -88,7 +89,7 @@ TEST(HostSimPty, ModemAndHostAnswerOnThePseudoTerminal) {
     line.Send("ATE0V1L0Y1&D2&C1\r");
     EXPECT_TRUE(line.WaitFor("OK\r\n"));
     line.Send("ATDT 18005551212\r");
-    EXPECT_TRUE(line.WaitFor("CONNECT 2400\r\n"));
+    EXPECT_TRUE(line.WaitFor("CONNECT 9600\r\n")); // the speed set on the device
     EXPECT_TRUE(line.WaitFor("-on: "));
     line.Send("ZORERI\r");
     EXPECT_TRUE(line.WaitFor("DOZ READY\r\n"));
