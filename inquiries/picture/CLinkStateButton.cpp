@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -83,12 +83,12 @@ void CLinkStateButton::Draw(QPainter &painter) {
     return; // no choice made yet by any picture
   rememberedIcon = icon;
 
-  QSvgRenderer renderer(IconPath(icon));
-  if (!renderer.isValid())
-    return;
-
   const int w = control_->width();
   const int h = control_->height();
+  const QRect target(2, 2, w - 8, h - 8);
+  const QImage image = IconImage(icon, target.size(), control_->devicePixelRatioF());
+  if (image.isNull())
+    return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(Qt::black, 1));
@@ -96,20 +96,7 @@ void CLinkStateButton::Draw(QPainter &painter) {
   painter.drawRect(0, 0, w - 5, h - 5); // outline from (0,0) to (w-4,h-4) exclusive
   painter.fillRect(QRect(QPoint(w - 4, 4), QPoint(w - 1, h - 1)), Qt::darkGray);
   painter.fillRect(QRect(QPoint(4, h - 4), QPoint(w - 1, h - 1)), Qt::darkGray);
-
-  // The icon at about twice its size; rendered from its drawing at the target size, so it
-  // stays sharp where a stretched bitmap would be blocky.
-  const QRect target(2, 2, w - 8, h - 8);
-  if (target.width() > 0 && target.height() > 0) {
-    const qreal ratio = control_->devicePixelRatioF();
-    QImage image((target.size() * ratio), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::white);
-    QPainter iconPainter(&image);
-    renderer.render(&iconPainter, QRectF(QPointF(0, 0), QSizeF(target.size())));
-    iconPainter.end();
-    painter.drawImage(target.topLeft(), image);
-  }
+  painter.drawImage(target.topLeft(), image);
   painter.restore();
 }
 

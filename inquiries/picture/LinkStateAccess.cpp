@@ -9,6 +9,8 @@ int LinkStateValue() {
   return LinkState.state;
 }
 
-int ModemStateForStatus() { return CHostLink::GetModemState(); }
+int ModemStateForStatus() {
+  return CHostLink::GetModemState();
+}
 
 } // namespace linkpicture
