@@ -20,6 +20,27 @@ QString IconPath(int icon) {
   return QStringLiteral(":/icons/%1.svg").arg(icon);
 }
 
+// The icon at about twice its size on white, rendered once per size from its drawing, so it
+// stays sharp where a stretched bitmap would be blocky. Null when the icon cannot be loaded.
+QImage IconImage(int icon, QSize size, qreal ratio) {
+  static QHash<QString, QImage> cache;
+  const QString key =
+      QStringLiteral("%1/%2x%3@%4").arg(icon).arg(size.width()).arg(size.height()).arg(ratio);
+  if (const auto found = cache.constFind(key); found != cache.constEnd())
+    return *found;
+  QSvgRenderer renderer(IconPath(icon));
+  if (!renderer.isValid() || size.isEmpty())
+    return {};
+  QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  painter.end();
+  cache.insert(key, image);
+  return image;
+}
+
 } // namespace
 
 CLinkStateButton::CLinkStateButton(QObject *parent) : QObject(parent) {}
