@@ -398,3 +398,62 @@ TEST_F(LinkTest, ShowLinkErrorKeepsTheLinkOnlyForItsKeepCodes) {
 }
 
 } // namespace
+
+namespace {
+
+// ReadReply on a reply of 10 bytes: what each call hands out, given what arrived by then.
+struct ReadCase {
+  const char *name;
+  QByteArray body;
+  QList<int> arrivals; // bytes of body (and then check value) arriving before each call
+  QList<int> asks;
+  QList<QByteArray> delivered; // "!" marks the end flag set with nothing delivered
+};
+
+class ReadReplyTable : public LinkTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadReplyTable, HandsOutWhatTheCallerAskedForOnceItIsThere) {
+  const ReadCase &c = GetParam();
+  GoOnline();
+  FrameResponder host(line, [&](const frame::Header &, const QByteArray &) {
+    return HeaderOnly(1, std::uint16_t(c.body.size()));
+  });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+  const QByteArray wire = WithBodyCheck(c.body);
+  qsizetype fed = 0;
+  for (int i = 0; i < c.asks.size(); ++i) {
+    const int n = c.arrivals.value(i);
+    line.Feed(wire.mid(fed, n), 10);
+    fed += n;
+    std::vector<char> buffer(std::size_t(c.asks[i]) + 1, '#');
+    int delivered = -1;
+    bool end = false;
+    ASSERT_EQ(link.ReadReply(buffer.data(), c.asks[i], &delivered, &end, true, 3), 0);
+    const QByteArray got =
+        end && delivered == 0 ? QByteArray("!") : QByteArray(buffer.data(), delivered);
+    EXPECT_EQ(got, c.delivered.value(i)) << c.name << " call " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadReplyTable,
+    ::testing::Values(
+        ReadCase{"whole_at_once", "ABCDEFGHIJ", {12}, {10, 10}, {"ABCDEFGHIJ", "!"}},
+        ReadCase{
+            "partial_then_rest", "ABCDEFGHIJ", {6, 6, 0}, {10, 10, 10}, {"", "ABCDEFGHIJ", "!"}},
+        ReadCase{"in_pieces", "ABCDEFGHIJ", {4, 8}, {4, 6, 6}, {"ABCD", "EFGHIJ", "!"}},
+        ReadCase{"more_asked_than_left", "ABCDEFGHIJ", {12}, {4, 20}, {"ABCD", "EFGHIJ"}},
+        ReadCase{"control_characters_blanked",
+                 QByteArray("A\tB\rC\nD\x7F"
+                            "E\x80",
+                            10),
+                 {12},
+                 {10},
+                 {"A B C D E "}},
+        ReadCase{"zero_stops_copying", QByteArray("TRACK\0XY\0Z", 10), {12}, {10}, {"TRACK     "}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

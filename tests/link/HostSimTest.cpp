@@ -471,3 +471,23 @@ TEST_F(HostSimSizes, OneByteMoreComesAsAFileTransfer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HostSimSizes, FailedFileTransferIsThirtyFour) {
+  QRB_REQUIRE_PEER("sx");
+  // Every connection drops in the middle of the transfer.
+  Start({QStringLiteral("--data"),
+         QStringLiteral(QRB_SOURCE_DIR "/tests/link/data/sized-replies.json"),
+         QStringLiteral("--drop-carrier-after"), QStringLiteral("2500"),
+         QStringLiteral("--drop-carrier-times"), QStringLiteral("-1")},
+        Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  EXPECT_EQ(link.NSPsend("PT22", Pt22("1ZSIZE000000004001"), &status, &length), 34)
+      << sim.Log().right(3000).constData() << qPrintable(link.Texts().join(QLatin1Char('|')));
+  EXPECT_FALSE(QFile::exists(tree.Path(QStringLiteral("DAT/N1/TMP/nspmsg"))));
+}
+
+} // namespace
