@@ -13,7 +13,7 @@ struct Code {
   std::int16_t run;
 };
 
-// T.4 Table 2 and Table 3: white codes.
+// White terminating and make-up codes of T.4, 4.1.
 constexpr Code kWhiteCodes[] = {
     {"00110101", 0},     {"000111", 1},       {"0111", 2},         {"1000", 3},
     {"1011", 4},         {"1100", 5},         {"1110", 6},         {"1111", 7},
@@ -40,7 +40,7 @@ constexpr Code kWhiteCodes[] = {
     {"010011010", 1600}, {"011000", 1664},    {"010011011", 1728},
 };
 
-// T.4 Table 2 and Table 3: black codes.
+// Black terminating and make-up codes of T.4, 4.1.
 constexpr Code kBlackCodes[] = {
     {"0000110111", 0},
     {"010", 1},

@@ -1,16 +1,16 @@
 #pragma once
-// Decoder for the signature image: ITU-T Recommendation T.4 (07/2003), section 4.1,
-// "One-dimensional coding scheme" (Modified Huffman), with the code tables of 4.1.2
-// (terminating codes, Table 2) and 4.1.3 (make-up codes up to 1728, Table 3) and the
-// end-of-line code of 4.1.4. The extended make-up codes (1792 and above) are not used.
+// Decoder for the signature image: ITU-T Recommendation T.4, section 4.1, "One-dimensional
+// coding scheme" (Modified Huffman): its terminating codes (runs 0 to 63) and make-up codes
+// (64 to 1728) for white and black, the end-of-line code, fill bits and the return to
+// control (six end-of-line codes). The extended make-up codes (1792 and above) are not used.
 //
 // How the image is drawn: every second scan line only, one pixel per run pixel. A draw flag
 // starts set; each end of line resets x and toggles the flag, and moves down one line each
 // time the flag comes back on. So with data that starts with an end of line (as T.4 data
 // does), scan lines 1, 3, 5, ... are drawn at y = 1, 2, 3, ... and line 0 is never drawn.
 // Six end-of-line codes in a row complete the image. Eight zero bits where a code should
-// start begin an end of line; zero fill bits before its final one bit (4.1.2, "Fill") are
-// skipped, so padded lines still end once.
+// start begin an end of line; fill (more zero bits before its final one bit) is skipped, so
+// a padded line still ends once.
 //
 // The input bytes are read from the most significant bit down. Bits past the end read as
 // zero only for lookup; a code that would need them ends the decoding as truncated.
