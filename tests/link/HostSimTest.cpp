@@ -491,3 +491,77 @@ TEST_F(HostSimSizes, FailedFileTransferIsThirtyFour) {
 }
 
 } // namespace
+
+namespace {
+
+// On a noisy line every exchange either delivers the reply exactly as a clean line does or
+// ends in a line error: damaged bytes are never handed out as a reply.
+TEST_F(HostSimTest, NoisyLineNeverDeliversADamagedReply) {
+  Start({}, Comm("S"));
+  QByteArray clean;
+  {
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+    ASSERT_EQ(ReadAll(link, length, &clean), 0);
+  }
+  ResetLinkState();
+  sim.Stop();
+  int delivered = 0;
+  for (const char *seed : {"1", "2", "3", "4"}) {
+    ResetLinkState();
+    HostSimProcess noisy;
+    ASSERT_TRUE(noisy.Start({QStringLiteral("--dial"), QStringLiteral("5553434=network"),
+                             QStringLiteral("--noise"), QStringLiteral("0.0003"),
+                             QStringLiteral("--noise-seed"), QString::fromLatin1(seed)}));
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + noisy.Target().toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), Comm("S")));
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    const int r = link.NSPsend("PT22", Pt22(kDelivered), &status, &length);
+    if (r != 0) {
+      EXPECT_TRUE(r == 32 || r == 33 || r == 35 || r == 36 || r == 39 || r == 40) << r;
+      continue;
+    }
+    QByteArray reply;
+    const int read = ReadAll(link, length, &reply);
+    if (read == 0) {
+      EXPECT_EQ(reply, clean) << "seed " << seed;
+      ++delivered;
+    } else {
+      EXPECT_EQ(read, 36) << "seed " << seed;
+    }
+  }
+  RecordProperty("clean_deliveries", delivered);
+}
+
+} // namespace
+
+namespace {
+
+// A pseudo-terminal has no DTR line: the hang-up gets through by the escape sequence.
+TEST_F(HostSimTest, HangUpOverAPseudoTerminalUsesTheEscape) {
+  Start({}, Comm("P", "ATE0V1&D2S12=100"), true);
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+  const qsizetype before = sim.Log().size();
+  link.HangUp();
+  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  QElapsedTimer waited;
+  waited.start();
+  while (!sim.Log().mid(before).contains("modem command ATZ") && waited.elapsed() < 5000)
+    QThread::msleep(20);
+  const QByteArray log = sim.Log().mid(before);
+  EXPECT_FALSE(log.contains("DTR off"));
+  const qsizetype escape = log.indexOf("escape sequence: command mode, still connected");
+  const qsizetype ath = log.indexOf("modem command ATH", escape);
+  EXPECT_GE(escape, 0) << log.constData();
+  EXPECT_GT(ath, escape);
+  EXPECT_GT(log.indexOf("modem command ATZ", ath), ath);
+}
+
+} // namespace
