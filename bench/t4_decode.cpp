@@ -5,11 +5,13 @@
 #include "responses/T4Decoder.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+
+#if __has_include(<tiffio.h>)
 #include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -293,3 +295,10 @@ int main(int argc, char **argv) {
   benchmark::Shutdown();
   return 0;
 }
+#else
+// Without libtiff's header (package libtiff-dev) there is nothing to compare against.
+int main() {
+  std::fprintf(stderr, "built without libtiff's header (libtiff-dev)\n");
+  return 1;
+}
+#endif
