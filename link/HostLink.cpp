@@ -996,8 +996,6 @@ void CHostLink::DrainReply() {
 }
 
 int CHostLink::ReceiveReplyFile() {
-  const long total = ReplyLength();
-  (void)total;
   const int method = static_cast<int>(LeadingNumber(LinkState.settings.transferMethod));
   const QString target = ReplyFileNativePath();
   // A file left from an earlier reply must never be read as this one.

@@ -189,3 +189,27 @@ TEST_F(LinkTest, DelayAndDeadlinesFollowTheClock) {
 }
 
 } // namespace
+
+namespace {
+
+// Window events run during a wait (a Cancel button works), but not during a fixed pause.
+TEST_F(LinkTest, WaitsPumpWindowEventsAndPausesDoNot) {
+  GoOnline();
+  RecordingLink link;
+  QObject window;
+  bool ran = false;
+  QMetaObject::invokeMethod(
+      &window,
+      [&] {
+        ran = true;
+        link.RequestCancel();
+      },
+      Qt::QueuedConnection);
+  CHostLink::Delay(1000);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(link.WaitFor(nullptr, "OK", 60), 30);
+  EXPECT_TRUE(ran);
+  EXPECT_LT(platform::TickMs() - 1000000, 5000); // ended at once, not at the deadline
+}
+
+} // namespace
