@@ -565,3 +565,33 @@ TEST_F(HostSimTest, HangUpOverAPseudoTerminalUsesTheEscape) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HostSimTest, EachAccessMethodOverEachPort) {
+  struct {
+    QByteArray access;
+    bool pty;
+    QStringList args;
+  } cases[] = {{"S", true, {}}, {"P", false, {}}, {"L", true, {QStringLiteral("--leased-line")}}};
+  for (const auto &c : cases) {
+    ResetLinkState();
+    sim.Stop();
+    HostSimProcess host;
+    ASSERT_TRUE(host.Start(
+        QStringList{QStringLiteral("--dial"), QStringLiteral("5553434=network")} + c.args, c.pty));
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + host.Target().toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), Comm(c.access)));
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0)
+        << c.access.constData() << (c.pty ? " pty" : " rfc2217");
+    QByteArray reply;
+    EXPECT_EQ(ReadAll(link, length, &reply), 0);
+    EXPECT_EQ(reply.size(), length);
+    EXPECT_EQ(LinkState.activeAccessMethod, c.access.at(0));
+  }
+}
+
+} // namespace
