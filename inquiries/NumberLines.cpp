@@ -1,6 +1,5 @@
 #include "inquiries/NumberLines.h"
 
-#include "inquiries/InquiryRecord.h"
 #include "inquiries/TrackingNumber.h"
 #include "profile/ProfileStore.h"
 
@@ -8,12 +7,6 @@ namespace {
 
 QStringView WithoutCr(QStringView line) {
   return line.endsWith(u'\r') ? line.chopped(1) : line;
-}
-
-bool IsAcceptedNumber(const QByteArray &number, NumberRule rule) {
-  if (rule == NumberRule::ControlNumber)
-    return !number.isEmpty() && number.size() <= kInquiryNumberWidth;
-  return IsValidTrackingNumber(QByteArrayView(number));
 }
 
 } // namespace
@@ -31,7 +24,7 @@ QStringList BoxLines(const QString &text) {
   return lines;
 }
 
-NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind, NumberRule rule) {
+NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind) {
   const QStringList lines = BoxLines(text);
   int numbers = 0;
   for (int i = 0; i < lines.size(); ++i) {
@@ -45,7 +38,7 @@ NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind
                      .arg(kMaxNumberLineLength)};
     if (++numbers > kMaxBatchNumbers)
       return {i, QString("Up To %1 %2s Can Be Sent At Once").arg(kMaxBatchNumbers).arg(numberKind)};
-    if (!IsAcceptedNumber(KeepLettersAndDigits(line), rule))
+    if (!IsValidTrackingNumber(QByteArrayView(KeepLettersAndDigits(line))))
       return {i, QString("%1 %2 is Invalid").arg(numberKind).arg(i + 1)};
   }
   if (numbers == 0)

@@ -24,17 +24,11 @@ struct NumberLinesCheck {
   bool Passed() const { return failedLine < 0; }
 };
 
-// How a line's number is judged once reduced to letters and digits.
-enum class NumberRule {
-  TrackingNumber, // the check-digit test
-  ControlNumber,  // 1 to 40 letters and digits: control numbers carry no check digit
-};
-
 // Checks each non-empty line in order: at most 80 characters, at most 20 numbers, and a
-// valid number after reduction. The first failure names its line (1-based) with the number
-// kind ("Tracking Number"); no number at all reports line 0.
-NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind,
-                                  NumberRule rule = NumberRule::TrackingNumber);
+// number that passes the check-digit test after reduction. Tracking and control numbers
+// take the same test. The first failure names its line (1-based) with the number kind
+// ("Tracking Number", "Control Number"); no number at all reports line 0.
+NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind);
 
 // The numbers of the text in line order, each reduced to letters and digits; empty lines
 // take no place; at most 80 characters of a line and at most 20 numbers are taken.

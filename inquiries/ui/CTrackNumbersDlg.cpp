@@ -146,9 +146,7 @@ void CTrackNumbersDlg::Track() {
     box_->setPlainText(text_);
   }
 
-  const NumberLinesCheck check =
-      CheckNumberLines(text_, NumberKind(),
-                       controlNumbers_ ? NumberRule::ControlNumber : NumberRule::TrackingNumber);
+  const NumberLinesCheck check = CheckNumberLines(text_, NumberKind());
   if (!check.Passed()) {
     platform::ShowMessage(check.message, QString::fromLatin1(platform::kDefaultCaption),
                           platform::Buttons::Ok, platform::Icon::None, this);

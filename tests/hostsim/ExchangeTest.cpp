@@ -77,7 +77,7 @@ TEST(HostSimExchange, EveryRecordCodeIsAnsweredFromTheDemoData) {
        Demo().ReferenceReply("4X2Y87", "3SPO44721")},
       {"PT37", "PT37064X2Y87    064X2Y87    T18" + Padded("1Z4A7E2W0312345677", 40) + "3",
        Demo().ShipmentReply("4X2Y87", 'T', "1Z4A7E2W0312345677")},
-      {"DC31", "DC3188001055025    ", Demo().DeliveryReply("88001")},
+      {"DC31", "DC31C6218880018055025    ", Demo().DeliveryReply("C6218880018")},
       {"PT20", "PT20DZ0530309     OZ05" + Padded("10001", 40),
        Demo().TransitReply('Z', "10001", 'Z', "30309")},
       {"PT24", "PT24064X2Y87    00          T18" + Padded("1Z2B6W1Y0344100917", 40),

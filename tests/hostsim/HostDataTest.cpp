@@ -214,7 +214,7 @@ TEST(HostDemoData, RequestsAreDispatchedByRecordCode) {
        Demo().PodReply("1Z4A7E2W0312345677")},
       {Body("PT37", "PT37064X2Y87    064X2Y87    P071230007" + std::string(33, ' ') + "3"), 0,
        Demo().ShipmentReply("4X2Y87", 'P', "1230007")},
-      {Body("DC31", "DC3140215055025    "), 0, Demo().DeliveryReply("40215")},
+      {Body("DC31", "DC31C6218402150055025    "), 0, Demo().DeliveryReply("C6218402150")},
       {Body("PT20", "PT20DS064X2Y87    OZ0530301" + std::string(35, ' ')), 0,
        Demo().TransitReply('Z', "30301", 'S', "4X2Y87")},
       {Body("XX99", "XX99"), 999, "INVALID REQUEST CODE XX99"},

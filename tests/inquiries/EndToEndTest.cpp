@@ -1,6 +1,7 @@
 // The main path against qrb-hostsim over RFC 2217 on loopback: numbers typed into the
 // dialog, Track pressed, replies stored and shown, the window paged and closed.
 #include "hostsim/HostData.h"
+#include "inquiries/NumberLines.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/LinkState.h"
 #include "platform/Desktop.h"
@@ -142,13 +143,28 @@ TEST_F(EndToEndTest, TracksThreeNumbersAndPagesThroughTheReplies) {
   EXPECT_GE(LinkState.state, LinkStates::Online);
 }
 
+// The demo host's numbers are there to be typed: each passes the box's check.
+TEST(DemoNumbers, EveryDemoNumberCanBeTyped) {
+  auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), nullptr);
+  ASSERT_TRUE(data.has_value());
+  ASSERT_FALSE(data->ControlNumbers().empty());
+  for (const hostsim::ControlNumber &c : data->ControlNumbers())
+    EXPECT_TRUE(
+        CheckNumberLines(QString::fromStdString(c.number) + "\n", "Control Number").Passed())
+        << c.number;
+  for (const hostsim::Package &p : data->Packages())
+    EXPECT_TRUE(
+        CheckNumberLines(QString::fromStdString(p.tracking) + "\n", "Tracking Number").Passed())
+        << p.tracking;
+}
+
 TEST_F(EndToEndTest, DeliveryConfirmationShowsANormalAndAnErrorReply) {
   HostSimInstallation install;
   ASSERT_TRUE(install.Start()) << qPrintable(install.Error());
   auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), nullptr);
   ASSERT_TRUE(data.has_value());
 
-  auto dlg = OpenDialog(true, "40215\n88001\n");
+  auto dlg = OpenDialog(true, "C6218402150\nC6218880018\n");
   QList<Shown> shown;
   auto pager = PageAndClose(*dlg, shown);
   dlg->Track();
@@ -156,14 +172,14 @@ TEST_F(EndToEndTest, DeliveryConfirmationShowsANormalAndAnErrorReply) {
 
   EXPECT_TRUE(boxes_.Shown().isEmpty()) << qPrintable(boxes_.Texts().join("; "));
   EXPECT_EQ(install.ResponseFile(),
-            ExpectedEntry(*data, "DC31", "DC3140215055025    ", "40215") +
-                ExpectedEntry(*data, "DC31", "DC3188001055025    ", "88001"));
+            ExpectedEntry(*data, "DC31", "DC31C6218402150055025    ", "C6218402150") +
+                ExpectedEntry(*data, "DC31", "DC31C6218880018055025    ", "C6218880018"));
   ASSERT_EQ(shown.size(), 2);
   ASSERT_GE(shown[0].lines.size(), 5);
-  EXPECT_EQ(shown[0].lines[0], "                       CONTROL NUMBER : 40215");
+  EXPECT_EQ(shown[0].lines[0], "                       CONTROL NUMBER : C6218402150");
   EXPECT_TRUE(shown[0].lines[4].startsWith("DLVD ATLANTA GA")) << qPrintable(shown[0].lines[4]);
   EXPECT_TRUE(shown[0].signature);
-  EXPECT_EQ(shown[1].lines[0], "                       CONTROL NUMBER : 88001");
+  EXPECT_EQ(shown[1].lines[0], "                       CONTROL NUMBER : C6218880018");
   EXPECT_TRUE(shown[1].lines.contains(" KRSV System Unavailable."));
   EXPECT_FALSE(shown[1].signature);
 }

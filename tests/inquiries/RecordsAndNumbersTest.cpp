@@ -129,18 +129,25 @@ TEST(NumberLines, ChecksReportTheFirstFailingLine) {
   }
 }
 
-TEST(NumberLines, ControlNumbersNeedNoCheckDigit) {
+TEST(NumberLines, ControlNumbersTakeTheCheckDigitTest) {
   const struct {
     QString text;
     int failedLine;
   } cases[] = {
-      {"40215\n88001\n", -1},        {"A1234567894\n", -1},        {"40215\n - \n", 1},
-      {QString(40, '7') + "\n", -1}, {QString(41, '7') + "\n", 0}, {"\n\n", 0},
+      {"C6218402150\nC6218880018\n", -1},
+      {"C6218402150\n40215\n", 1},  // five digits carry no check digit
+      {"C6218402151\n", 0},         // a wrong check digit
+      {"1Z4A7E2W0312345677\n", -1}, // eighteen characters
+      {QString(40, '7') + "\n", 0},
+      {"C6218402150\n - \n", 1},
+      {"\n\n", 0},
   };
   for (const auto &c : cases) {
-    const NumberLinesCheck check =
-        CheckNumberLines(c.text, "Control Number", NumberRule::ControlNumber);
+    const NumberLinesCheck check = CheckNumberLines(c.text, "Control Number");
     EXPECT_EQ(check.failedLine, c.failedLine) << qPrintable(c.text);
+    if (c.failedLine > 0) {
+      EXPECT_EQ(check.message, QString("Control Number %1 is Invalid").arg(c.failedLine + 1));
+    }
   }
 }
 
