@@ -167,8 +167,11 @@ void BlackOnWhite(QWidget *widget) {
   QPalette palette = widget->palette();
   for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
     palette.setColor(role, Qt::white);
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     palette.setColor(role, Qt::black);
+    // Disabled controls keep the grey text users read as "not available now".
+    palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+  }
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }

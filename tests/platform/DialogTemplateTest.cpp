@@ -100,6 +100,9 @@ TEST_F(DialogTemplateTest, StylesAreApplied) {
   EXPECT_EQ(pu::ControlAs<QLineEdit>(&dialog, 751)->maxLength(), 10);
   EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(Qt::white));
   EXPECT_EQ(dialog.palette().color(QPalette::WindowText), QColor(Qt::black));
+  // A disabled button must not read as an enabled one.
+  const QWidget *disabled = pu::Control(&dialog, 2);
+  EXPECT_NE(disabled->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
 }
 
 TEST_F(DialogTemplateTest, LabelsNameTheFollowingControl) {
