@@ -2,6 +2,8 @@
 
 #include "link/KitPorts.h"
 
+#include <QCoreApplication>
+
 LinkStateRecord LinkState;
 
 namespace {
@@ -23,6 +25,13 @@ kit::CommPort *LinkPort() {
 void SetLinkPort(std::unique_ptr<kit::CommPort> port) {
   CloseLinkPort();
   Port() = std::move(port);
+  // The port's socket or device must go while the application object still exists.
+  static const bool closesAtExit = [] {
+    if (QCoreApplication::instance())
+      qAddPostRoutine(CloseLinkPort);
+    return true;
+  }();
+  (void)closesAtExit;
 }
 
 void CloseLinkPort() {
