@@ -457,3 +457,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Whatever the host sends, the link ends in one of its codes and never reads or writes
+// outside its buffers (the sanitizer build runs this too).
+TEST_F(LinkTest, ArbitraryHostBytesNeverBreakTheExchange) {
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) & 0xFFFF;
+  };
+  const QList<int> allowed = {0, 30, 31, 33, 34, 35, 36, 39, 40, 41};
+  for (int round = 0; round < 300; ++round) {
+    ResetLinkState();
+    GoOnline();
+    LinkState.settings.transferMethod = "9"; // no receiver: a long reply transfers nothing
+    FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
+      QByteArray out;
+      const int kind = int(next() % 4);
+      if (kind == 0) { // garbage
+        const int n = int(next() % 200);
+        for (int i = 0; i < n; ++i)
+          out.append(char(next()));
+        return out;
+      }
+      // A well-formed header with a length and status drawn at random.
+      const std::uint16_t lengths[] = {0, 1, 3999, 4000, 4001, 65535, std::uint16_t(next())};
+      const std::uint16_t length = lengths[next() % 7];
+      const std::uint16_t status = next() % 3 == 0 ? frame::kStatusErrorText : 0;
+      out = HeaderOnly(kind == 1 ? std::uint16_t(next()) : h.sequence, length, status);
+      const int bodyBytes = int(next() % 5000);
+      for (int i = 0; i < bodyBytes; ++i)
+        out.append(char(next()));
+      return out;
+    });
+    RecordingLink link;
+    int status = 0;
+    int length = 0;
+    const int r = link.NSPsend("PT22", "X", &status, &length);
+    EXPECT_TRUE(allowed.contains(r)) << "round " << round << ": " << r;
+    EXPECT_LE(link.ErrorText(31).size(), 80);
+    if (r == 0) {
+      std::vector<char> buffer(std::size_t(std::max(length, 1)));
+      for (int i = 0; i < 3; ++i) {
+        int delivered = 0;
+        bool end = false;
+        const int read = link.ReadReply(buffer.data(), length, &delivered, &end, true, 2);
+        EXPECT_TRUE(allowed.contains(read)) << "round " << round << ": " << read;
+        EXPECT_LE(delivered, length);
+        if (end || read != 0)
+          break;
+      }
+    }
+  }
+}
+
+} // namespace
