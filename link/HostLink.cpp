@@ -749,6 +749,16 @@ int CHostLink::LogOnP() {
 int CHostLink::LogOnS() {
   if (verbose_)
     ReportStatus(LinkState.state, QStringLiteral("Connecting Via Access Method (S)"));
+  const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
+  if (logon.status != profile::CredentialsStatus::Ok) {
+    // Without the network's user and password the log-on can only fail: say why at once.
+    SetHostErrorText(logon.status == profile::CredentialsStatus::TooOpen
+                         ? "Network log-on file is readable by others: make it private (chmod 600)"
+                     : logon.status == profile::CredentialsStatus::Missing
+                         ? "The packet network log-on is not set up"
+                         : "The packet network log-on cannot be read or is incomplete");
+    return LinkCode::HostError;
+  }
   Delay(2000);
   if (LeadingNumber(LinkState.settings.speed) == 1200) {
     SendChar('\r');
@@ -756,7 +766,6 @@ int CHostLink::LogOnS() {
   } else {
     SendText("@D\r");
   }
-  const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
   secret_ = logon.credentials.password.toLatin1();
   const QByteArray connect = "C ZORERI," + logon.credentials.user.toLatin1() + "," +
                              logon.credentials.password.toLatin1() + "\r";

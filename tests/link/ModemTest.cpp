@@ -213,6 +213,7 @@ TEST_F(ModemTest, PacketNetworkLogOnFollowsItsSteps) {
 }
 
 TEST_F(ModemTest, LogOnStepsEndOnALostLine) {
+  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
   SetLinkPort(line.MakePort());
   LinkState.state = LinkStates::Online;
   line.SetCarrier(false);
@@ -317,6 +318,26 @@ TEST_F(ModemTest, ExitHangUpSendsItsFixedSequence) {
   offline.SetCarrier(false);
   CHostLink::ExitHangUp();
   EXPECT_EQ(offline.Written(), QByteArray("ATZ\r"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModemTest, PacketNetworkLogOnWithoutItsCredentialsSaysSo) {
+  SetLinkPort(line.MakePort());
+  LinkState.state = LinkStates::Online;
+  QFile::remove(profile::NetworkCredentialsPath());
+  RecordingLink link;
+  EXPECT_EQ(link.LogOnS(), 31);
+  EXPECT_EQ(link.ErrorText(31), QStringLiteral("The packet network log-on is not set up"));
+  EXPECT_TRUE(line.Written().isEmpty()); // nothing sent on a log-on that cannot succeed
+
+  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
+  QFile::setPermissions(profile::NetworkCredentialsPath(),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+  EXPECT_EQ(link.LogOnS(), 31);
+  EXPECT_TRUE(link.ErrorText(31).contains(QStringLiteral("chmod 600")));
 }
 
 } // namespace
