@@ -7,9 +7,14 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,6 +53,17 @@ std::array<ControlSpec, 6> ControlsOf(const Variant &v) {
   }};
 }
 
+// The box neither scrolls nor takes more than it shows, so it must show a full batch:
+// twenty lines. The text keeps the widest margin, up to the usual one, that leaves room for
+// them inside the frame. Three margins are set aside, as the test for a full box counts the
+// one below the last line twice.
+void FitTwentyLines(QPlainTextEdit *box) {
+  constexpr qreal kUsualMargin = 4;
+  const qreal line = std::ceil(QFontMetricsF(box->font()).lineSpacing());
+  const qreal room = box->contentsRect().height() - kMaxBatchNumbers * line;
+  box->document()->setDocumentMargin(std::clamp(std::floor(room / 3), qreal(0), kUsualMargin));
+}
+
 } // namespace
 
 CTrackNumbersDlg::CTrackNumbersDlg(const QString &title, bool controlNumbers, QWidget *parent)
@@ -81,6 +97,12 @@ void CTrackNumbersDlg::Build() {
     box_->setWordWrapMode(QTextOption::WrapAnywhere);
     box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FitTwentyLines(box_);
+    // The first line stays at the top, wherever the caret goes.
+    connect(box_, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+      if (dy != 0 && box_->verticalScrollBar()->value() != 0)
+        box_->verticalScrollBar()->setValue(0);
+    });
     box_->installEventFilter(this);
     connect(box_, &QPlainTextEdit::textChanged, this, [this] { text_ = box_->toPlainText(); });
   }

@@ -1,3 +1,5 @@
+#include "inquiries/NumberLines.h"
+#include "inquiries/TrackingNumber.h"
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/KitPorts.h"
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,6 +97,62 @@ TEST_F(TrackNumbersDlgTest, TypingIsUpperCaseAndEnterBreaksTheLine) {
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_TRUE(boxes_.Shown().isEmpty());
   EXPECT_EQ(portOpens_, 0);
+}
+
+// A 21-character number of wide letters and digits, made valid by its last digit.
+QString LongNumber(int serial) {
+  const QString stem = QString("1ZW%1MW%2").arg(314000 + 37 * serial, 6).arg(550000000 + serial, 9);
+  for (char check = '0'; check <= '9'; ++check)
+    if (IsValidTrackingNumber(QStringView(stem + QLatin1Char(check))))
+      return stem + QLatin1Char(check);
+  return {};
+}
+
+// The box neither scrolls nor takes more than it shows, yet twenty of the longest numbers,
+// each on its line, fit in it and go to the batch's twenty slots.
+TEST_F(TrackNumbersDlgTest, TwentyLongNumbersFitTheBoxWhichStopsTypingWhenFull) {
+  for (bool controlNumbers : {false, true}) {
+    SCOPED_TRACE(controlNumbers ? "control numbers" : "tracking numbers");
+    boxes_.Clear();
+    portOpens_ = 0;
+    SetPortOpener([this](const QString &, long) {
+      ++portOpens_;
+      return std::unique_ptr<kit::CommPort>();
+    });
+    auto dlg = Open(controlNumbers);
+    QPlainTextEdit *box = Box(dlg.get());
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    box->setFocus();
+    QStringList numbers;
+    for (int i = 0; i < kMaxBatchNumbers; ++i) {
+      numbers << LongNumber(i);
+      ASSERT_EQ(numbers.back().size(), 21);
+      if (i > 0)
+        QTest::keyClick(box, Qt::Key_Return);
+      QTest::keyClicks(box, numbers.back().toLower());
+    }
+    const std::string typed = numbers.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(box->toPlainText().toStdString(), typed);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+
+    dlg->Track();
+    for (int i = 0; i < kMaxBatchNumbers; ++i)
+      EXPECT_EQ(dlg->Batch().Number(i), numbers[i].toLatin1()) << i;
+    ASSERT_FALSE(boxes_.Shown().isEmpty());
+    EXPECT_FALSE(boxes_.Shown()[0].text.contains("Invalid")) << qPrintable(boxes_.Shown()[0].text);
+
+    // The failed batch left the text with its final line break: the box is full.
+    ASSERT_EQ(box->toPlainText().toStdString(), typed + "\n");
+    box->setFocus();
+    QTextCursor cursor = box->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    box->setTextCursor(cursor);
+    QTest::keyClicks(box, "1234567890");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->toPlainText().toStdString(), typed + "\n");
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+  }
 }
 
 TEST_F(TrackNumbersDlgTest, RejectedTextNamesAndHighlightsTheLineAndNeverReachesTheHost) {
