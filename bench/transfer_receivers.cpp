@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <random>
@@ -99,84 +101,98 @@ double PeakRssMb() {
   return 0;
 }
 
-void BM_Ours(benchmark::State &state) {
-  const Protocol &p = Protocols()[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(p.name);
+using Clock = std::chrono::steady_clock;
+
+// One transfer with our receiver: its time in milliseconds, or a negative value.
+double TimeOurs(const Protocol &p, double &peakRssMb) {
   const std::string target = Files().receiveDir + "/ours.bin";
+  int master = -1, slave = -1;
+  if (!OpenPair(master, slave))
+    return -1;
+  ResetPeakRss();
+  const auto start = Clock::now();
+  kit::PeerProcess sender;
+  sender.Start(p.sender, slave, slave, Files().sendDir);
+  close(slave);
+  int result;
+  {
+    kit::FdPort port(master, master, true);
+    result =
+        kit::ReceiveFile(port, p.method, target, kit::TransferCallbacks{}, kit::TransferOptions{});
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  peakRssMb = std::max(peakRssMb, PeakRssMb());
+  sender.Kill();
+  return result == 0 && FileSize(target) >= static_cast<long>(kFileSize) ? ms : -1;
+}
+
+// One transfer with the peer's receiver, timed until it exits.
+double TimePeer(const Protocol &p) {
+  const std::string written = Files().receiveDir + "/" + p.peerFile;
+  unlink(written.c_str());
+  int master = -1, slave = -1;
+  if (!OpenPair(master, slave))
+    return -1;
+  const auto start = Clock::now();
+  kit::PeerProcess sender;
+  kit::PeerProcess receiver;
+  sender.Start(p.sender, slave, slave, Files().sendDir);
+  receiver.Start(p.peerReceiver, master, master, Files().receiveDir);
+  close(slave);
+  close(master);
+  const int status = receiver.Wait(600000);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  sender.Kill();
+  return status == 0 && FileSize(written) >= static_cast<long>(kFileSize) ? ms : -1;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Ours and the peer's in turns, so a change in the machine's load hits both alike.
+void BM_Transfer(benchmark::State &state) {
+  const Protocol &p = Protocols()[static_cast<std::size_t>(state.range(0))];
+  const int rounds = static_cast<int>(state.range(1));
+  state.SetLabel(p.name);
+  std::vector<double> ours, peer;
   double peakRssMb = 0;
   for (auto _ : state) {
-    int master = -1, slave = -1;
-    if (!OpenPair(master, slave)) {
-      state.SkipWithError("no pseudo-terminal");
-      return;
-    }
-    ResetPeakRss();
-    kit::PeerProcess sender;
-    sender.Start(p.sender, slave, slave, Files().sendDir);
-    close(slave);
-    int result;
-    {
-      kit::FdPort port(master, master, true);
-      result = kit::ReceiveFile(port, p.method, target, kit::TransferCallbacks{},
-                                kit::TransferOptions{});
-    }
-    peakRssMb = std::max(peakRssMb, PeakRssMb());
-    sender.Kill();
-    if (result != 0 || FileSize(target) < static_cast<long>(kFileSize)) {
-      state.SkipWithError("transfer failed");
-      return;
+    for (int round = 0; round < rounds; ++round) {
+      const double a = TimeOurs(p, peakRssMb);
+      const double b = TimePeer(p);
+      if (a < 0 || b < 0) {
+        state.SkipWithError(a < 0 ? "our transfer failed" : "peer transfer failed");
+        return;
+      }
+      ours.push_back(a);
+      peer.push_back(b);
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  state.counters["ours_ms"] = Median(ours);
+  state.counters["peer_ms"] = Median(peer);
+  state.counters["ratio"] = Median(ours) / Median(peer);
   state.counters["peak_rss_mb"] = peakRssMb;
+  state.counters["MBps"] = static_cast<double>(kFileSize) / 1e3 / Median(ours);
 }
 
-void BM_Peer(benchmark::State &state) {
-  const Protocol &p = Protocols()[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(p.name);
-  const std::string written = Files().receiveDir + "/" + p.peerFile;
-  for (auto _ : state) {
-    unlink(written.c_str());
-    int master = -1, slave = -1;
-    if (!OpenPair(master, slave)) {
-      state.SkipWithError("no pseudo-terminal");
-      return;
-    }
-    kit::PeerProcess sender;
-    kit::PeerProcess receiver;
-    sender.Start(p.sender, slave, slave, Files().sendDir);
-    receiver.Start(p.peerReceiver, master, master, Files().receiveDir);
-    close(slave);
-    close(master);
-    const int status = receiver.Wait(600000);
-    sender.Kill();
-    if (status != 0 || FileSize(written) < static_cast<long>(kFileSize)) {
-      state.SkipWithError("peer transfer failed");
-      return;
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
-}
-
-void Register() {
-  for (std::size_t i = 0; i < Protocols().size(); ++i) {
-    benchmark::RegisterBenchmark(("BM_Ours/" + std::string(Protocols()[i].name)).c_str(), BM_Ours)
-        ->Arg(static_cast<int>(i))
+void Register(int rounds) {
+  for (std::size_t i = 0; i < Protocols().size(); ++i)
+    benchmark::RegisterBenchmark(("BM_Transfer/" + std::string(Protocols()[i].name)).c_str(),
+                                 BM_Transfer)
+        ->Args({static_cast<int>(i), rounds})
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Peer/" + std::string(Protocols()[i].name)).c_str(), BM_Peer)
-        ->Arg(static_cast<int>(i))
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-  }
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  Register();
+  // QRB_BENCH_ROUNDS: transfers per side and protocol (the medians are reported).
+  const char *rounds = getenv("QRB_BENCH_ROUNDS");
+  Register(rounds && atoi(rounds) > 0 ? atoi(rounds) : 3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
