@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1293,7 +1295,16 @@ void Session::StartTransfer(const std::string &body) {
   sender_->setWorkingDirectory(transferDir_->path());
   sender_->setStandardOutputFile(QProcess::nullDevice());
   const int childEnd = pair[1];
-  sender_->setChildProcessModifier([childEnd] { ::dup2(childEnd, STDOUT_FILENO); });
+  const pid_t simulator = ::getpid();
+  sender_->setChildProcessModifier([childEnd, simulator] {
+    // The sender dies with the simulator, however the simulator ends: a sender left
+    // behind would keep calling a line nobody reads. Should the simulator be gone
+    // already, the sender does not start at all.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != simulator)
+      ::_exit(127);
+    ::dup2(childEnd, STDOUT_FILENO);
+  });
   QProcess *p = sender_.get();
   connect(p, &QProcess::readyReadStandardError, this, [this, p] {
     const QByteArray text = p->readAllStandardError().trimmed();
@@ -1330,6 +1341,8 @@ void Session::StartTransfer(const std::string &body) {
           .arg(ProtocolName(options_.transferProtocol), found, args.join(QLatin1Char(' '))));
   sender_->start();
   ::close(childEnd);
+  if (sender_ && sender_->processId() > 0)
+    Log(QStringLiteral("sender is process %1").arg(sender_->processId()));
   transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
 }
 

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 using namespace hostsimtest;
 
@@ -154,6 +159,86 @@ TEST(HostSimTransferEnd, HangingUpStopsTheSender) {
   EXPECT_TRUE(client.WaitForCarrier(false));
   client.ReadFor(200);
   EXPECT_TRUE(sim.Log().contains("stopping the sender: line dropped"));
+}
+
+} // namespace
+
+namespace {
+
+// A process still at work: it exists and has not ended (an orphan that ended may stay
+// a zombie until its new parent reaps it).
+bool Running(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const qsizetype close = text.lastIndexOf(')');
+  return close > 0 && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+QByteArray CommandLine(qint64 pid) {
+  QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// However the simulator's side of a long reply ends, its sender ends with it.
+TEST(HostSimTransferEnd, TheSenderNeverOutlivesTheSimulatorOrItsClient) {
+  QRB_REQUIRE_PEER("gkermit");
+  enum class End { SimulatorKilled, SimulatorStopped, ClientGone };
+  const struct {
+    const char *name;
+    End end;
+  } cases[] = {
+      {"simulator killed (SIGKILL)", End::SimulatorKilled},
+      {"simulator stopped (SIGTERM)", End::SimulatorStopped},
+      {"client disconnects", End::ClientGone},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim(FastOptions({"--transfer", "kermit"}));
+    ASSERT_TRUE(sim.Started());
+    SimClient client(sim.Port());
+    ASSERT_TRUE(client.DialAndLogOnP());
+    client.Send(client.Frame(frame::kTypeRequest,
+                             SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
+    ASSERT_EQ(client.ReadBytes(42).size(), 42);
+    // The sender is calling: its first packet is on the line.
+    ASSERT_TRUE(client.WaitFor("\x01", 5000)) << sim.Log().toStdString();
+
+    const QRegularExpression started(QStringLiteral("sender is process (\\d+)"));
+    qint64 pid = 0;
+    for (QDeadlineTimer deadline(5000); pid == 0 && !deadline.hasExpired(); QThread::msleep(20)) {
+      const QRegularExpressionMatch m = started.match(sim.Log());
+      if (m.hasMatch())
+        pid = m.captured(1).toLongLong();
+    }
+    ASSERT_GT(pid, 0) << sim.Log().toStdString();
+    ASSERT_TRUE(Running(pid));
+    EXPECT_TRUE(CommandLine(pid).contains("gkermit"));
+
+    switch (c.end) {
+    case End::SimulatorKilled:
+      ::kill(static_cast<pid_t>(sim.Process().processId()), SIGKILL);
+      break;
+    case End::SimulatorStopped:
+      sim.Process().terminate();
+      break;
+    case End::ClientGone:
+      client.Close();
+      break;
+    }
+    bool gone = false;
+    for (QDeadlineTimer deadline(3000); !gone && !deadline.hasExpired(); QThread::msleep(20))
+      gone = !Running(pid);
+    EXPECT_TRUE(gone) << "sender " << pid << " still runs: " << CommandLine(pid).toStdString();
+    if (!gone)
+      ::kill(static_cast<pid_t>(pid), SIGKILL); // leave nothing behind
+    if (c.end == End::ClientGone) {
+      EXPECT_EQ(sim.Process().state(), QProcess::Running);
+    } else {
+      EXPECT_TRUE(sim.Process().waitForFinished(5000));
+    }
+  }
 }
 
 } // namespace
