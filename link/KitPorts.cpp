@@ -168,14 +168,12 @@ constexpr std::uint8_t BINARY = 0, SGA = 3, COM_PORT = 44;
 namespace com {
 // Client to server; the server answers with the number plus 100.
 constexpr std::uint8_t SET_BAUDRATE = 1, SET_DATASIZE = 2, SET_PARITY = 3, SET_STOPSIZE = 4,
-                       SET_CONTROL = 5, NOTIFY_MODEMSTATE = 7, SET_MODEMSTATE_MASK = 11,
-                       PURGE_DATA = 12;
+                       SET_CONTROL = 5, NOTIFY_MODEMSTATE = 7, SET_MODEMSTATE_MASK = 11;
 constexpr std::uint8_t kServerOffset = 100;
 constexpr std::uint8_t CONTROL_NO_FLOW = 1, CONTROL_DTR_ON = 8, CONTROL_DTR_OFF = 9,
                        CONTROL_RTS_ON = 11, CONTROL_RTS_OFF = 12;
 constexpr std::uint8_t PARITY_NONE = 1, STOP_ONE = 1;
 constexpr std::uint8_t MODEM_CARRIER = 0x80, MODEM_CARRIER_DELTA = 0x08;
-constexpr std::uint8_t PURGE_RECEIVE = 1;
 } // namespace com
 
 class Rfc2217Port : public CommPort {
