@@ -82,7 +82,8 @@ private:
   bool Overflows() const {
     if ((style_ & kAutoVScroll) || viewport()->height() <= 0)
       return false;
-    qreal height = 2 * document()->documentMargin();
+    // The layout already adds the bottom margin to the last block; only the top is missing.
+    qreal height = document()->documentMargin();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
       height += blockBoundingRect(block).height();
     return height > viewport()->height();
