@@ -9,7 +9,7 @@ namespace kit::transfer::kermit {
 
 namespace {
 
-constexpr int kCharTimeoutMs = 5000; // inside a packet
+constexpr int kCharTimeoutMs = 2000; // inside a packet, or after garbage
 constexpr int kMaxGarbage = 64 * 1024;
 constexpr int kRestart = 2; // ReadBody: a MARK inside the packet starts a new one
 constexpr int kOurTimeoutSeconds = 5;
@@ -325,10 +325,16 @@ int PacketReader::ReadBody(Packet &packet, int blockCheck) {
 int PacketReader::Read(Packet &packet, int blockCheck, int timeoutMs) {
   int garbage = 0;
   for (;;) {
-    const int c = line_.Get(timeoutMs);
+    // After garbage, silence means the packet went wrong: NAK it without the full wait.
+    const int c = line_.Get(garbage > 0 ? kCharTimeoutMs : timeoutMs);
+    if (c == kTimedOut && garbage > 0)
+      return kBadPacket;
     if (c < 0)
       return c;
     if (c != kMark) {
+      // Line ends, padding and flow control between packets are not garbage.
+      if (c == '\r' || c == '\n' || c == 0 || c == 0x11 || c == 0x13)
+        continue;
       if (++garbage > kMaxGarbage)
         return kBadPacket;
       continue;

@@ -24,6 +24,7 @@ constexpr int kStartTimeoutMs = 3000;  // between prompts while the sender has n
 constexpr int kBlockTimeoutMs = 10000; // for the next block
 constexpr int kCharTimeoutMs = 1000;   // inside a block
 constexpr int kQuietMs = 1000;         // a purge ends after this much silence
+constexpr int kShortQuietMs = 100;     // the same after a whole block
 constexpr int kCrcPrompts = 4;         // plain XMODEM falls back to the checksum after these
 constexpr int kStartTries = 10;
 constexpr int kMaxErrors = 10;
@@ -69,6 +70,7 @@ private:
   Block block_;
   std::int64_t announcedSize_ = -1;
   bool skippedGarbage_ = false; // Next passed over bytes that were no block start
+  int purgeMs_ = kQuietMs;      // after a Bad event: the silence to wait for
 };
 
 int XmodemReceiver::CancelSender(int result) {
@@ -124,7 +126,14 @@ int XmodemReceiver::Next(Event &event, int timeoutMs) {
   int garbage = 0;
   skippedGarbage_ = false;
   for (;;) {
-    const int c = line_.Get(timeoutMs);
+    // Garbage followed by silence is a block that went wrong: no need to wait the full
+    // time-out before asking for it again.
+    const int c = line_.Get(garbage > 0 ? kCharTimeoutMs : timeoutMs);
+    if (c == kTimedOut && garbage > 0) {
+      event = Event::Bad;
+      purgeMs_ = 0;
+      return 0;
+    }
     if (c < 0)
       return c;
     switch (c) {
@@ -135,7 +144,10 @@ int XmodemReceiver::Next(Event &event, int timeoutMs) {
       if (r == kAborted || r == kLineLost)
         return r;
       if (r < 0 || !CheckBlock(size)) {
+        // A whole block with a bad check leaves the sender waiting: little to purge. A
+        // block cut short ended in silence: nothing to purge.
         event = Event::Bad;
+        purgeMs_ = r < 0 ? 0 : kShortQuietMs;
         return 0;
       }
       block_.number = block_.raw[0];
@@ -165,6 +177,7 @@ int XmodemReceiver::Next(Event &event, int timeoutMs) {
     skippedGarbage_ = true;
     if (++garbage > kMaxGarbage) {
       event = Event::Bad;
+      purgeMs_ = kQuietMs;
       return 0;
     }
   }
@@ -204,7 +217,7 @@ int XmodemReceiver::ReceiveData(bool started) {
       eotSeen = false;
       if (++errors > kMaxErrors)
         return Fail(kTransferFailed);
-      const int p = line_.Purge(kQuietMs);
+      const int p = purgeMs_ > 0 ? line_.Purge(purgeMs_) : 0;
       if (p < 0)
         return Fail(FailureForRead(p));
       if (started)
@@ -296,7 +309,7 @@ int XmodemReceiver::ReceiveBatch() {
       line_.SendByte(kAck); // a sender finishing a batch we never saw
       continue;
     }
-    const int p = line_.Purge(kQuietMs);
+    const int p = purgeMs_ > 0 ? line_.Purge(purgeMs_) : 0;
     if (p < 0)
       return Fail(FailureForRead(p));
     Prompt();

@@ -9,7 +9,8 @@ namespace kit::transfer::zmodem {
 namespace {
 
 constexpr int kCharTimeoutMs = 5000; // inside a sub-packet
-constexpr int kEndFlag = 0x100;      // GetDecoded: a sub-packet end
+constexpr int kGarbageQuietMs = 1000;
+constexpr int kEndFlag = 0x100; // GetDecoded: a sub-packet end
 constexpr int kBadEscape = 0x200;
 constexpr int kCancelCode = 0x300;
 constexpr std::uint8_t kCan = 0x18;
@@ -192,7 +193,10 @@ int Decoder::ReadHeader(Header &header, int timeoutMs) {
   int garbage = 0;
   int cans = 0;
   for (;;) {
-    int c = line_.Get(timeoutMs);
+    // After garbage, silence means the frame went wrong: report it without the full wait.
+    int c = line_.Get(garbage > 0 ? kGarbageQuietMs : timeoutMs);
+    if (c == kTimedOut && garbage > 0)
+      return kBadFrame;
     if (c < 0)
       return c;
     if (c == kCan) {
@@ -202,6 +206,9 @@ int Decoder::ReadHeader(Header &header, int timeoutMs) {
       cans = 0;
     }
     if (c != kZpad) {
+      // The CR LF and XON that follow a hex header are not garbage.
+      if ((c & 0x7F) == '\r' || (c & 0x7F) == '\n' || IsFlowControl(c))
+        continue;
       if (++garbage > kMaxGarbage)
         return kBadFrame;
       continue;
