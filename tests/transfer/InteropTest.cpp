@@ -31,6 +31,7 @@ const std::vector<Sender> &Senders() {
       {"sb_1k", {"sb", "-k", "-q", "{file}"}, 3, false},
       {"sz", {"sz", "-q", "{file}"}, 4, false},
       {"sz_8k", {"sz", "-8", "-q", "{file}"}, 4, false},
+      {"sz_escaped", {"sz", "-e", "-q", "{file}"}, 4, false}, // every control character escaped
       {"gkermit", {"gkermit", "-q", "-i", "-s", "{file}"}, 0, false},
       {"ckermit",
        {"kermit", "-Y", "-l", "{device}", "-b", "115200", "-i", "-s", "{file}"},
