@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,14 @@ const std::string &Target() {
   static const std::string path = [] {
     char pattern[] = "/tmp/fuzz_kermit.XXXXXX";
     const char *dir = mkdtemp(pattern);
+    static const std::string made = dir ? dir : "";
+    // The last reply and the directory go when the fuzzer ends.
+    std::atexit([] {
+      if (!made.empty()) {
+        std::remove((made + "/nspmsg").c_str());
+        std::remove(made.c_str());
+      }
+    });
     return std::string(dir ? dir : "/tmp") + "/nspmsg";
   }();
   return path;
