@@ -692,21 +692,23 @@ int CHostLink::DialNumber(const QByteArray &number) {
       return r;
     if (cancel_ == 1)
       return LinkCode::Cancelled;
-    if (LineContains(line, "BUSY") >= 0) {
-      ReportStatus(LinkState.state, QStringLiteral("Busy..."));
-      return LinkCode::DialRetry;
-    }
-    if (LineContains(line, "NOCARRIER") >= 0) {
-      ReportStatus(LinkState.state, QStringLiteral("No Answer"));
-      return LinkCode::DialRetry;
-    }
-    if (LineContains(line, "NODIALTONE") >= 0) {
-      ReportStatus(LinkState.state, QStringLiteral("No Dial Tone..."));
-      return LinkCode::NoDialTone;
-    }
-    if (LineContains(line, "ERROR") >= 0) {
-      ReportStatus(LinkState.state, QStringLiteral("Modem Error..."));
-      return LinkCode::ModemError;
+    // Checked in this order: the first word found decides.
+    struct Failure {
+      const char *word;
+      const char *status;
+      int code;
+    };
+    static constexpr Failure kFailures[] = {
+        {"BUSY", "Busy...", LinkCode::DialRetry},
+        {"NOCARRIER", "No Answer", LinkCode::DialRetry},
+        {"NODIALTONE", "No Dial Tone...", LinkCode::NoDialTone},
+        {"ERROR", "Modem Error...", LinkCode::ModemError},
+    };
+    for (const Failure &failure : kFailures) {
+      if (LineContains(line, failure.word) >= 0) {
+        ReportStatus(LinkState.state, QString::fromLatin1(failure.status));
+        return failure.code;
+      }
     }
     if (LineContains(line, "CONNECT") >= 0) {
       qsizetype end = line.indexOf('\r');

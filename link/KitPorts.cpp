@@ -29,6 +29,16 @@ template <typename Device> int WaitWritten(Device &device, int timeoutMs) {
   return 0;
 }
 
+// The text with WriteText's ending: 0 none, -1 CR LF, otherwise that character.
+std::string WithEnding(const std::string &text, int ending) {
+  std::string bytes = text;
+  if (ending == -1)
+    bytes += "\r\n";
+  else if (ending > 0)
+    bytes += static_cast<char>(ending);
+  return bytes;
+}
+
 // ---------------------------------------------------------------- serial device
 
 class SerialDevicePort : public CommPort {
@@ -124,11 +134,7 @@ public:
     port_.readAll();
   }
   int WriteText(const std::string &text, int ending) override {
-    std::string bytes = text;
-    if (ending == -1)
-      bytes += "\r\n";
-    else if (ending > 0)
-      bytes += static_cast<char>(ending);
+    const std::string bytes = WithEnding(text, ending);
     return WriteBlock(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), 4000);
   }
   void Close() override {
@@ -288,11 +294,7 @@ public:
     }
   }
   int WriteText(const std::string &text, int ending) override {
-    std::string bytes = text;
-    if (ending == -1)
-      bytes += "\r\n";
-    else if (ending > 0)
-      bytes += static_cast<char>(ending);
+    const std::string bytes = WithEnding(text, ending);
     return WriteBlock(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), 4000);
   }
   void Close() override {
