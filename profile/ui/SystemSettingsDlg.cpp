@@ -6,10 +6,10 @@
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/ShipperInfoDlg.h"
 #include "profile/ui/UserCreation.h"
+#include "profile/ui/UserIdBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <new>
@@ -71,10 +71,7 @@ void CSystemSettingsDlg::showEvent(QShowEvent *event) {
 
 void CSystemSettingsDlg::OnInitDialog() {
   QComboBox *box = UserBox(this);
-  QStringList users = UserDirectories();
-  users.sort();
-  box->clear();
-  box->addItems(users);
+  const QStringList users = FillUserBox(box);
   if (!users.isEmpty())
     box->setCurrentIndex(0);
   const QString stored = UserProfile().ShipperNumber();
@@ -112,11 +109,8 @@ void CSystemSettingsDlg::OnUserIdLeft() {
 }
 
 bool CSystemSettingsDlg::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::FocusOut && watched == UserBox(this)->lineEdit()) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      OnUserIdLeft();
-  }
+  if (IsMoveToAnotherControl(event) && watched == UserBox(this)->lineEdit())
+    OnUserIdLeft();
   return QDialog::eventFilter(watched, event);
 }
 

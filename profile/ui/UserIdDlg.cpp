@@ -6,9 +6,9 @@
 #include "profile/ProfileStore.h"
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/UserCreation.h"
+#include "profile/ui/UserIdBox.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace profile::ui {
@@ -63,10 +63,7 @@ void CUserIdDlg::showEvent(QShowEvent *event) {
 
 void CUserIdDlg::OnInitDialog() {
   QComboBox *box = UserBox(this);
-  QStringList users = UserDirectories();
-  users.sort();
-  box->clear();
-  box->addItems(users);
+  const QStringList users = FillUserBox(box);
   platform::ui::SetControlText(this, kCtlSignInShipper, shipper_);
   if (users.isEmpty())
     return;
@@ -95,13 +92,8 @@ void CUserIdDlg::OnUserIdLeft() {
 }
 
 bool CUserIdDlg::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::FocusOut && watched == UserBox(this)->lineEdit()) {
-    // Only a move to another control counts; a box or another window taking the
-    // activation does not.
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      OnUserIdLeft();
-  }
+  if (IsMoveToAnotherControl(event) && watched == UserBox(this)->lineEdit())
+    OnUserIdLeft();
   return QDialog::eventFilter(watched, event);
 }
 
