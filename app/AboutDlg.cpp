@@ -7,8 +7,6 @@
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ui/DialogHelp.h"
 
-#include <QLabel>
-
 namespace app {
 
 namespace {
@@ -51,10 +49,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : CAboutDlg(QueryMachineFacts(), parent) {
 CAboutDlg::CAboutDlg(const MachineFacts &facts, QWidget *parent) : QDialog(parent) {
   platform::ui::BuildDialog(this, kDialog, MakeEnlargedIcon);
   profile::ui::InstallDialogHelp(this, kAboutDialogId);
-  if (auto *notice = platform::ui::ControlAs<QLabel>(this, kCtlNotice)) {
-    notice->setWordWrap(true);
-    notice->setText(QString::fromLatin1(kNoticeText));
-  }
+  ShowNotice(this, kCtlNotice);
   ShowFacts(facts);
 }
 

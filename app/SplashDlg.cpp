@@ -9,11 +9,11 @@
 
 namespace app {
 
-const char *const kNoticeText =
+namespace {
+
+constexpr const char *kNoticeText =
     "This program is the property of its maker and is licensed to the carrier's shipping "
     "customers for their own inquiries. Copying it for other uses is not permitted.";
-
-namespace {
 
 using platform::ui::ControlKind;
 using platform::ui::ControlSpec;
@@ -32,6 +32,13 @@ constexpr platform::ui::DialogSpec kDialog{kSplashDialogId, "", 230, 74, kContro
 
 } // namespace
 
+void ShowNotice(QWidget *dialog, int controlId) {
+  if (auto *notice = platform::ui::ControlAs<QLabel>(dialog, controlId)) {
+    notice->setWordWrap(true);
+    notice->setText(QString::fromLatin1(kNoticeText));
+  }
+}
+
 QWidget *MakeEnlargedIcon(const platform::ui::ControlSpec &spec, QWidget *parent) {
   if (spec.id != 1920)
     return nullptr;
@@ -40,10 +47,7 @@ QWidget *MakeEnlargedIcon(const platform::ui::ControlSpec &spec, QWidget *parent
 
 CSplashDlg::CSplashDlg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   platform::ui::BuildDialog(this, kDialog, MakeEnlargedIcon);
-  if (auto *notice = platform::ui::ControlAs<QLabel>(this, kCtlNotice)) {
-    notice->setWordWrap(true);
-    notice->setText(QString::fromLatin1(kNoticeText));
-  }
+  ShowNotice(this, kCtlNotice);
   auto *border = new QFrame(this);
   border->setFrameShape(QFrame::Box);
   border->setGeometry(rect());

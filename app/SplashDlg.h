@@ -21,7 +21,7 @@ public:
 // Makes control 1920 of the start-up panel and the About box: the enlarged icon.
 QWidget *MakeEnlargedIcon(const platform::ui::ControlSpec &spec, QWidget *parent);
 
-// The notice shown on the start-up panel and in the About box.
-extern const char *const kNoticeText;
+// Puts the notice of the start-up panel and the About box into the label controlId.
+void ShowNotice(QWidget *dialog, int controlId);
 
 } // namespace app
