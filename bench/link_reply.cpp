@@ -4,6 +4,7 @@
 #include "bench/link_support.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -16,7 +17,7 @@ QByteArray Pt22(const QByteArray &tracking) {
 
 void BM_PacedReply4000(benchmark::State &state) {
   linkbench::BenchTree tree;
-  QProcess sim;
+  testsupport::HostSimChild sim;
   const QString target = linkbench::StartHostSim(
       sim, {QStringLiteral("--pace"), QStringLiteral("--connect-speed"), QStringLiteral("14400"),
             QStringLiteral("--dial-delay"), QStringLiteral("200"), QStringLiteral("--data"),
@@ -32,7 +33,7 @@ void BM_PacedReply4000(benchmark::State &state) {
   // The first request makes the connection; the ones measured find it up.
   if (link.NSPsend("PT22", Pt22("1ZSIZE000000004000"), &status, &length) != 0) {
     state.SkipWithError("no connection");
-    linkbench::StopHostSim(sim);
+    sim.Stop();
     return;
   }
   std::vector<char> buffer(4000);
@@ -63,7 +64,7 @@ void BM_PacedReply4000(benchmark::State &state) {
   state.counters["line_limit_s"] = limit;
   state.counters["over_limit_percent"] = 100.0 * (perReply - limit) / limit;
   ResetLinkState();
-  linkbench::StopHostSim(sim);
+  sim.Stop();
 }
 
 BENCHMARK(BM_PacedReply4000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -4,11 +4,10 @@
 #include "link/HostLink.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ProfileStore.h"
+#include "tests/support/HostSimChild.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -53,33 +52,11 @@ private:
   QTemporaryDir dir_;
 };
 
-// Starts qrb-hostsim and returns its address, or empty.
-inline QString StartHostSim(QProcess &process, const QStringList &arguments) {
-  process.start(QStringLiteral(QRB_HOSTSIM_PATH),
-                QStringList{QStringLiteral("--dial"), QStringLiteral("5553434=network")} +
-                    arguments);
-  if (!process.waitForStarted(5000))
-    return {};
-  QByteArray out;
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 10000) {
-    process.waitForReadyRead(100);
-    out += process.readAllStandardOutput();
-    const qsizetype nl = out.indexOf('\n');
-    if (nl < 0)
-      continue;
-    const QByteArray line = out.left(nl).trimmed();
-    if (line.startsWith("RFC2217 "))
-      return QStringLiteral("rfc2217://") + QString::fromLatin1(line.mid(8));
-    out.remove(0, nl + 1);
-  }
-  return {};
-}
-
-inline void StopHostSim(QProcess &process) {
-  process.kill();
-  process.waitForFinished(5000);
+// Starts qrb-hostsim with the network on the secondary number; its address, or empty.
+inline QString StartHostSim(testsupport::HostSimChild &sim, const QStringList &arguments) {
+  const bool up = sim.Start(
+      QStringList{QStringLiteral("--dial"), QStringLiteral("5553434=network")} + arguments);
+  return up ? sim.Target() : QString();
 }
 
 } // namespace linkbench

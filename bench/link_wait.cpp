@@ -5,6 +5,7 @@
 #include "link/KitPorts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <pty.h>
@@ -56,7 +57,7 @@ void BM_SilentDeviceWait(benchmark::State &state) {
 
 // The RFC 2217 port on the simulator's modem that never answers.
 void BM_SilentNetworkModemWait(benchmark::State &state) {
-  QProcess sim;
+  testsupport::HostSimChild sim;
   const QString target = linkbench::StartHostSim(sim, {QStringLiteral("--silent-modem")});
   if (target.isEmpty()) {
     state.SkipWithError("qrb-hostsim did not start");
@@ -67,7 +68,7 @@ void BM_SilentNetworkModemWait(benchmark::State &state) {
   linkbench::QuietLink link;
   MeasureWait(state, link);
   ResetLinkState();
-  linkbench::StopHostSim(sim);
+  sim.Stop();
 }
 
 BENCHMARK(BM_SilentDeviceWait)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

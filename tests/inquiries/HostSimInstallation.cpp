@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -33,10 +32,7 @@ HostSimInstallation::HostSimInstallation() {
 
 HostSimInstallation::~HostSimInstallation() {
   ResetLinkState();
-  if (simulator_.state() != QProcess::NotRunning) {
-    simulator_.kill();
-    simulator_.waitForFinished(5000);
-  }
+  simulator_.Stop();
   profile::SetCurrentUserId(QString());
   QDir::setCurrent(previousDirectory_);
   if (previousSystemIni_.isNull())
@@ -54,33 +50,15 @@ bool HostSimInstallation::Start(const QStringList &simulatorArguments, int trans
   const QString userDir = root + "/DAT/" + kUserId;
   QDir().mkpath(userDir + "/TMP");
 
-  const QString portFile = root + "/hostsim.port";
-  QStringList arguments{"--port",      "0",
-                        "--port-file", portFile,
-                        "--log",       root + "/hostsim.log",
-                        "--transfer",  QString::number(transferMethod)};
+  QStringList arguments{
+      "--port", "0", "--log", root + "/hostsim.log", "--transfer", QString::number(transferMethod)};
   arguments += simulatorArguments;
-  simulator_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  simulator_.start(QStringLiteral(QRB_HOSTSIM_PATH), arguments);
-  if (!simulator_.waitForStarted(10000)) {
-    error_ = "qrb-hostsim did not start: " + simulator_.errorString();
+  simulator_.Process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  if (!simulator_.Start(arguments) || simulator_.Port() == 0) {
+    error_ = "qrb-hostsim named no port: " + simulator_.Process().errorString();
     return false;
   }
-  QByteArray port;
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 10000 && simulator_.state() == QProcess::Running) {
-    QFile file(portFile);
-    if (file.open(QIODevice::ReadOnly))
-      port = file.readAll().trimmed();
-    if (!port.isEmpty() && port.toInt() > 0)
-      break;
-    QThread::msleep(10);
-  }
-  if (port.toInt() <= 0) {
-    error_ = "qrb-hostsim wrote no port";
-    return false;
-  }
+  const QByteArray port = QByteArray::number(simulator_.Port());
 
   const QString ini = root + "/system.ini";
   WriteFile(ini, "[ports]\r\nCOM1=rfc2217://127.0.0.1:" + port + "\r\n");

@@ -2,8 +2,9 @@
 // A private installation talking to a private qrb-hostsim: a temporary directory with a
 // signed-in user (sys.dat, log.fil, TMP), a system profile whose COM1 is the simulator, and
 // the simulator itself on a free loopback port. Everything goes away with the object.
+#include "tests/support/HostSimChild.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -33,7 +34,7 @@ public:
 
 private:
   QTemporaryDir dir_;
-  QProcess simulator_;
+  testsupport::HostSimChild simulator_;
   QString previousDirectory_;
   QByteArray previousSystemIni_;
   QString error_;
