@@ -1,40 +1,9 @@
-// Feeds arbitrary bytes to the XMODEM, XMODEM-1K and YMODEM receiver (the first byte
-// picks which) on a memory port whose time-outs pass at once.
-#include "link/CommKit.h"
-#include "link/transfer/MemoryPort.h"
-#include "platform/Clock.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-namespace {
-const std::string &Target() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/fuzz_xmodem.XXXXXX";
-    const char *dir = mkdtemp(pattern);
-    static const std::string made = dir ? dir : "";
-    // The last reply and the directory go when the fuzzer ends.
-    std::atexit([] {
-      if (!made.empty()) {
-        std::remove((made + "/nspmsg").c_str());
-        std::remove(made.c_str());
-      }
-    });
-    return std::string(dir ? dir : "/tmp") + "/nspmsg";
-  }();
-  return path;
-}
-} // namespace
+// Arbitrary bytes for the XMODEM, XMODEM-1K and YMODEM receiver; the first byte picks which.
+#include "fuzz/ReceiverFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0)
     return 0;
-  platform::ManualClock clock;
-  kit::MemoryPort port;
-  port.Feed(data + 1, size - 1);
-  const int method = 1 + data[0] % 3; // XMODEM, XMODEM-1K, YMODEM
-  kit::ReceiveFile(port, method, Target(), kit::TransferCallbacks{}, kit::TransferOptions{});
+  fuzzsupport::ReceiveFrom(1 + data[0] % 3, data + 1, size - 1);
   return 0;
 }

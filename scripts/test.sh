@@ -35,7 +35,7 @@ cmake --build build/fuzz -j "$jobs" --target fuzzers
 failed=0
 ran=0
 for fuzzer in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
