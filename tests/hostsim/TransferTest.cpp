@@ -31,10 +31,21 @@ struct TransferCase {
 
 class HostSimTransfer : public ::testing::TestWithParam<TransferCase> {};
 
+// A package whose history is too long for one frame, so it comes by file transfer.
+constexpr char kLongTracking[] = "1Z7F3E8A1290455125";
+
 std::string ExpectedLongReply() {
   QString error;
   const auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), &error);
-  return data ? data->TrackingReply("1Z7F3E8A1290455125") : std::string();
+  return data ? data->TrackingReply(kLongTracking) : std::string();
+}
+
+// Asks for the long reply; what comes back should be the 42-byte header that announces
+// the transfer.
+QByteArray AskForLongReply(SimClient &client) {
+  client.Send(client.Frame(frame::kTypeRequest,
+                           SimClient::RequestBody("PT22", TrackingRecord(kLongTracking))));
+  return client.ReadBytes(42);
 }
 
 TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
@@ -52,9 +63,7 @@ TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
   const std::string expected = ExpectedLongReply();
   ASSERT_GT(expected.size(), 4000u);
   client.Pending().clear();
-  client.Send(client.Frame(frame::kTypeRequest,
-                           SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
-  const QByteArray head = client.ReadBytes(42);
+  const QByteArray head = AskForLongReply(client);
   ASSERT_EQ(head.size(), 42);
   frame::Header h;
   ASSERT_TRUE(frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(head.constData()), h));
@@ -126,9 +135,7 @@ TEST(HostSimTransferEnd, AFrameFromTheClientStopsALingeringSender) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  client.Send(client.Frame(frame::kTypeRequest,
-                           SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
-  ASSERT_EQ(client.ReadBytes(42).size(), 42);
+  ASSERT_EQ(AskForLongReply(client).size(), 42);
   // No receiver answers; the sender keeps calling until the client moves on.
   EXPECT_TRUE(client.WaitFor("**\x18"
                              "B",
@@ -151,9 +158,7 @@ TEST(HostSimTransferEnd, HangingUpStopsTheSender) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  client.Send(client.Frame(frame::kTypeRequest,
-                           SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
-  ASSERT_EQ(client.ReadBytes(42).size(), 42);
+  ASSERT_EQ(AskForLongReply(client).size(), 42);
   client.ReadFor(100);
   client.SetDtr(false);
   EXPECT_TRUE(client.WaitForCarrier(false));
@@ -199,9 +204,7 @@ TEST(HostSimTransferEnd, TheSenderNeverOutlivesTheSimulatorOrItsClient) {
     ASSERT_TRUE(sim.Started());
     SimClient client(sim.Port());
     ASSERT_TRUE(client.DialAndLogOnP());
-    client.Send(client.Frame(frame::kTypeRequest,
-                             SimClient::RequestBody("PT22", TrackingRecord("1Z7F3E8A1290455125"))));
-    ASSERT_EQ(client.ReadBytes(42).size(), 42);
+    ASSERT_EQ(AskForLongReply(client).size(), 42);
     // The sender is calling: its first packet is on the line.
     ASSERT_TRUE(client.WaitFor("\x01", 5000)) << sim.Log().toStdString();
 
