@@ -64,6 +64,13 @@ protected:
     ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + sim.Target().toLatin1() + "\n"));
     ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), comm));
   }
+  // Asks for the delivered parcel and reads the whole reply; the link stays on line.
+  void ReadDelivered(RecordingLink &link, QByteArray *reply) {
+    int status = -1;
+    int length = 0;
+    ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
+    ASSERT_EQ(ReadAll(link, length, reply), 0);
+  }
   // Reads the whole reply as the inquiry windows do: ask for all of it until it is there.
   int ReadAll(RecordingLink &link, int length, QByteArray *reply) {
     std::vector<char> buffer(std::size_t(std::max(length, 1)));
@@ -358,11 +365,8 @@ TEST_F(HostSimTest, ReplyThatNeverCompletesLoopsUntilCancel) {
 TEST_F(HostSimTest, HangUpDropsDtrThenHangsUpAndResetsTheModem) {
   Start({}, Comm("S"));
   RecordingLink link;
-  int status = -1;
-  int length = 0;
-  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
   QByteArray reply;
-  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
   link.HangUp();
   EXPECT_EQ(LinkState.state, LinkStates::Offline);
   EXPECT_EQ(LinkPort(), nullptr);
@@ -402,11 +406,8 @@ TEST_F(HostSimTest, HangUpWithoutDtrControlUsesTheEscapeSequence) {
 TEST_F(HostSimTest, ExitHangUpOnLineDropsTheCallAndResets) {
   Start({}, Comm("S"));
   RecordingLink link;
-  int status = -1;
-  int length = 0;
-  ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
   QByteArray reply;
-  ASSERT_EQ(ReadAll(link, length, &reply), 0);
+  ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
   // Reading exactly the reply length leaves 7, as the inquiry windows do; still on line.
   ASSERT_GE(LinkState.state, LinkStates::Online);
   const qsizetype before = sim.Log().size();
@@ -501,10 +502,7 @@ TEST_F(HostSimTest, NoisyLineNeverDeliversADamagedReply) {
   QByteArray clean;
   {
     RecordingLink link;
-    int status = -1;
-    int length = 0;
-    ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
-    ASSERT_EQ(ReadAll(link, length, &clean), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &clean));
   }
   ResetLinkState();
   sim.Stop();
