@@ -54,35 +54,18 @@ QStringList FastOptions(QStringList more) {
 
 SimProcess::SimProcess(QStringList arguments) {
   static int counter = 0;
-  const QString logPath = LogDir().filePath(QStringLiteral("sim-%1.log").arg(++counter));
-  process_.setStandardErrorFile(logPath);
-  process_.setProperty("logPath", logPath);
-  process_.start(SimulatorPath(), arguments);
-  if (!process_.waitForStarted(10000))
-    return;
-  QDeadlineTimer deadline(15000);
-  QByteArray out;
-  while (!deadline.hasExpired()) {
-    if (!process_.waitForReadyRead(200) && process_.state() != QProcess::Running)
-      break;
-    out += process_.readAllStandardOutput();
-    const qsizetype at = out.indexOf("RFC2217 ");
-    const qsizetype end = at >= 0 ? out.indexOf('\n', at) : -1;
-    if (end > 0) {
-      const QByteArray line = out.mid(at, end - at).trimmed();
-      port_ = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).toUInt());
-      break;
-    }
-  }
+  logPath_ = LogDir().filePath(QStringLiteral("sim-%1.log").arg(++counter));
+  sim_.Process().setStandardErrorFile(logPath_);
+  sim_.Start(arguments, 15000);
 }
 
 SimProcess::~SimProcess() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.terminate();
-    if (!process_.waitForFinished(10000)) {
-      process_.kill();
-      process_.waitForFinished(2000);
-    }
+  // Stopped by a signal first, so that the sanitizers report into the log.
+  QProcess &process = sim_.Process();
+  if (process.state() != QProcess::NotRunning) {
+    process.terminate();
+    if (!process.waitForFinished(10000))
+      sim_.Stop();
   }
   // Under the sanitizers the simulator reports into its log: make that a failure.
   const QString log = Log();
@@ -91,7 +74,7 @@ SimProcess::~SimProcess() {
 }
 
 QString SimProcess::Log() const {
-  QFile file(process_.property("logPath").toString());
+  QFile file(logPath_);
   if (file.open(QIODevice::ReadOnly))
     return QString::fromUtf8(file.readAll());
   return {};

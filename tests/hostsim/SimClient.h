@@ -4,6 +4,7 @@
 // modem and host the way the workstation does, one blocking step at a time.
 
 #include "link/frame/Frame.h"
+#include "tests/support/HostSimChild.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -19,14 +20,14 @@ class SimProcess {
 public:
   explicit SimProcess(QStringList arguments);
   ~SimProcess();
-  bool Started() const { return port_ != 0; }
-  quint16 Port() const { return port_; }
+  bool Started() const { return sim_.Port() != 0; }
+  quint16 Port() const { return sim_.Port(); }
   QString Log() const; // what the simulator logged (--verbose), so far
-  QProcess &Process() { return process_; }
+  QProcess &Process() { return sim_.Process(); }
 
 private:
-  QProcess process_;
-  quint16 port_ = 0;
+  testsupport::HostSimChild sim_;
+  QString logPath_;
   mutable QByteArray log_;
 };
 

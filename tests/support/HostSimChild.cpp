@@ -4,7 +4,7 @@
 
 namespace testsupport {
 
-bool HostSimChild::Start(const QStringList &arguments) {
+bool HostSimChild::Start(const QStringList &arguments, int timeoutMs) {
   process_.setProgram(QStringLiteral(QRB_HOSTSIM_PATH));
   process_.setArguments(arguments);
   process_.start();
@@ -13,7 +13,7 @@ bool HostSimChild::Start(const QStringList &arguments) {
   QElapsedTimer timer;
   timer.start();
   QByteArray out;
-  while (timer.elapsed() < 10000) {
+  while (timer.elapsed() < timeoutMs) {
     const bool more = process_.waitForReadyRead(100);
     out += process_.readAllStandardOutput();
     for (qsizetype nl = out.indexOf('\n'); nl >= 0; nl = out.indexOf('\n')) {

@@ -14,8 +14,9 @@ public:
   HostSimChild(const HostSimChild &) = delete;
   HostSimChild &operator=(const HostSimChild &) = delete;
 
-  // Starts the simulator; true once it names its address ("RFC2217 a:p" or "PTY path").
-  bool Start(const QStringList &arguments);
+  // Starts the simulator; true once it names its address ("RFC2217 a:p" or "PTY path")
+  // within timeoutMs.
+  bool Start(const QStringList &arguments, int timeoutMs = 10000);
   // Kills a running simulator and waits for it to go.
   void Stop();
 
