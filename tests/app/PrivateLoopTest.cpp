@@ -8,7 +8,23 @@
 
 namespace {
 
-class PrivateLoopTest : public AppFixture {};
+class PrivateLoopTest : public AppFixture {
+protected:
+  // Runs the private loop for form, hiding the form after 5 s should the loop not end by
+  // itself; true when it ended in time.
+  static bool RunWithFailsafe(app::CMainFrame *frame, QDialog *form) {
+    QPointer<QDialog> watch(form);
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [&] {
+      if (watch)
+        watch->hide();
+    });
+    failsafe.start(5000);
+    app::RunUnderPrivateLoop(frame, form);
+    return failsafe.isActive();
+  }
+};
 
 TEST_F(PrivateLoopTest, MainWindowInputIsDroppedWithABeepUntilTheFormHides) {
   app::CMainFrame frame;
@@ -28,15 +44,7 @@ TEST_F(PrivateLoopTest, MainWindowInputIsDroppedWithABeepUntilTheFormHides) {
     frame.View()->repaint();      // and the rest of the program paints
     form->hide();
   });
-  QTimer failsafe;
-  failsafe.setSingleShot(true);
-  QObject::connect(&failsafe, &QTimer::timeout, [&] {
-    if (watch)
-      watch->hide();
-  });
-  failsafe.start(5000);
-  app::RunUnderPrivateLoop(&frame, form);
-  EXPECT_TRUE(failsafe.isActive());
+  EXPECT_TRUE(RunWithFailsafe(&frame, form));
   EXPECT_TRUE(commands.isEmpty());
   EXPECT_EQ(beeps, 2); // the click and the key
   EXPECT_EQ(formKeys, 2);
@@ -67,15 +75,7 @@ TEST_F(PrivateLoopTest, AFormThatDeletesItselfOnCloseEndsTheLoop) {
   QPointer<QDialog> watch(form);
   form->show();
   QTimer::singleShot(0, form, &QWidget::close);
-  QTimer failsafe;
-  failsafe.setSingleShot(true);
-  QObject::connect(&failsafe, &QTimer::timeout, [&] {
-    if (watch)
-      watch->hide();
-  });
-  failsafe.start(5000);
-  app::RunUnderPrivateLoop(&frame, form);
-  EXPECT_TRUE(failsafe.isActive());
+  EXPECT_TRUE(RunWithFailsafe(&frame, form));
   EXPECT_TRUE(watch.isNull());
 }
 
