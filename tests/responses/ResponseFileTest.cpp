@@ -2,10 +2,10 @@
 
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
+#include "tests/support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace responses {
@@ -15,22 +15,18 @@ namespace {
 class ResponseFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("DAT/TESTER/TMP")));
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    ASSERT_TRUE(tree_.IsValid());
+    ASSERT_TRUE(tree_.MakeDir(QStringLiteral("DAT/TESTER/TMP")));
     profile::SetCurrentUserId(QStringLiteral("tester"));
   }
-  void TearDown() override { QDir::setCurrent(previous_); }
 
-  QTemporaryDir dir_;
-  QString previous_;
+  testsupport::TempTree tree_;
 };
 
 TEST_F(ResponseFileTest, PathNamesTheUsersScratchFile) {
   EXPECT_EQ(ResponseFilePath(), QStringLiteral(".\\DAT\\TESTER\\TMP\\PTSRESP.TXT"));
   EXPECT_EQ(QFileInfo(ResponseFileNativePath()).absoluteFilePath(),
-            QDir(dir_.path()).absoluteFilePath(QStringLiteral("DAT/TESTER/TMP/PTSRESP.TXT")));
+            QDir(tree_.Path()).absoluteFilePath(QStringLiteral("DAT/TESTER/TMP/PTSRESP.TXT")));
 }
 
 TEST_F(ResponseFileTest, RecordsReadBackInOrder) {

@@ -11,15 +11,14 @@
 #include "responses/Signature.h"
 #include "responses/ui/NestedTracking.h"
 #include "tests/support/PeerPrograms.h"
+#include "tests/support/TempTree.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDir>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -63,17 +62,12 @@ QByteArray TrackingRow(const char *text) {
 class ResponseWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    previous_ = QDir::currentPath();
-    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("DAT/TESTER/TMP")));
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    ASSERT_TRUE(tree_.IsValid());
+    ASSERT_TRUE(tree_.MakeDir(QStringLiteral("DAT/TESTER/TMP")));
     profile::SetCurrentUserId(QStringLiteral("TESTER"));
     ResetLinkState();
   }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(previous_);
-  }
+  void TearDown() override { window_.reset(); }
 
   void Store(const QByteArray &number, const QByteArray &body) {
     ASSERT_TRUE(responses::AppendReply(number, body));
@@ -91,8 +85,7 @@ protected:
   }
   bool Black(const QImage &image, int x, int y) { return image.pixelColor(x, y) == Qt::black; }
 
-  QTemporaryDir dir_;
-  QString previous_;
+  testsupport::TempTree tree_;
   platform::ScriptedMessageBoxes boxes_;
   std::unique_ptr<CResponseDlg> window_;
   int cancels_ = 0;
@@ -230,7 +223,7 @@ TEST_F(ResponseWindowTest, SignatureOnThePrinterHasOnePixelPerRunPixel) {
   CResponseDlg &window = Open(0);
   ASSERT_TRUE(window.ShowReply(-1));
   platform::ui::Printer printer;
-  const QString pdf = dir_.filePath(QStringLiteral("signature.pdf"));
+  const QString pdf = tree_.Path(QStringLiteral("signature.pdf"));
   ASSERT_TRUE(printer.OpenPdf(pdf));
   ASSERT_TRUE(printer.BeginJob(QStringLiteral("PrntFile text")));
   EXPECT_TRUE(window.DrawSignature(&printer, 300, 400));
@@ -239,9 +232,9 @@ TEST_F(ResponseWindowTest, SignatureOnThePrinterHasOnePixelPerRunPixel) {
   QProcess render;
   render.start(testsupport::FindPeer(QStringLiteral("pdftoppm")),
                {"-r", QString::number(printer.DotsPerInchX()), "-aa", "no", "-aaVector", "no",
-                "-png", "-singlefile", pdf, dir_.filePath(QStringLiteral("page"))});
+                "-png", "-singlefile", pdf, tree_.Path(QStringLiteral("page"))});
   ASSERT_TRUE(render.waitForFinished(30000));
-  const QImage page(dir_.filePath(QStringLiteral("page.png")));
+  const QImage page(tree_.Path(QStringLiteral("page.png")));
   ASSERT_FALSE(page.isNull());
   QList<QPoint> black;
   for (int y = 0; y < page.height(); ++y)
