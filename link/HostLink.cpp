@@ -166,6 +166,20 @@ void CHostLink::IdleForInput() {
     platform::WaitForEvents(kIdleWaitMs);
 }
 
+int CHostLink::NextChar(qint64 deadlineSeconds, int *c) {
+  for (;;) {
+    if (const int r = WaitTurn(deadlineSeconds))
+      return r;
+    // A dropped line is noticed on every turn, not only when a character comes.
+    if (LinkState.state >= LinkStates::Online && LineLost())
+      return LinkCode::LineDisconnected;
+    *c = ReadChar();
+    if (*c >= 0)
+      return 0;
+    IdleForInput();
+  }
+}
+
 // ---------------------------------------------------------------- port and modem
 
 int CHostLink::ReadSettings() {
@@ -296,18 +310,11 @@ int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
     return 1;
   std::size_t position = 0;
   for (;;) {
-    if (const int r = WaitTurn(deadline)) {
+    int c = 0;
+    if (const int r = NextChar(deadline, &c)) {
       if (r == LinkCode::Timeout)
         Trace("\r\nTimeOut Waiting For [" + PrintableForTrace(expected) + "]");
       return r;
-    }
-    // A dropped line is noticed on every turn, not only when a character comes.
-    if (LinkState.state >= LinkStates::Online && LineLost())
-      return LinkCode::LineDisconnected;
-    const int c = ReadChar();
-    if (c < 0) {
-      IdleForInput();
-      continue;
     }
     if (AdvancePattern(expected, length, position, c & 0x7F)) {
       Trace("\r\nFound [" + PrintableForTrace(expected) + "]");
@@ -331,18 +338,12 @@ int CHostLink::WaitForEither(const char *send, const char *first, const char *se
   std::size_t firstPosition = 0;
   std::size_t secondPosition = 0;
   for (;;) {
-    if (const int r = WaitTurn(deadline)) {
+    int c = 0;
+    if (const int r = NextChar(deadline, &c)) {
       if (r == LinkCode::Timeout)
         Trace("\r\nTimeOut Waiting For [" + PrintableForTrace(first) + "][" +
               PrintableForTrace(second) + "]");
       return r;
-    }
-    if (LinkState.state >= LinkStates::Online && LineLost())
-      return LinkCode::LineDisconnected;
-    const int c = ReadChar();
-    if (c < 0) {
-      IdleForInput();
-      continue;
     }
     const bool firstDone = AdvancePattern(first, firstLength, firstPosition, c & 0x7F);
     const bool secondDone = AdvancePattern(second, secondLength, secondPosition, c & 0x7F);
@@ -400,15 +401,9 @@ int CHostLink::ReceiveBytes(std::uint8_t *destination, int count, int seconds, i
     *received = 0;
   const qint64 deadline = platform::Seconds() + seconds;
   while (got < count) {
-    if (const int r = WaitTurn(deadline))
+    int c = 0;
+    if (const int r = NextChar(deadline, &c))
       return r;
-    if (LinkState.state >= LinkStates::Online && LineLost())
-      return LinkCode::LineDisconnected;
-    const int c = ReadChar();
-    if (c < 0) {
-      IdleForInput();
-      continue;
-    }
     destination[got++] = static_cast<std::uint8_t>(c);
     if (received)
       *received = got;

@@ -131,6 +131,9 @@ private:
   int WaitTurn(qint64 deadlineSeconds);
   // Blocks a few milliseconds for input when a read found none.
   void IdleForInput();
+  // Turns until a character comes (0, the character in *c), the line drops (40) or a
+  // turn ends the wait.
+  int NextChar(qint64 deadlineSeconds, int *c);
   int SendFrame(bool control);
   int ReceiveHeader();
   std::uint16_t ReceivedWord(std::size_t offset) const;
