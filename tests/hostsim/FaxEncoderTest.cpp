@@ -84,6 +84,17 @@ std::optional<std::vector<std::uint8_t>> DecodeSection(const std::string &sectio
 
 // ---- a T.4 one-dimensional reader that follows the workstation's steps
 
+// Code word to run length: terminating codes 0..63, make-up codes 64, 128, ... 1728.
+std::map<std::string, int> CodeMap(const char *const (&terminating)[64],
+                                   const char *const (&makeUp)[27]) {
+  std::map<std::string, int> m;
+  for (int i = 0; i < 64; ++i)
+    m[terminating[i]] = i;
+  for (int i = 0; i < 27; ++i)
+    m[makeUp[i]] = 64 * (i + 1);
+  return m;
+}
+
 const std::map<std::string, int> &WhiteCodes() {
   static const std::map<std::string, int> codes = [] {
     const char *terminating[64] = {
@@ -102,12 +113,7 @@ const std::map<std::string, int> &WhiteCodes() {
         "01100101",  "01101000",  "01100111",  "011001100", "011001101", "011010010", "011010011",
         "011010100", "011010101", "011010110", "011010111", "011011000", "011011001", "011011010",
         "011011011", "010011000", "010011001", "010011010", "011000",    "010011011"};
-    std::map<std::string, int> m;
-    for (int i = 0; i < 64; ++i)
-      m[terminating[i]] = i;
-    for (int i = 0; i < 27; ++i)
-      m[makeUp[i]] = 64 * (i + 1);
-    return m;
+    return CodeMap(terminating, makeUp);
   }();
   return codes;
 }
@@ -135,12 +141,7 @@ const std::map<std::string, int> &BlackCodes() {
                               "0000001110101", "0000001110110", "0000001110111", "0000001010010",
                               "0000001010011", "0000001010100", "0000001010101", "0000001011010",
                               "0000001011011", "0000001100100", "0000001100101"};
-    std::map<std::string, int> m;
-    for (int i = 0; i < 64; ++i)
-      m[terminating[i]] = i;
-    for (int i = 0; i < 27; ++i)
-      m[makeUp[i]] = 64 * (i + 1);
-    return m;
+    return CodeMap(terminating, makeUp);
   }();
   return codes;
 }
