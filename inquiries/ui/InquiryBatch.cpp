@@ -55,7 +55,8 @@ bool IsOwnedBy(const QWidget *window, const QWidget *top) {
 
 // While a finished batch waits for its RESPONSE window to close, only that window (and
 // the boxes and windows it opens) takes input. A click or key on the window that started
-// the batch brings the RESPONSE window back to the front with a beep.
+// the batch brings the RESPONSE window back to the front with a beep. Close requests are
+// held back the same way: a close box must not take a window from under the wait.
 class ResponseWindowFocus : public QObject {
 public:
   ResponseWindowFocus(CResponseDlg *response, QWidget *startWindow)
@@ -66,7 +67,9 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (!IsInputEvent(event->type()) || !watched->isWidgetType() || response_.isNull())
+    const QEvent::Type type = event->type();
+    const bool closing = type == QEvent::Close;
+    if ((!closing && !IsInputEvent(type)) || !watched->isWidgetType() || response_.isNull())
       return false;
     const QWidget *window = static_cast<QWidget *>(watched)->window();
     if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup)
@@ -75,8 +78,11 @@ protected:
     if (window == QApplication::activeModalWidget() && window != startWindow_.data() &&
         !IsOwnedBy(startWindow_, window))
       return false;
+    // A close event left accepted closes the window even when it is not delivered.
+    if (closing)
+      event->ignore();
     if (!startWindow_.isNull() && IsOwnedBy(window, startWindow_) &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || closing)) {
       response_->raise();
       response_->activateWindow();
       platform::Beep();
@@ -166,7 +172,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
       allAnswered = false;
       break;
     }
-    if (stored == 1) {
+    if (index == 0) {
       if (Owner() != response_.data() && OwnerWidget() != nullptr)
         platform::ui::EnableControl(OwnerWidget(), 2, false);
       response_->ShowReply(-1);
@@ -216,7 +222,7 @@ int InquiryBatch::SendRecord() {
     platform::Beep();
   }
   platform::ShowMessage(QStringLiteral("Invalid Response Size"), QStringLiteral("ERROR"),
-                        platform::Buttons::Ok, platform::Icon::Error, nullptr);
+                        platform::Buttons::Ok, platform::Icon::None, nullptr);
   HangUp();
   return 0;
 }

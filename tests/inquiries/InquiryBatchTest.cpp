@@ -6,6 +6,7 @@
 #include "tests/inquiries/HostSimInstallation.h"
 #include "tests/link/LinkFixture.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 namespace {
@@ -178,6 +179,7 @@ TEST_F(InquiryBatchTest, FourEmptyRepliesGiveInvalidResponseSizeAndHangUp) {
   ASSERT_EQ(boxes.Shown().size(), 1);
   EXPECT_EQ(boxes.Shown()[0].text, "Invalid Response Size");
   EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
+  EXPECT_EQ(boxes.Shown()[0].icon, platform::Icon::None);
   EXPECT_EQ(LinkState.state, LinkStates::Offline);
   EXPECT_EQ(batch.LastFinishedTotal(), 0);
   EXPECT_TRUE(ResponseFile().isEmpty());
@@ -196,6 +198,65 @@ TEST_F(InquiryBatchTest, AReplyCutShortKeepsWhatArrivedAndZerosTheRest) {
   EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
 
   EXPECT_EQ(ResponseFile(), QByteArray("A1234567895\r\nHALF \0\0\0\0\0|", 24));
+}
+
+TEST_F(InquiryBatchTest, CloseRequestsWaitForTheResponseWindow) {
+  GoOnline();
+  AnswerWith({{0, "REPLY"}});
+  owner_.show();
+  QWidget other;
+  other.setObjectName("other");
+  other.show();
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "A1234567895");
+  struct Tried {
+    bool closed = true;
+    bool visible = false;
+    int beeps = 0;
+  } start, elsewhere;
+  bool responseActive = false;
+  Poller closer([&] {
+    CResponseDlg *response = batch.ResponseWindow();
+    if (response == nullptr || platform::ui::ControlText(response, 950) != "Inquiries Completed")
+      return false;
+    const int before = beeps_;
+    start = {owner_.close(), owner_.isVisible(), beeps_ - before};
+    responseActive = QApplication::activeWindow() == response;
+    elsewhere = {other.close(), other.isVisible(), beeps_ - before - start.beeps};
+    platform::ui::ControlAs<QPushButton>(response, 2)->click();
+    return true;
+  });
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+
+  // The window that started the batch stays and hands the focus back with a beep.
+  EXPECT_FALSE(start.closed);
+  EXPECT_TRUE(start.visible);
+  EXPECT_EQ(start.beeps, 1);
+  EXPECT_TRUE(responseActive);
+  // Any other window stays too, silently.
+  EXPECT_FALSE(elsewhere.closed);
+  EXPECT_TRUE(elsewhere.visible);
+  EXPECT_EQ(elsewhere.beeps, 0);
+  EXPECT_EQ(batch.ResponseWindow(), nullptr); // its own close still ends the wait
+  // Once the wait is over windows close as usual.
+  EXPECT_TRUE(owner_.close());
+  EXPECT_TRUE(other.close());
+}
+
+TEST_F(InquiryBatchTest, OnlySlotZeroShowsTheFirstReply) {
+  GoOnline();
+  AnswerWith({{0, "SECOND SLOT"}});
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(1, "A1234567895");
+  auto closer = CloseWhenComplete(batch);
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+
+  EXPECT_EQ(requestBodies_.size(), 1);
+  EXPECT_EQ(ResponseFile(), "A1234567895\r\nSECOND SLOT|");
+  EXPECT_TRUE(cancel_->isEnabled()); // the owner's Cancel is left alone
+  EXPECT_TRUE(shownLines_.isEmpty());
 }
 
 TEST_F(InquiryBatchTest, AllSlotsEmptySendsNothingAndSucceeds) {
