@@ -115,8 +115,10 @@ void CLinkStateButton::Draw(QPainter &painter) {
   painter.setPen(QPen(Qt::black, 1));
   painter.setBrush(Qt::white);
   painter.drawRect(0, 0, w - 5, h - 5); // outline from (0,0) to (w-4,h-4) exclusive
-  painter.fillRect(QRect(QPoint(w - 4, 4), QPoint(w - 1, h - 1)), Qt::darkGray);
-  painter.fillRect(QRect(QPoint(4, h - 4), QPoint(w - 1, h - 1)), Qt::darkGray);
+  // The stock dark-gray brush, not Qt's darkGray (which is the stock gray).
+  const QColor shadow(64, 64, 64);
+  painter.fillRect(QRect(QPoint(w - 4, 4), QPoint(w - 1, h - 1)), shadow);
+  painter.fillRect(QRect(QPoint(4, h - 4), QPoint(w - 1, h - 1)), shadow);
   painter.drawImage(target.topLeft(), image);
   painter.restore();
 }

@@ -67,9 +67,9 @@ TEST_F(LinkStateButtonTest, DrawsFrameShadowAndIcon) {
   EXPECT_EQ(image.pixelColor(0, 0), Qt::black);
   EXPECT_EQ(image.pixelColor(w - 5, h - 5), Qt::black);
   EXPECT_EQ(image.pixelColor(w - 5, 0), Qt::black);
-  EXPECT_EQ(image.pixelColor(w - 2, h - 2), QColor(Qt::darkGray));
-  EXPECT_EQ(image.pixelColor(w - 2, 5), QColor(Qt::darkGray));
-  EXPECT_EQ(image.pixelColor(5, h - 2), QColor(Qt::darkGray));
+  EXPECT_EQ(image.pixelColor(w - 2, h - 2), QColor(64, 64, 64));
+  EXPECT_EQ(image.pixelColor(w - 2, 5), QColor(64, 64, 64));
+  EXPECT_EQ(image.pixelColor(5, h - 2), QColor(64, 64, 64));
   EXPECT_EQ(image.pixelColor(w - 2, 2), Qt::green); // above the shadow: left alone
   EXPECT_EQ(image.pixelColor(1, 1), Qt::white);
   EXPECT_EQ(CLinkStateButton::RememberedIcon(), 1860);
