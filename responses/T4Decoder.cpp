@@ -212,8 +212,15 @@ public:
     consumed_ += count;
   }
 
-  // Skips zero bits and the one bit that ends them; false when the data ends first.
+  // Takes an end of line that starts with eight zero bits: twelve bits when the one bit
+  // comes within them; after eleven zeros or more (fill bits), up to and with the one bit.
+  // False when the data ends first.
   bool SkipEndOfLine() {
+    const unsigned first = Peek(16);
+    if (first != 0 && std::countl_zero(first) - 16 < 11) {
+      Skip(12);
+      return !Overran();
+    }
     for (;;) {
       const unsigned bits = Peek(16);
       if (bits != 0) {
@@ -291,8 +298,8 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
       drawing.outcome = T4Outcome::DecodingError;
       return drawing;
     }
-    // An end of line: eleven zeros and a one, or more zeros before the one where the line
-    // was padded with fill bits.
+    // An end of line: eight zeros start twelve bits, or more zeros before the one where the
+    // line was padded with fill bits.
     if (!reader.SkipEndOfLine())
       break;
     if (++endOfLines == kEndOfLinesToFinish) {
