@@ -1,6 +1,7 @@
 #include "responses/Signature.h"
 
 #include <array>
+#include <vector>
 
 namespace responses {
 
@@ -42,15 +43,30 @@ std::optional<QByteArray> DecodeSignatureSection(const QByteArray &input) {
   if (closing < 0 || closing <= kSignatureDataStart)
     return std::nullopt;
 
+  // One pass over everything before the closing "$": a "$" starts copy mode and a ";"
+  // value mode, both kept as they are; the other characters are copied in copy mode and
+  // replaced by their alphabet value in value mode.
+  std::vector<unsigned char> values(static_cast<size_t>(closing));
+  bool valueMode = false;
+  for (qsizetype i = 0; i < closing; ++i) {
+    const auto c = static_cast<unsigned char>(section[i]);
+    if (c == '$' || c == ';') {
+      valueMode = c == ';';
+      values[static_cast<size_t>(i)] = c;
+    } else {
+      values[static_cast<size_t>(i)] = valueMode ? kValues[c] : c;
+    }
+  }
+
   const qsizetype count = closing - kSignatureDataStart;
-  const char *data = section.constData() + kSignatureDataStart;
+  const unsigned char *data = values.data() + kSignatureDataStart;
   QByteArray image;
   image.reserve((count + 3) / 4 * 3);
   // A last block cut short is filled with zero values, so only whole data bits are used.
   for (qsizetype at = 0; at < count; at += 4) {
     unsigned v[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4 && at + i < count; ++i)
-      v[i] = kValues[static_cast<unsigned char>(data[at + i])];
+      v[i] = data[at + i];
     image += static_cast<char>(kReversed[(v[0] << 2 | v[1] >> 4) & 0xFF]);
     image += static_cast<char>(kReversed[((v[1] & 0x0F) << 4 | v[2] >> 2) & 0xFF]);
     image += static_cast<char>(kReversed[((v[2] & 0x03) << 6 | v[3]) & 0xFF]);

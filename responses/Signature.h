@@ -4,9 +4,11 @@
 //   "$" | six header characters (not interpreted) | ";" | data | "$" | rest (ignored)
 //
 // The data is Base64 (RFC 4648) with "-" in place of "/" and ":" also standing for 0;
-// four characters give three bytes. The bytes are T.4 Modified Huffman data whose bits
-// run from the least significant to the most significant; decoding reverses every byte so
-// that the T.4 reader takes the bits of each byte from the most significant down.
+// four characters give three bytes. The characters are read in one of two modes: a "$"
+// starts copy mode (a character stands for its own code), a ";" value mode (a character
+// stands for its alphabet value); both marks keep their own codes. The bytes are T.4 Modified
+// Huffman data whose bits run from the least significant to the most significant; decoding reverses
+// every byte so that the T.4 reader takes the bits of each byte from the most significant down.
 #include <QByteArray>
 
 #include <optional>

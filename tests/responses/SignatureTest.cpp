@@ -39,6 +39,28 @@ TEST(SignatureSection, NoImageWithoutDataOrClosingDollar) {
     EXPECT_FALSE(DecodeSignatureSection(section)) << section;
 }
 
+TEST(SignatureSection, DollarAndSemicolonSwitchBetweenCopyAndValueMode) {
+  const struct {
+    const char *section;
+    QByteArray image;
+  } cases[] = {
+      // ";" starts value mode: the data after it reads as alphabet values.
+      {"$HEADER;AQID$", QByteArray("\x80\x40\xC0", 3)},
+      // A ";" inside the data is kept as its own code (59), not taken as a value.
+      {"$HEADER;A;ID$", QByteArray("\xC0\x4D\xC0", 3)},
+      {"$HEADER;AQ;;$", QByteArray("\x80\x70\xDF", 3)},
+      // Without a ";" the "$" leaves copy mode on: the data keeps its character codes.
+      {"$HEADERXAQID$", QByteArray("\xA0\x48\x22", 3)},
+      // An earlier ";" in the header starts value mode there already.
+      {"$HE;DERXAQID$", QByteArray("\x80\x40\xC0", 3)},
+  };
+  for (const auto &c : cases) {
+    const auto image = DecodeSignatureSection(c.section);
+    ASSERT_TRUE(image) << c.section;
+    EXPECT_EQ(*image, c.image) << c.section;
+  }
+}
+
 TEST(SignatureSection, OutsideCharactersCountAsZero) {
   EXPECT_EQ(DecodeSignatureSection("$HEADER;A#I*$"), DecodeSignatureSection("$HEADER;AAIA$"));
 }
