@@ -137,6 +137,22 @@ private:
   bool typing_ = false;
 };
 
+// Passes Enter on from an editable combo box to its dialog; the box would take it as
+// choosing the entry that matches the typed text.
+class EnterToDialog : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() != QEvent::KeyPress)
+      return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+      return false;
+    event->ignore(); // an ignored event goes on to the parent
+    return true;
+  }
+};
+
 // Removes '&' mnemonics ("&&" stays one '&').
 QString WithoutMnemonic(const QString &text) {
   QString plain;
@@ -244,9 +260,16 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
   case ControlKind::ComboEdit: {
     auto *combo = new QComboBox(parent);
     combo->setEditable(spec.kind == ControlKind::ComboEdit);
+    if (combo->isEditable()) {
+      // The list holds what the program puts there; typed text and Enter never add to it
+      // nor choose an entry, and Enter goes on to the dialog's default button.
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      auto *enter = new EnterToDialog(combo);
+      combo->lineEdit()->installEventFilter(enter);
+      combo->installEventFilter(enter);
+    }
     if (spec.style & kSorted) {
       // Items added by the program are kept in order too, as a sorted list box does.
-      combo->setInsertPolicy(QComboBox::InsertAlphabetically);
       QAbstractItemModel *model = combo->model();
       QObject::connect(model, &QAbstractItemModel::rowsInserted, combo,
                        [model] { model->sort(0, Qt::AscendingOrder); });

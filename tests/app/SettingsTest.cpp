@@ -60,6 +60,42 @@ TEST_F(SystemSettingsTest, SwitchingToAnIdInUseWarnsAndLeavesItsFlag) {
   EXPECT_EQ(Record("NAAA111").InUse(), 0);
 }
 
+QStringList ListedIds(const QDialog &dialog) {
+  QStringList ids;
+  auto *box = dialog.findChild<QComboBox *>("c1520");
+  for (int i = 0; box && i < box->count(); ++i)
+    ids.append(box->itemText(i));
+  return ids;
+}
+
+TEST_F(SystemSettingsTest, EnterAfterATypedIdIsOkAndClearsTheOpeningIdsFlag) {
+  CSystemSettingsDlg dialog;
+  const int result = RunDialog(dialog, [](QDialog *shown) {
+    Type(shown, 1520, "NBBB222");
+    QTest::keyClick(shown->findChild<QComboBox *>("c1520")->lineEdit(), Qt::Key_Return);
+  });
+  ASSERT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(ListedIds(dialog), (QStringList{"NAAA111", "NBBB222"}));
+  EXPECT_EQ(profile::CurrentUserId(), "NBBB222");
+  EXPECT_EQ(Record("NAAA111").InUse(), 0);
+  EXPECT_EQ(Record("NBBB222").InUse(), 0);
+}
+
+TEST_F(SystemSettingsTest, EnterAfterANewIdLeavesTheListAndTheCurrentUser) {
+  boxes.Queue(platform::Answer::Cancel); // declines making the new ID
+  CSystemSettingsDlg dialog;
+  QStringList listed;
+  RunDialog(dialog, [&](QDialog *shown) {
+    Type(shown, 1520, "NCCC333");
+    QTest::keyClick(shown->findChild<QComboBox *>("c1520")->lineEdit(), Qt::Key_Return);
+    listed = ListedIds(*shown);
+  });
+  EXPECT_EQ(boxes.Texts(), QStringList{Text(profile::ui::kUnknownUserIdText)});
+  EXPECT_EQ(listed, (QStringList{"NAAA111", "NBBB222"}));
+  EXPECT_EQ(profile::CurrentUserId(), "NAAA111");
+  EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NCCC333")));
+}
+
 TEST_F(SystemSettingsTest, WithoutShipperNumberItOpensOnTheFirstListedId) {
   MakeUser("N0FIRST");
   MakeUser("NCUR333");
