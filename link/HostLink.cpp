@@ -371,10 +371,13 @@ int CHostLink::ReadModemLine(QByteArray &line, int seconds) {
       continue;
     }
     const char ch = static_cast<char>(c & 0x7F);
-    if (line.size() < kMaxLine)
+    // The closing CR always finds room: callers cut the line at it.
+    if (ch == '\r') {
       line.append(ch);
-    if (ch == '\r')
       return 1;
+    }
+    if (line.size() < kMaxLine - 1)
+      line.append(ch);
   }
 }
 

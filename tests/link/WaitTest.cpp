@@ -130,7 +130,7 @@ TEST_F(LinkTest, ReadModemLineKeepsSeventyNineCharactersAndTheCr) {
   line.Feed(QByteArray(100, 'a') + "\rNEXT", 10);
   QByteArray modemLine;
   EXPECT_EQ(link.ReadModemLine(modemLine, 5), 1);
-  EXPECT_EQ(modemLine, QByteArray(79, 'a'));
+  EXPECT_EQ(modemLine, QByteArray(78, 'a') + '\r');
   line.Feed("CONNECT 2400\r\n", 10);
   EXPECT_EQ(link.ReadModemLine(modemLine, 5), 1);
   EXPECT_EQ(modemLine, QByteArray("NEXTCONNECT 2400\r"));
