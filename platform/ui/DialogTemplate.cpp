@@ -29,15 +29,74 @@ QString ControlName(int id) {
   return QStringLiteral("c%1").arg(id);
 }
 
-// Upper-cases letters as they are typed; the caret stays where the typing put it.
-class UpperCaseValidator : public QValidator {
+// A single-line edit as the system's edit control behaves: upper case, and a typing limit
+// that binds only what the user types or pastes, never text the program sets.
+class LineEdit : public QLineEdit {
 public:
-  using QValidator::QValidator;
-  State validate(QString &input, int &) const override {
-    input = input.toUpper();
-    return Acceptable;
+  LineEdit(QWidget *parent, bool upperCase, int limit);
+  void SetLimit(int limit) { limit_ = limit; }
+  bool UpperCase() const { return upperCase_; }
+
+  // Upper-cases and, for the user's input, keeps the text within the limit (or within its
+  // length before, so that deleting from a longer text still works) by dropping the end
+  // of what was just put in. The caret stays where the typing put it.
+  QValidator::State Check(QString &input, int &pos) const {
+    if (upperCase_)
+      input = input.toUpper();
+    if (typing_ && limit_ > 0) {
+      const qsizetype excess = input.size() - std::max<qsizetype>(limit_, lengthBefore_);
+      if (excess > pos)
+        return QValidator::Invalid;
+      if (excess > 0) {
+        input.remove(pos - excess, excess);
+        pos -= static_cast<int>(excess);
+      }
+    }
+    return QValidator::Acceptable;
   }
+
+protected:
+  bool event(QEvent *event) override {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:        // its Paste runs inside
+    case QEvent::MouseButtonRelease: // a middle-button paste
+    case QEvent::Drop:
+      break;
+    default:
+      return QLineEdit::event(event);
+    }
+    if (typing_)
+      return QLineEdit::event(event);
+    typing_ = true;
+    lengthBefore_ = text().size();
+    const bool handled = QLineEdit::event(event);
+    typing_ = false;
+    return handled;
+  }
+
+private:
+  bool upperCase_;
+  int limit_;
+  bool typing_ = false;
+  qsizetype lengthBefore_ = 0;
 };
+
+class LineEditValidator : public QValidator {
+public:
+  explicit LineEditValidator(LineEdit *edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString &input, int &pos) const override { return edit_->Check(input, pos); }
+
+private:
+  LineEdit *edit_;
+};
+
+LineEdit::LineEdit(QWidget *parent, bool upperCase, int limit)
+    : QLineEdit(parent), upperCase_(upperCase), limit_(limit) {
+  // Without a length cap of its own: the cap would cut text the program sets as well.
+  setValidator(new LineEditValidator(this));
+}
 
 // A multi-line edit as the system's edit control behaves: the typing limit (a line break
 // counts two, as the stored text holds CR LF), upper case, Enter left to the default button
@@ -228,11 +287,8 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
       }
       return edit;
     }
-    auto *edit = new QLineEdit(text, parent);
-    if (spec.style & kUpperCase)
-      edit->setValidator(new UpperCaseValidator(edit));
-    if (spec.limit > 0)
-      edit->setMaxLength(spec.limit);
+    auto *edit = new LineEdit(parent, spec.style & kUpperCase, spec.limit);
+    edit->setText(text);
     if (spec.style & kPassword)
       edit->setEchoMode(QLineEdit::Password);
     edit->setReadOnly(spec.style & kReadOnly);
@@ -259,7 +315,8 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
   case ControlKind::ComboBox:
   case ControlKind::ComboEdit: {
     auto *combo = new QComboBox(parent);
-    combo->setEditable(spec.kind == ControlKind::ComboEdit);
+    if (spec.kind == ControlKind::ComboEdit)
+      combo->setLineEdit(new LineEdit(combo, spec.style & kUpperCase, spec.limit));
     if (combo->isEditable()) {
       // The list holds what the program puts there; typed text and Enter never add to it
       // nor choose an entry, and Enter goes on to the dialog's default button.
@@ -274,13 +331,8 @@ QWidget *MakeControl(const ControlSpec &spec, QWidget *parent, const ControlFact
       QObject::connect(model, &QAbstractItemModel::rowsInserted, combo,
                        [model] { model->sort(0, Qt::AscendingOrder); });
     }
-    if (combo->lineEdit()) {
+    if (combo->lineEdit())
       combo->lineEdit()->setText(text);
-      if (spec.style & kUpperCase)
-        combo->lineEdit()->setValidator(new UpperCaseValidator(combo->lineEdit()));
-      if (spec.limit > 0)
-        combo->lineEdit()->setMaxLength(spec.limit);
-    }
     return combo;
   }
   case ControlKind::CheckBox:
@@ -456,7 +508,8 @@ QString ControlText(const QWidget *parent, int id) {
 bool SetControlText(QWidget *parent, int id, const QString &text) {
   QWidget *control = Control(parent, id);
   if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-    edit->setText(edit->validator() ? text.toUpper() : text);
+    auto *ours = dynamic_cast<LineEdit *>(edit);
+    edit->setText(ours && ours->UpperCase() ? text.toUpper() : text);
     return true;
   }
   if (auto *edit = qobject_cast<QPlainTextEdit *>(control)) {
@@ -516,12 +569,12 @@ void FocusControl(QWidget *parent, int id) {
 
 void SetControlLimit(QWidget *parent, int id, int limit) {
   QWidget *control = Control(parent, id);
-  if (auto *edit = qobject_cast<QLineEdit *>(control))
-    edit->setMaxLength(limit > 0 ? limit : 32767);
+  if (auto *combo = qobject_cast<QComboBox *>(control))
+    control = combo->lineEdit();
+  if (auto *edit = dynamic_cast<LineEdit *>(control))
+    edit->SetLimit(limit);
   else if (auto *multi = dynamic_cast<MultiLineEdit *>(control))
     multi->SetLimit(limit);
-  else if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->lineEdit())
-    combo->lineEdit()->setMaxLength(limit > 0 ? limit : 32767);
 }
 
 } // namespace platform::ui

@@ -220,6 +220,40 @@ TEST_F(SystemSettingsTest, ShipperInfoEditsTheTypedIdsResponseInformation) {
   EXPECT_EQ(record.Text(profile::ProfileField::Zip), "123456789");
 }
 
+TEST_F(SystemSettingsTest, LongIdsAndNumbersSetByTheProgramAreKeptWhole) {
+  // The boxes limit typing to 7 and 14; an installed ID and telephone number may be longer.
+  MakeUser("NLONGUSER1234", "444444", 1);
+  MakeUser("NBBB222", "222222");
+  profile::SetCurrentUserId("NBBB222");
+  {
+    profile::UserProfile record;
+    record.SetText(profile::ProfileField::Telephone, "1-800-555-1212x9");
+    ASSERT_TRUE(record.Save());
+  }
+  profile::SetCurrentUserId("NLONGUSER1234");
+  CSystemSettingsDlg dialog;
+  testsupport::ModalDriver info;
+  info.Then("d1620", [](QDialog *shown) {
+    EXPECT_EQ(BoxText(shown, 1350), "1-800-555-1212X9");
+    Click(shown, 1);
+  });
+  const int result = RunDialog(dialog, [](QDialog *shown) {
+    EXPECT_EQ(BoxText(shown, 1520), "NLONGUSER1234");
+    shown->findChild<QComboBox *>("c1520")->setCurrentIndex(1); // NBBB222
+    Click(shown, 180);
+    shown->findChild<QComboBox *>("c1520")->setCurrentIndex(2); // NLONGUSER1234
+    EXPECT_EQ(BoxText(shown, 1520), "NLONGUSER1234");
+    Click(shown, 1);
+  });
+  ASSERT_EQ(result, QDialog::Accepted);
+  EXPECT_TRUE(boxes.Shown().isEmpty());
+  EXPECT_EQ(info.Seen(), QStringList{"d1620"});
+  EXPECT_EQ(profile::CurrentUserId(), "NLONGUSER1234");
+  EXPECT_EQ(Record("NLONGUSER1234").ShipperNumber(), "444444");
+  EXPECT_EQ(Record("NBBB222").Text(profile::ProfileField::Telephone), "1-800-555-1212X9");
+  EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NLONGUS")));
+}
+
 TEST_F(SystemSettingsTest, ShipperInfoRefusesAShipperNumberOutOfRange) {
   CSystemSettingsDlg dialog;
   bool focusRight = false;
@@ -305,6 +339,22 @@ TEST_F(CommSettingsTest, ChosenValuesAreWrittenAndStoredOnesShown) {
   EXPECT_EQ(tree.ReadFile("DAT/NAAA111/log.fil"),
             "12345678901234567890\r\n5552222\r\nP\r\nHOSTX\r\n3\r\nAT&F12345678901234567890\r\n"
             "14400\r\n4\r\n");
+}
+
+TEST_F(CommSettingsTest, StoredNumbersLongerThanTheTypingLimitAreSavedWhole) {
+  const QByteArray primary = "9,1-800-555-1212,,,1234"; // 23 characters, the box takes 20
+  const QByteArray secondary = "1-800-555-3434,,,,,,,,9";
+  ASSERT_TRUE(
+      tree.WriteFile("DAT/NAAA111/log.fil",
+                     primary + "\r\n" + secondary + "\r\nP\r\nHOSTX\r\n2\r\nATZ\r\n9600\r\n4\r\n"));
+  CCommSettingsDlg dialog;
+  RunDialog(dialog, [&](QDialog *shown) {
+    EXPECT_EQ(BoxText(shown, 930), QString::fromLatin1(primary));
+    EXPECT_EQ(BoxText(shown, 1220), QString::fromLatin1(secondary));
+    Click(shown, 1);
+  });
+  EXPECT_TRUE(
+      tree.ReadFile("DAT/NAAA111/log.fil").startsWith(primary + "\r\n" + secondary + "\r\n"));
 }
 
 TEST_F(CommSettingsTest, EmptyTelephoneNumberWritesNothing) {

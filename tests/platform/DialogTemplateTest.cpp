@@ -1,7 +1,9 @@
 #include "platform/ui/DialogTemplate.h"
 #include "tests/support/QtPrint.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
@@ -97,7 +99,9 @@ TEST_F(DialogTemplateTest, StylesAreApplied) {
   EXPECT_TRUE(pu::ControlAs<QPushButton>(&dialog, 1)->isDefault());
   EXPECT_FALSE(pu::Control(&dialog, 2)->isEnabled());
   EXPECT_TRUE(pu::Control(&dialog, 803)->isHidden());
-  EXPECT_EQ(pu::ControlAs<QLineEdit>(&dialog, 751)->maxLength(), 10);
+  auto *limited = pu::ControlAs<QLineEdit>(&dialog, 751);
+  QTest::keyClicks(limited, "123456789012");
+  EXPECT_EQ(limited->text(), "1234567890"); // typing limit 10
   EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(Qt::white));
   EXPECT_EQ(dialog.palette().color(QPalette::WindowText), QColor(Qt::black));
   // A disabled button must not read as an enabled one.
@@ -121,6 +125,66 @@ TEST_F(DialogTemplateTest, UpperCaseWhileTypingKeepsTheCaretAtTheEnd) {
   auto *plain = pu::ControlAs<QLineEdit>(&dialog, 751);
   QTest::keyClicks(plain, "ab-12");
   EXPECT_EQ(plain->text(), "ab-12"); // no upper-case style
+}
+
+// The typing limit of a line edit and of a combo box's edit binds the user, not the program.
+TEST(DialogLineEdits, LimitBindsTypingAndPastingOnly) {
+  static constexpr ControlSpec kLimited[] = {
+      {10, ControlKind::Edit, "", 4, 4, 80, 12, pu::kUpperCase, 7},
+      {11, ControlKind::ComboEdit, "", 4, 20, 80, 60, pu::kUpperCase | pu::kSorted, 7},
+      {12, ControlKind::Edit, "", 4, 36, 80, 12, 0, 7},
+  };
+  static constexpr DialogSpec kSpec{1801, "Limits", 100, 60, kLimited};
+  for (const int id : {10, 11, 12}) {
+    SCOPED_TRACE(id);
+    const bool upper = id != 12;
+    QDialog dialog;
+    ASSERT_TRUE(pu::BuildDialog(&dialog, kSpec));
+    dialog.show();
+    QWidget *control = pu::Control(&dialog, id);
+    auto *combo = qobject_cast<QComboBox *>(control);
+    QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+
+    // Text the program sets stays whole, however long.
+    ASSERT_TRUE(pu::SetControlText(&dialog, id, "abcdefghijklmn"));
+    EXPECT_EQ(pu::ControlText(&dialog, id), upper ? "ABCDEFGHIJKLMN" : "abcdefghijklmn");
+    edit->setText("N1234567890123");
+    EXPECT_EQ(edit->text(), "N1234567890123");
+    if (combo) {
+      combo->addItem("NLONGUSERID123");
+      combo->setCurrentIndex(combo->findText("NLONGUSERID123"));
+      EXPECT_EQ(combo->currentText(), "NLONGUSERID123");
+      edit->setText("N1234567890123");
+    }
+
+    // Typing past the limit is refused; deleting from the long text still works.
+    edit->end(false);
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(edit->text(), "N1234567890123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "N123456789012");
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), "N23456789012");
+
+    // New typing stops at the limit, upper-cased with the caret at its end.
+    edit->selectAll();
+    QTest::keyClicks(edit, "abcdefghij");
+    EXPECT_EQ(edit->text(), upper ? "ABCDEFG" : "abcdefg");
+    EXPECT_EQ(edit->cursorPosition(), 7);
+
+    // A paste keeps what fits.
+    QApplication::clipboard()->setText("12345");
+    edit->clear();
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), upper ? "AB12345" : "ab12345");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), upper ? "AB12345" : "ab12345");
+    EXPECT_EQ(edit->cursorPosition(), 7);
+  }
 }
 
 TEST_F(DialogTemplateTest, MultiLineEditKeepsLimitAndUpperCase) {
@@ -205,7 +269,9 @@ TEST_F(DialogTemplateTest, TextAccessWorksForEveryKind) {
   EXPECT_FALSE(pu::SetControlText(&dialog, 4711, "x"));
   EXPECT_EQ(pu::ControlText(&dialog, 4711), "");
   pu::SetControlLimit(&dialog, 751, 3);
-  EXPECT_EQ(pu::ControlAs<QLineEdit>(&dialog, 751)->maxLength(), 3);
+  auto *limited = pu::ControlAs<QLineEdit>(&dialog, 751);
+  QTest::keyClicks(limited, "12345");
+  EXPECT_EQ(limited->text(), "123");
 }
 
 TEST(DialogFonts, MapToTheInstalledFamilies) {
