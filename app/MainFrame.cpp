@@ -27,6 +27,7 @@ namespace {
 
 constexpr QSize kButtonSize(80, 65);
 constexpr QSize kButtonImageSize(74, 58);
+// Frame included, like the opening size.
 constexpr QSize kMinimumSize(480, 400);
 constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
 constexpr const char *kLockTexts[3] = {"CAP", "NUM", "SCRL"};
@@ -60,6 +61,27 @@ CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent) {
   BuildToolBar();
   BuildStatusBar();
   qApp->installEventFilter(this);
+}
+
+void CMainFrame::FitFrame(const QMargins &frame) {
+  if (frameFitted_ || frame.isNull())
+    return;
+  frameFitted_ = true;
+  const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
+  setMinimumSize(minimumSize() - extra);
+  resize(size() - extra);
+}
+
+bool CMainFrame::event(QEvent *event) {
+  // The frame is known only once the window manager has put one round the window.
+  if (!frameFitted_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                        event->type() == QEvent::Resize)) {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    FitFrame(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                      outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+  }
+  return QMainWindow::event(event);
 }
 
 CMainFrame::~CMainFrame() {

@@ -3,6 +3,7 @@
 // its lock-key panes, the view, and the close sequence.
 #include <QHash>
 #include <QMainWindow>
+#include <QMargins>
 
 #include <functional>
 
@@ -50,7 +51,12 @@ public:
   // Lock-key panes as last seen.
   void SetLockState(Qt::Key key, bool on);
 
+  // The sizes given before the window manager framed the window are its outer sizes: takes
+  // frame off them, once.
+  void FitFrame(const QMargins &frame);
+
 protected:
+  bool event(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -74,6 +80,7 @@ private:
   bool lockOn_[3] = {};
   bool contextHelp_ = false;
   bool closing_ = false;
+  bool frameFitted_ = false;
 };
 
 } // namespace app

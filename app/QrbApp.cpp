@@ -20,8 +20,9 @@
 namespace app {
 
 namespace {
+// Frame included; the main window takes its frame off once it is known.
 constexpr QRect kMainWindowArea(0, 0, 640, 480);
-}
+} // namespace
 
 void SetDialogColours() {
   QPalette palette = QApplication::palette();

@@ -172,8 +172,34 @@ TEST_F(MainWindowTest, StatusBarShowsIdleTextPromptsAndLockPanes) {
   EXPECT_EQ(frame->IndicatorPane(2)->text(), QStringLiteral("SCRL"));
 }
 
+TEST_F(MainWindowTest, SizesIncludeTheFrameOnceItIsKnown) {
+  // The shown window's frame, whatever it is, comes off the sizes it was given.
+  EXPECT_EQ(frame->frameGeometry().size(), QSize(640, 480));
+  struct Case {
+    QMargins frame;
+    QSize size, minimum;
+  };
+  const Case cases[] = {
+      {QMargins(), QSize(640, 480), QSize(480, 400)},
+      {QMargins(4, 24, 4, 4), QSize(632, 452), QSize(472, 372)},
+      {QMargins(1, 30, 2, 3), QSize(637, 447), QSize(477, 367)},
+  };
+  for (const Case &c : cases) {
+    app::CMainFrame framed;
+    framed.resize(640, 480);
+    framed.FitFrame(c.frame);
+    EXPECT_EQ(framed.size(), c.size);
+    EXPECT_EQ(framed.minimumSize(), c.minimum);
+    framed.FitFrame(c.frame); // once only, though the frame reports again
+    EXPECT_EQ(framed.size(), c.size);
+    EXPECT_EQ(framed.minimumSize(), c.minimum);
+  }
+}
+
 TEST_F(MainWindowTest, WindowHasTitleMinimumSizeAndBackdrop) {
-  EXPECT_EQ(frame->minimumSize(), QSize(480, 400));
+  // Frame included, as the window manager's drag sees it.
+  EXPECT_EQ(frame->minimumSize() + (frame->frameGeometry().size() - frame->size()),
+            QSize(480, 400));
   const QPixmap &backdrop = frame->View()->Backdrop();
   EXPECT_EQ(backdrop.size(), QSize(640, 480));
   // Painted unscaled at the top-left corner: the view's pixels are the picture's.

@@ -35,7 +35,7 @@ TEST_F(StartupTest, NoUserStartsWithoutSignInAndNoCurrentUser) {
   EXPECT_EQ(clock.DelayedMs(), 4000); // the start-up panel's wait
   EXPECT_EQ(program.MainFrame()->windowTitle(), QStringLiteral("Velantra For Windows 1.0"));
   EXPECT_EQ(program.MainFrame()->pos(), QPoint(0, 0));
-  EXPECT_EQ(program.MainFrame()->size(), QSize(640, 480));
+  EXPECT_EQ(program.MainFrame()->frameGeometry(), QRect(0, 0, 640, 480)); // frame included
   EXPECT_FALSE(profile::SignInCancelled());
 }
 
