@@ -35,6 +35,20 @@ ReplyFileWriter::~ReplyFileWriter() {
 bool ReplyFileWriter::Open() {
   if (fd_ >= 0)
     return true;
+  // A device or pipe at the target (a user's /dev/null, say) is written in place: renaming
+  // over it or removing it would replace the device with a plain file.
+  struct stat existing {};
+  if (::stat(targetPath_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISDIR(existing.st_mode)) {
+    fd_ = ::open(targetPath_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = std::string("cannot open the file: ") + std::strerror(errno);
+      return false;
+    }
+    inPlace_ = true;
+    pending_.reserve(kFlushSize);
+    return true;
+  }
   std::string pattern = DirectoryOf(targetPath_) + "/." + BaseNameOf(targetPath_) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -89,7 +103,7 @@ bool ReplyFileWriter::Write(const std::uint8_t *data, std::size_t count) {
 bool ReplyFileWriter::Truncate(std::int64_t count) {
   if (fd_ < 0 || count < 0 || count >= kept_)
     return fd_ >= 0;
-  if (!Flush() || ::ftruncate(fd_, count) != 0)
+  if (!Flush() || (!inPlace_ && ::ftruncate(fd_, count) != 0))
     return false;
   kept_ = count;
   return true;
@@ -102,7 +116,7 @@ bool ReplyFileWriter::Commit() {
   if (::close(fd_) != 0)
     ok = false;
   fd_ = -1;
-  if (ok && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
+  if (ok && !inPlace_ && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
     error_ = std::string("cannot store the file: ") + std::strerror(errno);
     ok = false;
   }
@@ -124,7 +138,8 @@ void ReplyFileWriter::Discard() {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();
   }
-  ::unlink(targetPath_.c_str());
+  if (!inPlace_)
+    ::unlink(targetPath_.c_str());
   pending_.clear();
 }
 

@@ -45,6 +45,7 @@ private:
   std::int64_t received_ = 0;
   std::int64_t kept_ = 0;
   bool committed_ = false;
+  bool inPlace_ = false; // the target is a device or pipe, written directly
   std::string error_;
 };
 
