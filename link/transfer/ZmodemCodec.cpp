@@ -122,19 +122,24 @@ int Decoder::GetDecoded(int timeoutMs) {
   }
 }
 
-int Decoder::ReadBinaryHeader(Header &header, bool crc32, int timeoutMs) {
-  std::uint8_t raw[9];
-  const int count = crc32 ? 9 : 7;
+int Decoder::ReadDecodedBytes(std::uint8_t *out, int count, int timeoutMs) {
   for (int i = 0; i < count; ++i) {
     const int c = GetDecoded(timeoutMs);
     if (c < 0)
       return c;
     if (c == kCancelCode)
       return kCancelledBySender;
-    if (c > 0xFF)
+    if (c > 0xFF) // a frame end where data belongs
       return kBadFrame;
-    raw[i] = static_cast<std::uint8_t>(c);
+    out[i] = static_cast<std::uint8_t>(c);
   }
+  return kGood;
+}
+
+int Decoder::ReadBinaryHeader(Header &header, bool crc32, int timeoutMs) {
+  std::uint8_t raw[9];
+  if (const int r = ReadDecodedBytes(raw, crc32 ? 9 : 7, timeoutMs))
+    return r;
   if (crc32) {
     const std::uint32_t crc = ~Crc32(raw, 5, 0xFFFFFFFFu);
     const std::uint32_t sent = std::uint32_t(raw[5]) | std::uint32_t(raw[6]) << 8 |
@@ -284,17 +289,8 @@ int Decoder::ReadSubpacket(std::uint8_t *dest, std::size_t maxLength, std::size_
   }
 
   std::uint8_t sent[4];
-  const int checkSize = crc32_ ? 4 : 2;
-  for (int i = 0; i < checkSize; ++i) {
-    const int c = GetDecoded(kCharTimeoutMs);
-    if (c < 0)
-      return c;
-    if (c == kCancelCode)
-      return kCancelledBySender;
-    if (c > 0xFF)
-      return kBadFrame;
-    sent[i] = static_cast<std::uint8_t>(c);
-  }
+  if (const int r = ReadDecodedBytes(sent, crc32_ ? 4 : 2, kCharTimeoutMs))
+    return r;
   const std::uint8_t endByte = static_cast<std::uint8_t>(end);
   if (crc32_) {
     const std::uint32_t crc = ~Crc32(&endByte, 1, Crc32(dest, n, 0xFFFFFFFFu));

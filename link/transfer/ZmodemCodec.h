@@ -86,6 +86,8 @@ public:
 
 private:
   int GetDecoded(int timeoutMs);
+  // Exactly count plain bytes; kGood, or the code that stopped them.
+  int ReadDecodedBytes(std::uint8_t *out, int count, int timeoutMs);
   int DecodeEscape(int timeoutMs);
   int ReadBinaryHeader(Header &header, bool crc32, int timeoutMs);
   int ReadHexHeader(Header &header, int timeoutMs);
