@@ -49,6 +49,22 @@ private:
   bool valid_ = false;
 };
 
+// The signed-in user N1 of a fresh tree, with the simulator's packet-network log-on.
+inline ::testing::AssertionResult PrepareSimulatorUser(LinkTree &tree) {
+  if (!tree.IsValid())
+    return ::testing::AssertionFailure() << "no private tree";
+  ResetLinkState();
+  profile::SetCurrentUserId(QStringLiteral("N1"));
+  profile::SetDebugMode(false);
+  if (!tree.MakeDir(QStringLiteral("DAT/N1/TMP")))
+    return ::testing::AssertionFailure() << "cannot make DAT/N1/TMP";
+  QString error;
+  if (!profile::SaveNetworkCredentials({QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")},
+                                       &error))
+    return ::testing::AssertionFailure() << qPrintable(error);
+  return ::testing::AssertionSuccess();
+}
+
 // Records every status it is told; empty texts are counted, not kept.
 class RecordingLink : public CHostLink {
 public:

@@ -36,15 +36,7 @@ class HostSimTransfer : public ::testing::TestWithParam<Method> {
 protected:
   void SetUp() override {
     ASSERT_TRUE(kScaled);
-    ASSERT_TRUE(tree.IsValid());
-    ResetLinkState();
-    profile::SetCurrentUserId(QStringLiteral("N1"));
-    profile::SetDebugMode(false);
-    ASSERT_TRUE(tree.MakeDir(QStringLiteral("DAT/N1/TMP")));
-    QString error;
-    ASSERT_TRUE(profile::SaveNetworkCredentials(
-        {QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")}, &error))
-        << qPrintable(error);
+    ASSERT_TRUE(PrepareSimulatorUser(tree));
   }
   void TearDown() override { ResetLinkState(); }
 
