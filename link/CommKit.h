@@ -50,6 +50,16 @@ public:
   virtual void Close() = 0;
 };
 
+// The bytes WriteText sends: the text with its ending (0 none, -1 CR LF, else that character).
+inline std::string WithEnding(const std::string &text, int ending) {
+  std::string bytes = text;
+  if (ending == -1)
+    bytes += "\r\n";
+  else if (ending > 0)
+    bytes += static_cast<char>(ending);
+  return bytes;
+}
+
 // Protocol numbers of the kit's list, as passed to the progress callback.
 enum class ProtocolNumber : int {
   Xmodem = 0,

@@ -29,16 +29,6 @@ template <typename Device> int WaitWritten(Device &device, int timeoutMs) {
   return 0;
 }
 
-// The text with WriteText's ending: 0 none, -1 CR LF, otherwise that character.
-std::string WithEnding(const std::string &text, int ending) {
-  std::string bytes = text;
-  if (ending == -1)
-    bytes += "\r\n";
-  else if (ending > 0)
-    bytes += static_cast<char>(ending);
-  return bytes;
-}
-
 // ---------------------------------------------------------------- serial device
 
 class SerialDevicePort : public CommPort {

@@ -182,11 +182,7 @@ void FdPort::DrainInput() {
 }
 
 int FdPort::WriteText(const std::string &text, int ending) {
-  std::string out = text;
-  if (ending == -1)
-    out += "\r\n";
-  else if (ending > 0)
-    out += static_cast<char>(ending);
+  const std::string out = WithEnding(text, ending);
   return WriteBlock(reinterpret_cast<const std::uint8_t *>(out.data()), out.size());
 }
 
