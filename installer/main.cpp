@@ -1,0 +1,13 @@
+#include "installer/InstallTexts.h"
+#include "installer/ui/InstallApp.h"
+#include "platform/ui/WidgetServices.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(installer::kAppTitle));
+  platform::ui::InstallWidgetServices();
+  installer::ui::CInstallApp program;
+  return program.Run();
+}
