@@ -60,7 +60,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Asks the carrier's host about parcels through a modem or a network serial server: tracking, delivery confirmation, time in transit, tracer requests and proof-of-delivery letters. Run qrb-install to set up an installation directory, its first user and the menu entry.")
 set(CPACK_PACKAGE_CONTACT "Velantra maintainers <velantra@example.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Staged through DESTDIR, so that the menu entry names the installed path.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};${QRB_PACKAGE_COMPONENT};/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

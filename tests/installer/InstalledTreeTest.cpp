@@ -50,8 +50,8 @@ TEST_F(InstalledTreeTest, InstallsFromTheMediumAndStartsFromTheMenuEntry) {
   const QString prefix = tree.Path("prefix");
   QString output;
   ASSERT_TRUE(RunTool(QStringLiteral("cmake"),
-                  {"--install", QRB_BINARY_DIR, "--prefix", prefix, "--component", "velantra"},
-                  &output))
+                      {"--install", QRB_BINARY_DIR, "--prefix", prefix, "--component", "velantra"},
+                      &output))
       << output.toStdString();
 
   // The medium: the installer with the program, its help and the letter tables beside it.
