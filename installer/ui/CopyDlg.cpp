@@ -2,6 +2,8 @@
 
 #include "platform/ui/DialogTemplate.h"
 
+#include <QCoreApplication>
+
 namespace installer::ui {
 
 namespace {
@@ -33,14 +35,20 @@ CCopyDlg::CCopyDlg(QWidget *parent) : QDialog(parent) {
 
 CopyResult CCopyDlg::Copy(const QString &sourceName, const QString &source,
                           const QString &destination) {
+  // The window system shows what is painted only once it has mapped the window and after
+  // each repaint; user input waits until the copy is done.
+  const auto showNow = [this] {
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
   show();
   setWindowTitle(QStringLiteral("Copying File: ") + sourceName);
-  repaint();
+  showNow();
   QString marks;
   const CopyResult result = CopyInBlocks(source, destination, [&] {
     marks += kProgressMark;
     platform::ui::SetControlText(this, kCtlProgress, marks);
-    repaint();
+    showNow();
   });
   hide();
   return result;
