@@ -1,8 +1,13 @@
 #include "installer/InstanceLock.h"
 
 #include <QDir>
+#include <QFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace installer {
 
@@ -10,12 +15,25 @@ QString InstanceLock::DefaultPath() {
   return QDir::tempPath() + QStringLiteral("/velantra-install-%1.lock").arg(::getuid());
 }
 
-InstanceLock::InstanceLock(const QString &path) : lock_(std::make_unique<QLockFile>(path)) {}
+InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
+
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0)
+    ::close(fd_); // releases the lock
+}
 
 bool InstanceLock::Acquire() {
-  if (!held_)
-    held_ = lock_->tryLock(0);
-  return held_;
+  if (fd_ >= 0)
+    return true;
+  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
 }
 
 } // namespace installer

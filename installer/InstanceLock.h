@@ -1,11 +1,8 @@
 #pragma once
-// Keeps a second copy of the installer from running: a lock file per user in the
-// temporary directory, held while the installer runs. A lock left by a copy that ended
-// without releasing it is recognised as stale and taken over.
-#include <QLockFile>
+// Keeps a second copy of the installer from running: an exclusive lock on a file per user
+// in the temporary directory, held while the installer runs. The system drops the lock
+// when its holder ends, however it ends, so no stale lock is ever left behind.
 #include <QString>
-
-#include <memory>
 
 namespace installer {
 
@@ -14,14 +11,18 @@ public:
   // The lock file every copy of the installer of this user uses.
   static QString DefaultPath();
 
-  explicit InstanceLock(const QString &path = DefaultPath());
+  explicit InstanceLock(QString path = DefaultPath());
+  ~InstanceLock();
+  InstanceLock(const InstanceLock &) = delete;
+  InstanceLock &operator=(const InstanceLock &) = delete;
+
   // True when this object now holds the lock (or held it already).
   bool Acquire();
-  bool Held() const { return held_; }
+  bool Held() const { return fd_ >= 0; }
 
 private:
-  std::unique_ptr<QLockFile> lock_;
-  bool held_ = false;
+  QString path_;
+  int fd_ = -1;
 };
 
 } // namespace installer

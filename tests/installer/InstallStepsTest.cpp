@@ -151,17 +151,20 @@ TEST_F(InstallStepsTest, ShipperDialogWarnsOfEmptyBoxesBothWays) {
 
 TEST_F(InstallStepsTest, ASecondCopyIsRefused) {
   const QString lockPath = tree.Path("install.lock");
-  installer::InstanceLock first(lockPath);
-  ASSERT_TRUE(first.Acquire());
-  installer::ui::CInstallApp second(tree.Path("medium"), lockPath);
-  EXPECT_EQ(second.Run(), 1);
-  ASSERT_EQ(boxes.Shown().size(), 1);
-  EXPECT_EQ(boxes.Shown()[0].text, "You may not run two copies of Velantra install for windows");
-  EXPECT_EQ(boxes.Shown()[0].caption, "INSTALL Windows Application");
-  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-              std::none_of(QApplication::topLevelWidgets().begin(),
-                           QApplication::topLevelWidgets().end(),
-                           [](QWidget *w) { return w->objectName() == "installBackdrop"; }));
+  {
+    installer::InstanceLock first(lockPath);
+    ASSERT_TRUE(first.Acquire());
+    installer::ui::CInstallApp second(tree.Path("medium"), lockPath);
+    EXPECT_EQ(second.Run(), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].text, "You may not run two copies of Velantra install for windows");
+    EXPECT_EQ(boxes.Shown()[0].caption, "INSTALL Windows Application");
+    for (QWidget *window : QApplication::topLevelWidgets())
+      EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+  }
+  // A copy that has ended, however it ended, leaves nothing that refuses the next one.
+  installer::InstanceLock next(lockPath);
+  EXPECT_TRUE(next.Acquire());
 }
 
 TEST_F(InstallStepsTest, TheProgramRunsTheDialogOverItsBackdrop) {
