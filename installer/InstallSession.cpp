@@ -88,7 +88,11 @@ ExistingInstallation InstallSession::ReadExisting(const QString &drive, const QS
   }
   existing.found = true;
   existing.shipperNumber = profile_.ShipperNumber();
-  settings_.LoadFrom(Below(userDirectory, QStringLiteral("log.fil")));
+  // Without a log.fil the lines in memory and the port and speed boxes stay as they are.
+  profile::CommSettings read(profile::CommSettings::NoLoad{});
+  if (!read.LoadFrom(Below(userDirectory, QStringLiteral("log.fil"))))
+    return existing;
+  settings_ = read;
 
   bool ok = false;
   const int port = settings_.PortIndex().toInt(&ok);

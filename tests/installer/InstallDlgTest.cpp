@@ -233,9 +233,19 @@ TEST_F(InstallDlgTest, ANewInstallationWritesEveryFileAndTheMenuEntry) {
   Keys(dialog.get(), kCtlShipper, "99887766");
   Keys(dialog.get(), kCtlDrive, "D");
   Keys(dialog.get(), kCtlDirectory, "\\apps\\velantra\\");
-  platform::ui::ControlAs<QComboBox>(dialog.get(), kCtlPort)->setCurrentIndex(3);
-  platform::ui::ControlAs<QComboBox>(dialog.get(), kCtlSpeed)->setCurrentIndex(2);
-  Keys(dialog.get(), kCtlPrefix, "9,");
+  // Tab into the lists and choose with the arrow keys.
+  QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(FocusIn(dialog.get(), kCtlPort));
+  for (int i = 0; i < 5; ++i) // past the end stays at COM 4
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+  QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(FocusIn(dialog.get(), kCtlSpeed));
+  QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(BoxText(dialog.get(), kCtlPort), "COM 4");
+  EXPECT_EQ(BoxText(dialog.get(), kCtlSpeed), "9600");
+  QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(FocusIn(dialog.get(), kCtlPrefix));
+  QTest::keyClicks(dialog->focusWidget(), "9,");
   PressEnter(dialog.get(), kCtlPrefix);
   ASSERT_EQ(boxes.Texts(), QStringList({"The Velantra Installation Has Completed Successfully"}));
   EXPECT_EQ(dialog->result(), QDialog::Accepted);

@@ -2,6 +2,7 @@
 #include "installer/Destination.h"
 #include "installer/ui/CopyDlg.h"
 #include "installer/ui/InstallApp.h"
+#include "qrb/BuildSettings.h"
 #include "tests/installer/InstallerFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrint.h"
@@ -302,6 +303,26 @@ TEST_F(InstallStepsTest, AnEmptyLineLeavesLogFilUnwritten) {
   EXPECT_FALSE(session.SaveUserFiles(entries).has_value());
   EXPECT_EQ(tree.ReadFile("c/QRBWIN/DAT/NSHORT1/log.fil"), "1\r\n2\r\nS\r\n");
   EXPECT_EQ(Stored("c/QRBWIN/DAT/NSHORT1/sys.dat").ShipperNumber(), "123456");
+}
+
+TEST_F(InstallStepsTest, WithoutLogFilTheInstallersLinesStay) {
+  profile::UserProfile record(profile::UserProfile::NoLoad{});
+  record.SetUserId("NNOLOG1");
+  record.SetShipperNumber("654321");
+  MakeInstallation("NNOLOG1", record, QByteArray());
+  installer::InstallSession session(tree.Path("medium"));
+  const installer::ExistingInstallation existing = session.ReadExisting("C", "\\QRBWIN", "NNOLOG1");
+  EXPECT_TRUE(existing.found);
+  EXPECT_EQ(existing.shipperNumber, "654321");
+  EXPECT_FALSE(existing.portIndex.has_value());
+  EXPECT_FALSE(existing.speedIndex.has_value());
+  installer::Entries entries{"NNOLOG1", "654321", "C", "\\QRBWIN", "", 2, 3};
+  ASSERT_TRUE(session.MakeDirectories(entries));
+  EXPECT_FALSE(session.SaveUserFiles(entries).has_value());
+  EXPECT_EQ(tree.ReadFile("c/QRBWIN/DAT/NNOLOG1/log.fil"),
+            QByteArray(QRB_DEFAULT_PRIMARY_NUMBER
+                       "\r\n" QRB_INSTALLER_SECONDARY_NUMBER
+                       "\r\nS\r\nZORERI\r\n2\r\nATE0V1L0Y1&D2&C1\r\n14400\r\n1\r\n"));
 }
 
 } // namespace
