@@ -10,6 +10,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/PeerPrograms.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,10 +26,6 @@ protected:
                                             .arg(tree.Path("a"), tree.Path("c"), tree.Path("d"))
                                             .toUtf8()));
     WriteMedium();
-    previousData = qgetenv("XDG_DATA_HOME");
-    previousConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_DATA_HOME", tree.Path("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", tree.Path("config").toUtf8());
     previousQuery = platform::SetFreeDiskQuery([this](const QString &path) {
       queriedPaths.append(path);
       return std::optional<quint64>(freeBytes);
@@ -40,14 +37,6 @@ protected:
   void TearDown() override {
     platform::SetDesktopServices(previousServices);
     platform::SetFreeDiskQuery(previousQuery);
-    Restore("XDG_DATA_HOME", previousData);
-    Restore("XDG_CONFIG_HOME", previousConfig);
-  }
-  static void Restore(const char *name, const QByteArray &value) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
   }
 
   // The medium: a program of programSize bytes, the help file and both tables.
@@ -101,7 +90,8 @@ protected:
   quint64 freeBytes = 50'000'000;
   QStringList queriedPaths;
   int waitCursorTurns = 0;
-  QByteArray previousData, previousConfig;
+  testsupport::ScopedEnv dataHome{"XDG_DATA_HOME", tree.Path("data").toUtf8()};
+  testsupport::ScopedEnv configHome{"XDG_CONFIG_HOME", tree.Path("config").toUtf8()};
   platform::FreeDiskQuery previousQuery;
   platform::DesktopServices previousServices;
 };
