@@ -38,11 +38,31 @@ bool CoprocessorPresent() {
 #endif
 }
 
-std::optional<quint64> FreeDiskBytes(const QString &nativePath) {
+namespace {
+
+FreeDiskQuery &InstalledFreeDiskQuery() {
+  static FreeDiskQuery query;
+  return query;
+}
+
+std::optional<quint64> StatvfsFreeBytes(const QString &nativePath) {
   struct statvfs info {};
   if (nativePath.isEmpty() || ::statvfs(QFile::encodeName(nativePath).constData(), &info) != 0)
     return std::nullopt;
   return static_cast<quint64>(info.f_bavail) * static_cast<quint64>(info.f_frsize);
+}
+
+} // namespace
+
+std::optional<quint64> FreeDiskBytes(const QString &nativePath) {
+  const FreeDiskQuery &query = InstalledFreeDiskQuery();
+  return query ? query(nativePath) : StatvfsFreeBytes(nativePath);
+}
+
+FreeDiskQuery SetFreeDiskQuery(FreeDiskQuery query) {
+  FreeDiskQuery previous = std::move(InstalledFreeDiskQuery());
+  InstalledFreeDiskQuery() = std::move(query);
+  return previous;
 }
 
 } // namespace platform

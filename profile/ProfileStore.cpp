@@ -51,6 +51,11 @@ void SetSignInCancelled(bool cancelled) {
   signInCancelled = cancelled;
 }
 
+bool IsAcceptableUserId(const QString &id) {
+  return id.size() >= 7 && id.startsWith(QLatin1Char('N'), Qt::CaseInsensitive) &&
+         IsValidUserId(id);
+}
+
 bool IsValidUserId(const QString &id) {
   if (id.isEmpty() || id.size() > kMaxUserIdLength)
     return false;

@@ -37,6 +37,9 @@ inline constexpr int kMaxUserIdLength = 14;
 
 // True when id is 1 to 14 letters or digits (any case): a single, safe path component.
 bool IsValidUserId(const QString &id);
+// The rule of every dialog that names a user: at least 7 characters, the first an N, and
+// a valid ID (letters and digits, at most 14).
+bool IsAcceptableUserId(const QString &id);
 // True when both name the same user (case ignored).
 bool SameUserId(const QString &a, const QString &b);
 

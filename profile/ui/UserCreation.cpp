@@ -11,8 +11,7 @@
 namespace profile::ui {
 
 bool IsAcceptableUserId(const QString &id) {
-  return id.size() >= 7 && id.startsWith(QLatin1Char('N'), Qt::CaseInsensitive) &&
-         IsValidUserId(id);
+  return profile::IsAcceptableUserId(id);
 }
 
 bool CreateCurrentUser(QWidget *parent) {

@@ -1,6 +1,7 @@
 #include "platform/DesktopShell.h"
 #include "tests/support/PeerPrograms.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -13,23 +14,7 @@ namespace {
 // Points the XDG data and config homes into the tree for the test's lifetime.
 class DesktopShellTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(tree.IsValid());
-    previousData = qgetenv("XDG_DATA_HOME");
-    previousConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_DATA_HOME", tree.Path("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", tree.Path("config").toUtf8());
-  }
-  void TearDown() override {
-    Restore("XDG_DATA_HOME", previousData);
-    Restore("XDG_CONFIG_HOME", previousConfig);
-  }
-  static void Restore(const char *name, const QByteArray &value) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
+  void SetUp() override { ASSERT_TRUE(tree.IsValid()); }
   static QString Value(const QString &file, const QString &key) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -93,7 +78,8 @@ protected:
   }
 
   testsupport::TempTree tree;
-  QByteArray previousData, previousConfig;
+  testsupport::ScopedEnv dataHome{"XDG_DATA_HOME", tree.Path("data").toUtf8()};
+  testsupport::ScopedEnv configHome{"XDG_CONFIG_HOME", tree.Path("config").toUtf8()};
 };
 
 TEST_F(DesktopShellTest, GroupAndItemBecomeAMenuWithAnEntry) {
