@@ -11,7 +11,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   lrzsz gkermit ckermit libtiff-tools libtiff-dev poppler-utils socat ser2net
   xvfb xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
-  desktop-file-utils xdg-utils
+  desktop-file-utils xdg-utils python3-xmodem time
 )
 
 missing=()
