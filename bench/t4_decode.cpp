@@ -1,6 +1,7 @@
 // Our T.4 decoder against libtiff's on the same full-size signatures: 1728-pixel lines, as
 // much image as an 8,191-character signature section carries. libtiff is loaded at run time
-// so that nothing else in the build links it. Prints libtiff's time over ours at the end.
+// so that nothing else in the build links it. Both decoders' pixels are compared first; the
+// ratio printed at the end is libtiff's time over ours, both decoding into a bitmap.
 #include "responses/Signature.h"
 #include "responses/T4Decoder.h"
 
@@ -222,22 +223,58 @@ void Ours(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * signature.image.size()));
 }
 
+// Our drawing as a bitmap: row y holds the runs drawn at y (scan line 2y - 1).
+void FillBitmap(const responses::T4Drawing &drawing, std::vector<unsigned char> &bitmap) {
+  std::fill(bitmap.begin(), bitmap.end(), 0);
+  const std::size_t rows = bitmap.size() / kRowBytes;
+  for (const responses::T4Run &run : drawing.runs) {
+    if (run.y < 0 || static_cast<std::size_t>(run.y) >= rows)
+      continue;
+    unsigned char *row = bitmap.data() + static_cast<std::size_t>(run.y) * kRowBytes;
+    const int end = std::min(run.x + run.length, kWidth);
+    for (int x = run.x; x < end; ++x)
+      row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+  }
+}
+
+std::vector<unsigned char> OurBitmap(const Signature &signature) {
+  return std::vector<unsigned char>(static_cast<std::size_t>((signature.rows / 2 + 1) * kRowBytes));
+}
+
 // Ours, also filling a bitmap of the drawn lines, as libtiff fills its buffer.
 void OursIntoBitmap(benchmark::State &state) {
   const Signature &signature = Data(static_cast<int>(state.range(0)));
-  std::vector<unsigned char> bitmap(static_cast<std::size_t>((signature.rows / 2 + 1) * kRowBytes));
+  std::vector<unsigned char> bitmap = OurBitmap(signature);
   for (auto _ : state) {
-    const responses::T4Drawing drawing = responses::DecodeT4(signature.image);
-    std::fill(bitmap.begin(), bitmap.end(), 0);
-    for (const responses::T4Run &run : drawing.runs) {
-      unsigned char *row = bitmap.data() + static_cast<std::size_t>(run.y) * kRowBytes;
-      const int end = std::min(run.x + run.length, kWidth);
-      for (int x = run.x; x < end; ++x)
-        row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-    }
+    FillBitmap(responses::DecodeT4(signature.image), bitmap);
     benchmark::DoNotOptimize(bitmap.data());
   }
   state.SetLabel(kNames[state.range(0)]);
+}
+
+// Both decoders must agree on every pixel before their times mean anything: our row y
+// against libtiff's scan line 2y - 1.
+bool SamePixels(int which) {
+  Signature signature = Data(which);
+  TIFF *t = signature.file.Open("r");
+  if (!t)
+    return false;
+  std::vector<unsigned char> theirs(static_cast<std::size_t>(signature.rows * kRowBytes));
+  const tmsize_t n =
+      Tiff().readEncodedStrip(t, 0, theirs.data(), static_cast<tmsize_t>(theirs.size()));
+  Tiff().close(t);
+  if (n != static_cast<tmsize_t>(theirs.size()))
+    return false;
+  std::vector<unsigned char> ours = OurBitmap(signature);
+  const responses::T4Drawing drawing = responses::DecodeT4(signature.image);
+  if (drawing.outcome != responses::T4Outcome::Complete)
+    return false;
+  FillBitmap(drawing, ours);
+  for (int y = 1; 2 * y - 1 < signature.rows; ++y)
+    if (std::memcmp(ours.data() + y * kRowBytes, theirs.data() + (2 * y - 1) * kRowBytes,
+                    kRowBytes) != 0)
+      return false;
+  return true;
 }
 
 void Libtiff(benchmark::State &state) {
@@ -280,6 +317,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "libtiff (libtiff.so.6) is not installed\n");
     return 1;
   }
+  for (int which = 0; which < 2; ++which) {
+    if (!SamePixels(which)) {
+      std::fprintf(stderr, "%s: our pixels differ from libtiff's\n", kNames[which]);
+      return 1;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -288,9 +331,11 @@ int main(int argc, char **argv) {
     const double ours = reporter.times["Ours" + arg];
     const double bitmap = reporter.times["OursIntoBitmap" + arg];
     const double theirs = reporter.times["Libtiff" + arg];
+    // The headline is like with like: both decode every line of the same data into a
+    // bitmap (libtiff's holds every scan line, ours the drawn ones); runs alone come second.
     if (ours > 0 && bitmap > 0 && theirs > 0)
-      std::printf("%s: libtiff time / ours = %.2f (decoding), %.2f (decoding into a bitmap)\n",
-                  kNames[which], theirs / ours, theirs / bitmap);
+      std::printf("%s: libtiff time / ours = %.2f decoding into a bitmap (%.2f into runs only)\n",
+                  kNames[which], theirs / bitmap, theirs / ours);
   }
   benchmark::Shutdown();
   return 0;

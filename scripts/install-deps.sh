@@ -12,6 +12,7 @@ packages=(
   lrzsz gkermit ckermit libtiff-tools libtiff-dev poppler-utils socat ser2net
   xvfb xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
   desktop-file-utils xdg-utils libglib2.0-bin
+  python3-xmodem time
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -69,6 +70,8 @@ FdPort::FdPort(int readFd, int writeFd, bool ownsFds)
     signal(SIGPIPE, SIG_IGN);
   MakeNonBlocking(readFd_);
   MakeNonBlocking(writeFd_);
+  struct stat info {};
+  writesToSocket_ = fstat(writeFd_, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 FdPort::~FdPort() {
@@ -97,9 +100,9 @@ int FdPort::WriteBlock(const std::uint8_t *data, std::size_t count, int timeoutM
   const long long deadline = MonotonicMs() + timeoutMs;
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = ::send(writeFd_, data + done, count - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK)
-      n = ::write(writeFd_, data + done, count - done);
+    // send() keeps a closed socket from raising SIGPIPE; other descriptors take write().
+    const ssize_t n = writesToSocket_ ? ::send(writeFd_, data + done, count - done, MSG_NOSIGNAL)
+                                      : ::write(writeFd_, data + done, count - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;

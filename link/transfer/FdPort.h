@@ -42,6 +42,7 @@ private:
   int status_ = 0;
   std::string error_;
   bool hungUp_ = false;
+  bool writesToSocket_ = false;
   std::vector<std::uint8_t> buffer_;
   std::size_t head_ = 0;
   std::size_t tail_ = 0;

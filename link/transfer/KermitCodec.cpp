@@ -3,6 +3,7 @@
 #include "link/transfer/Crc.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kit::transfer::kermit {
@@ -169,35 +170,61 @@ std::vector<std::uint8_t> EncodePacket(int seq, char type, const std::uint8_t *d
 bool DecodeData(const std::vector<std::uint8_t> &data, const Parameters &p,
                 std::vector<std::uint8_t> &out) {
   const std::size_t n = data.size();
+  const std::uint8_t *in = data.data();
+  // Bytes that are none of the prefixes stand for themselves: they are copied in runs.
+  std::array<bool, 256> special{};
+  special[p.controlPrefix] = true;
+  if (p.eighthBitPrefix)
+    special[p.eighthBitPrefix] = true;
+  if (p.repeatPrefix)
+    special[p.repeatPrefix] = true;
+  // Without repeat counts no byte decodes into more than one.
+  std::size_t w = out.size();
+  out.resize(w + n);
   std::size_t i = 0;
   while (i < n) {
-    std::uint8_t c = data[i++];
-    int repeat = 1;
+    const std::size_t runStart = i;
+    while (i < n && !special[in[i]])
+      ++i;
+    if (i > runStart) {
+      std::memcpy(out.data() + w, in + runStart, i - runStart);
+      w += i - runStart;
+      if (i == n)
+        break;
+    }
+    std::uint8_t c = in[i++];
+    std::size_t repeat = 1;
     if (p.repeatPrefix && c == p.repeatPrefix) {
       if (i + 1 >= n)
         return false;
-      repeat = UnChar(data[i++]);
-      if (repeat < 0 || repeat > 94)
+      const int count = UnChar(in[i++]);
+      if (count < 0 || count > 94)
         return false;
-      c = data[i++];
+      repeat = static_cast<std::size_t>(count);
+      c = in[i++];
     }
     std::uint8_t high = 0;
     if (p.eighthBitPrefix && c == p.eighthBitPrefix) {
       if (i >= n)
         return false;
       high = 0x80;
-      c = data[i++];
+      c = in[i++];
     }
     if (c == p.controlPrefix) {
       if (i >= n)
         return false;
-      c = data[i++];
+      c = in[i++];
       const std::uint8_t low = c & 0x7F;
       if ((low >= 0x40 && low <= 0x5F) || low == 0x3F)
         c = Ctl(c);
     }
-    out.insert(out.end(), static_cast<std::size_t>(repeat), static_cast<std::uint8_t>(c | high));
+    // Room for this run and for every input byte still to come.
+    if (w + repeat + (n - i) > out.size())
+      out.resize(w + repeat + (n - i));
+    std::memset(out.data() + w, c | high, repeat);
+    w += repeat;
   }
+  out.resize(w);
   return true;
 }
 

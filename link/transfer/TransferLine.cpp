@@ -44,11 +44,13 @@ void TransferLine::Progress(long byteCount) const {
     callbacks_.progress(protocol_, Direction::Receive, byteCount);
 }
 
-int TransferLine::WaitTurn(std::int64_t deadline) {
+int TransferLine::WaitTurn(std::int64_t deadline, bool justRead) {
   if (pos_ > 0 && pos_ == end_)
     pos_ = end_ = 0;
-  for (;;) {
-    if (end_ < buffer_.size()) {
+  for (;; justRead = false) {
+    if (justRead) {
+      // The caller's read found nothing: straight to the idle turn and the wait.
+    } else if (end_ < buffer_.size()) {
       const std::size_t got = port_.ReadBlock(buffer_.data() + end_, buffer_.size() - end_);
       if (got > 0) {
         end_ += got;
@@ -88,7 +90,7 @@ int TransferLine::Fill(int timeoutMs) {
     }
     return 0;
   }
-  return WaitTurn(DeadlineAfter(timeoutMs));
+  return WaitTurn(DeadlineAfter(timeoutMs), true);
 }
 
 int TransferLine::GetSlow(int timeoutMs) {

@@ -72,8 +72,9 @@ public:
 
 private:
   int GetSlow(int timeoutMs);
-  // One wait turn until the deadline: 0 when input was buffered, else negative.
-  int WaitTurn(std::int64_t deadline);
+  // Wait turns until the deadline: 0 when input was buffered, else negative. justRead
+  // skips the first read when the caller has just found the port empty.
+  int WaitTurn(std::int64_t deadline, bool justRead = false);
 
   CommPort &port_;
   const TransferCallbacks &callbacks_;
