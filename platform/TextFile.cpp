@@ -43,6 +43,14 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
   FileRead result;
   if (nativePath.isEmpty())
     return result;
+  if (nativePath.startsWith(QLatin1Char(':'))) { // built into the program
+    QFile resource(nativePath);
+    if (resource.open(QIODevice::ReadOnly)) {
+      result.status = FileRead::Status::Ok;
+      result.data = resource.read(maxBytes);
+    }
+    return result;
+  }
   const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) {

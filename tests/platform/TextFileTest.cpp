@@ -202,6 +202,8 @@ TEST(TextFile, CheckedReadTellsAMissingFileFromAnUnreadableOne) {
   EXPECT_EQ(platform::ReadFileChecked(tree.Path("none/f")).status,
             platform::FileRead::Status::Missing);
   EXPECT_EQ(platform::ReadFileChecked(tree.Path("d")).status, platform::FileRead::Status::Failed);
+  EXPECT_EQ(platform::ReadFileChecked(":/no/such/resource").status,
+            platform::FileRead::Status::Missing);
   testsupport::UnreadableFile unreadable(tree.Path("d/f"));
   ASSERT_TRUE(unreadable.IsActive());
   const platform::FileRead read = platform::ReadFileChecked(tree.Path("d/f"));
