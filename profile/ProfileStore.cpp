@@ -41,12 +41,14 @@ bool IsPrintableLatin1(char c) {
   return (byte >= 0x20 && byte < 0x7F) || byte >= 0xA0;
 }
 
-// Shows a problem with a file once in the program's life, however often the file is read.
-void ReportOnce(const QString &nativePath, const QString &text) {
+// Shows each kind of problem with a file once in the program's life, however often the
+// file is read.
+void ReportOnce(const QString &nativePath, ProfileRead problem, const QString &text) {
   static QSet<QString> reported;
-  if (reported.contains(nativePath))
+  const QString key = QString::number(static_cast<int>(problem)) + nativePath;
+  if (reported.contains(key))
     return;
-  reported.insert(nativePath);
+  reported.insert(key);
   platform::ShowMessage(text, QString::fromLatin1(platform::kDefaultCaption), platform::Buttons::Ok,
                         platform::Icon::Warning);
 }
@@ -192,9 +194,10 @@ bool UserProfile::LoadFrom(const QString &nativePath) {
     return false;
   case platform::FileRead::Status::Failed:
     loadResult_ = ProfileRead::Unreadable;
-    ReportOnce(nativePath, QStringLiteral("The user profile %1 could not be read (%2).\nIt is not "
-                                          "used, and it is not changed until it can be read.")
-                               .arg(nativePath, read.error));
+    ReportOnce(nativePath, ProfileRead::Unreadable,
+               QStringLiteral("The user profile %1 could not be read (%2).\nIt is not "
+                              "used, and it is not changed until it can be read.")
+                   .arg(nativePath, read.error));
     return false;
   case platform::FileRead::Status::Ok:
     break;
@@ -203,7 +206,7 @@ bool UserProfile::LoadFrom(const QString &nativePath) {
   if (const FieldLayout *damaged = FirstDamagedField(bytes_)) {
     Clear();
     loadResult_ = ProfileRead::Damaged;
-    ReportOnce(nativePath,
+    ReportOnce(nativePath, ProfileRead::Damaged,
                QStringLiteral("The user profile %1 is damaged: its %2 field is not text.\nNone of "
                               "its fields are used. Enter them again under Settings, System "
                               "Settings..., Shipper Info.")
