@@ -170,7 +170,7 @@ TEST_F(UserProfileTest, DamagedRecordsAreReportedOnceAndNotUsed) {
       {204, "NEW\x7fYORK", "City"},
       {17, "NABC\t123", "UserId"},
       {144, "M\xdcLLER & S\xd6HNE", nullptr},
-      {174, QByteArray("410 WATER\0\x01\x02junk", 18), nullptr},
+      {174, QByteArray("410 WATER\0\x01\x02junk", 16), nullptr},
   };
   int user = 0;
   for (const Case &c : cases) {
