@@ -41,6 +41,17 @@ bool IsPrintableLatin1(char c) {
   return (byte >= 0x20 && byte < 0x7F) || byte >= 0xA0;
 }
 
+// A field's name as words for the user: "ShipperNumber" becomes "shipper number".
+QString FieldWords(const char *name) {
+  QString words;
+  for (const char *c = name; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z' && c != name)
+      words += QLatin1Char(' ');
+    words += QChar::fromLatin1(*c).toLower();
+  }
+  return words;
+}
+
 // Shows each kind of problem with a file once in the program's life, however often the
 // file is read.
 void ReportOnce(const QString &nativePath, ProfileRead problem, const QString &text) {
@@ -207,10 +218,10 @@ bool UserProfile::LoadFrom(const QString &nativePath) {
     Clear();
     loadResult_ = ProfileRead::Damaged;
     ReportOnce(nativePath, ProfileRead::Damaged,
-               QStringLiteral("The user profile %1 is damaged: its %2 field is not text.\nNone of "
+               QStringLiteral("The user profile %1 is damaged: its %2 is not text.\nNone of "
                               "its fields are used. Enter them again under Settings, System "
                               "Settings..., Shipper Info.")
-                   .arg(nativePath, QString::fromLatin1(damaged->name)));
+                   .arg(nativePath, FieldWords(damaged->name)));
     return false;
   }
   loadResult_ = ProfileRead::Ok;

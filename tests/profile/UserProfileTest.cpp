@@ -164,11 +164,11 @@ TEST_F(UserProfileTest, DamagedRecordsAreReportedOnceAndNotUsed) {
        QByteArray("12\x01\x02\xfe"
                   "56",
                   7),
-       "ShipperNumber"},
-      {234, "GAX", "State"}, // fills its width: no NUL
-      {84, "DANA\nSMITH", "Attention"},
-      {204, "NEW\x7fYORK", "City"},
-      {17, "NABC\t123", "UserId"},
+       "shipper number"},
+      {234, "GAX", "state"}, // fills its width: no NUL
+      {84, "DANA\nSMITH", "attention"},
+      {204, "NEW\x7fYORK", "city"},
+      {17, "NABC\t123", "user id"},
       {144, "M\xdcLLER & S\xd6HNE", nullptr},
       {174, QByteArray("410 WATER\0\x01\x02junk", 16), nullptr},
   };
