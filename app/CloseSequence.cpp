@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
+#include "profile/SessionLock.h"
 
 #include <QSet>
 
@@ -30,12 +31,17 @@ int DeleteScratchFiles(const QString &userId) {
 }
 
 void ReleaseUserAtClose() {
-  if (profile::SignInCancelled())
+  // Files of an ID that another copy has signed in with are that copy's.
+  if (profile::SignInCancelled() || profile::SignedInElsewhere(profile::CurrentUserId()))
     return;
   profile::UserProfile record;
+  // A record that could not be read is never written back: that would wipe what it holds.
+  if (!record.WasRead())
+    return;
   record.SetInUse(0);
   record.Save();
-  DeleteScratchFiles(record.UserId());
+  if (!profile::SignedInElsewhere(record.UserId()))
+    DeleteScratchFiles(record.UserId());
 }
 
 } // namespace app

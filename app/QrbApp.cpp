@@ -9,6 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "profile/ProfileStore.h"
+#include "profile/SessionLock.h"
+#include "profile/ui/UserCreation.h"
 #include "profile/ui/UserIdDlg.h"
 
 #include <QApplication>
@@ -47,6 +49,7 @@ void CQrbApp::SetExitHangUp(std::function<void()> hangUp) {
 
 bool CQrbApp::InitInstance() {
   SetDialogColours();
+  profile::RemoveInterruptedSaves();
 
   frame_ = new (std::nothrow) CMainFrame();
   if (frame_ == nullptr)
@@ -77,6 +80,12 @@ bool CQrbApp::InitInstance() {
     return true;
   }
   if (signIn->UserDirectoryCount() > 1 && signIn->exec() != QDialog::Accepted) {
+    profile::SetSignInCancelled(true);
+    QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
+  } else if (signIn->UserDirectoryCount() == 1 &&
+             !profile::ui::TakeUserLock(profile::SignedInLock(), profile::CurrentUserId(),
+                                        frame_)) {
+    // The only user is signed in by another copy: this one ends and changes nothing.
     profile::SetSignInCancelled(true);
     QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
   }

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -200,6 +204,46 @@ bool PathExists(const QString &systemPath) {
 bool DirectoryExists(const QString &systemPath) {
   const QString path = ResolvePath(systemPath);
   return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock &&other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+ExclusiveFileLock &ExclusiveFileLock::operator=(ExclusiveFileLock &&other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ExclusiveFileLock::Result ExclusiveFileLock::Acquire(const QString &nativePath) {
+  Release();
+  if (nativePath.isEmpty())
+    return Result::Failed;
+  const int fd = ::open(QFile::encodeName(nativePath).constData(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return Result::Failed;
+  // Owned by the open file, not the process: a second open in this process is refused too.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    const bool busy = errno == EAGAIN || errno == EACCES;
+    ::close(fd);
+    return busy ? Result::Busy : Result::Failed;
+  }
+  fd_ = fd;
+  return Result::Held;
+}
+
+void ExclusiveFileLock::Release() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
 }
 
 QString CurrentDirectory() {

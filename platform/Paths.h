@@ -55,6 +55,33 @@ bool PathExists(const QString &systemPath);
 // True when the path names an existing directory.
 bool DirectoryExists(const QString &systemPath);
 
+// An exclusive lock on a file, which is created when missing (a link at the path is never
+// followed). It is held until Release or destruction, and the system drops it when the
+// process ends, however it ends, so a lock is never left behind by a crash. Two objects
+// never hold the same file, even in one process.
+class ExclusiveFileLock {
+public:
+  enum class Result {
+    Held,   // this object holds the lock
+    Busy,   // another holds it
+    Failed, // the file cannot be opened or the file system has no locks
+  };
+  ExclusiveFileLock() = default;
+  ~ExclusiveFileLock() { Release(); }
+  ExclusiveFileLock(ExclusiveFileLock &&other) noexcept;
+  ExclusiveFileLock &operator=(ExclusiveFileLock &&other) noexcept;
+  ExclusiveFileLock(const ExclusiveFileLock &) = delete;
+  ExclusiveFileLock &operator=(const ExclusiveFileLock &) = delete;
+
+  // Takes the lock of the file at nativePath, after releasing any lock this object held.
+  Result Acquire(const QString &nativePath);
+  void Release();
+  bool IsHeld() const { return fd_ >= 0; }
+
+private:
+  int fd_ = -1;
+};
+
 // The current directory (native).
 QString CurrentDirectory();
 // Changes the current directory; false (and unchanged) when it fails.

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -36,21 +39,64 @@ QList<QByteArray> SplitLines(const QByteArray &text, qsizetype maxLines) {
   return lines;
 }
 
-std::optional<QByteArray> ReadWholeFile(const QString &nativePath, qint64 maxBytes) {
-  QFile file(nativePath);
-  if (nativePath.isEmpty() || QFileInfo(nativePath).isDir() || !file.open(QIODevice::ReadOnly))
-    return std::nullopt;
+FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
+  FileRead result;
+  if (nativePath.isEmpty())
+    return result;
+  if (nativePath.startsWith(QLatin1Char(':'))) { // built into the program
+    QFile resource(nativePath);
+    if (resource.open(QIODevice::ReadOnly)) {
+      result.status = FileRead::Status::Ok;
+      result.data = resource.read(maxBytes);
+    }
+    return result;
+  }
+  const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      result.status = FileRead::Status::Failed;
+      result.error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return result;
+  }
+  struct stat info {};
+  const bool statted = ::fstat(fd, &info) == 0;
+  if (!statted || S_ISDIR(info.st_mode)) {
+    result.status = FileRead::Status::Failed;
+    result.error = QString::fromLocal8Bit(std::strerror(statted ? EISDIR : errno));
+    ::close(fd);
+    return result;
+  }
   // Read in chunks: the bound may be far above the file's size (and /proc reports none).
   QByteArray data;
+  char chunk[1 << 16];
   while (data.size() < maxBytes) {
-    const QByteArray chunk = file.read(std::min<qint64>(1 << 16, maxBytes - data.size()));
-    if (chunk.isEmpty())
+    const ssize_t got = ::read(fd, chunk,
+                               static_cast<size_t>(std::min<qint64>(
+                                   static_cast<qint64>(sizeof chunk), maxBytes - data.size())));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      result.status = FileRead::Status::Failed;
+      result.error = QString::fromLocal8Bit(std::strerror(errno));
+      ::close(fd);
+      return result;
+    }
+    if (got == 0)
       break;
-    data += chunk;
+    data.append(chunk, got);
   }
-  if (file.error() != QFileDevice::NoError)
+  ::close(fd);
+  result.status = FileRead::Status::Ok;
+  result.data = data;
+  return result;
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString &nativePath, qint64 maxBytes) {
+  FileRead read = ReadFileChecked(nativePath, maxBytes);
+  if (read.status != FileRead::Status::Ok)
     return std::nullopt;
-  return data;
+  return read.data;
 }
 
 std::optional<QList<QByteArray>> ReadTextLines(const QString &nativePath, qsizetype maxLines) {
@@ -69,28 +115,127 @@ QByteArray JoinCrLf(const QList<QByteArray> &lines) {
   return text;
 }
 
-bool WriteFileAtomically(const QString &nativePath, const QByteArray &data) {
-  if (nativePath.isEmpty() || QFileInfo(nativePath).isDir())
-    return false;
-  QSaveFile file(nativePath);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-    file.cancelWriting();
-    file.commit();
-    return false;
-  }
-  if (!file.commit())
-    return false;
-  // Make the rename itself durable.
-  const int dir = ::open(QFile::encodeName(QFileInfo(nativePath).absolutePath()).constData(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+namespace {
+
+// A save's temporary: ".<name>.save-<8 random letters and digits>", next to the file. The
+// writer holds a lock on it from creation to rename, which tells a running save from one
+// that was interrupted.
+constexpr char kTemporaryMark[] = ".save-";
+constexpr int kTemporaryRandomLength = 8;
+
+QString TemporaryName(const QString &fileName) {
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  QString name = QLatin1Char('.') + fileName + QLatin1String(kTemporaryMark);
+  for (int i = 0; i < kTemporaryRandomLength; ++i)
+    name += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))]);
+  return name;
+}
+
+// A lock over the whole file, owned by the open file (not the process), so it ends when
+// the writer's descriptor is closed or the writer dies. False when another holds one.
+bool LockWholeFile(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool WriteAll(int fd, const QByteArray &data) {
+  const char *next = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    next += written;
+    left -= written;
   }
   return true;
+}
+
+void SyncDirectory(const QByteArray &dir) {
+  const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString &nativePath, const QByteArray &data, FileAccess access) {
+  if (nativePath.isEmpty())
+    return false;
+  const QByteArray target = QFile::encodeName(nativePath);
+  // Look at the entry itself, never through a link.
+  struct stat existing {};
+  const bool exists = ::lstat(target.constData(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode))
+    return false;
+  const QFileInfo info(nativePath);
+  const QByteArray dir = QFile::encodeName(info.absolutePath());
+
+  int fd = -1;
+  QByteArray temporary;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = dir + '/' + QFile::encodeName(TemporaryName(info.fileName()));
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                access == FileAccess::Private ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST)
+      return false;
+  }
+  if (fd < 0)
+    return false;
+  LockWholeFile(fd, F_WRLCK); // where locks are not supported the save goes on without
+  bool ok = true;
+  if (access == FileAccess::Private)
+    ok = ::fchmod(fd, 0600) == 0; // exactly 0600 whatever the umask, before any byte
+  else if (exists && S_ISREG(existing.st_mode))
+    ::fchmod(fd, existing.st_mode & 0777);
+  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
+  // rename() replaces the entry at the path, a link included; the lock is held until then.
+  ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+  if (!ok)
+    ::unlink(temporary.constData());
+  ::close(fd);
+  if (ok)
+    SyncDirectory(dir); // make the rename itself durable
+  return ok;
+}
+
+bool IsSaveTemporary(const QString &fileName) {
+  const qsizetype mark = fileName.lastIndexOf(QLatin1String(kTemporaryMark));
+  if (!fileName.startsWith(QLatin1Char('.')) || mark < 2 ||
+      fileName.size() - mark - static_cast<qsizetype>(std::strlen(kTemporaryMark)) !=
+          kTemporaryRandomLength)
+    return false;
+  return std::all_of(fileName.end() - kTemporaryRandomLength, fileName.end(), [](QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+  });
+}
+
+int RemoveStaleSaveTemporaries(const QString &nativeDir) {
+  int removed = 0;
+  const QStringList names =
+      QDir(nativeDir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  for (const QString &name : names) {
+    if (!IsSaveTemporary(name))
+      continue;
+    const QByteArray path = QFile::encodeName(nativeDir + QLatin1Char('/') + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat info {};
+    // A lock that can be had means its writer is gone; a running save keeps its own.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockWholeFile(fd, F_RDLCK) &&
+        ::unlink(path.constData()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 bool AppendToFile(const QString &nativePath, const QByteArray &data) {

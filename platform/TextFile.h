@@ -2,7 +2,9 @@
 // Whole-file reads and writes. Readers strip whatever line end each line has (CR LF, LF or
 // none); writers write CR LF where the system does. Whole-file writes replace the file
 // atomically: a temporary file in the same directory is written, flushed to disk and
-// renamed over the old one, so a failed write leaves the previous file as it was.
+// renamed over the old one, so a failed write leaves the previous file as it was. The
+// rename replaces the directory entry itself: a symbolic link at the path is replaced by
+// the new file and its target is never written.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,14 +23,36 @@ QList<QByteArray> SplitLines(const QByteArray &text, qsizetype maxLines = -1);
 // Reads a whole file; nothing when it cannot be opened or read. maxBytes bounds the read.
 std::optional<QByteArray> ReadWholeFile(const QString &nativePath, qint64 maxBytes = 64 << 20);
 
+// A read that tells a missing file from one that exists but cannot be read.
+struct FileRead {
+  enum class Status { Ok, Missing, Failed };
+  Status status = Status::Missing;
+  QByteArray data; // what was read, when Ok
+  QString error;   // the system's reason, when Failed
+};
+FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes = 64 << 20);
+
 // Reads a text file's lines (see SplitLines); nothing when the file cannot be opened.
 std::optional<QList<QByteArray>> ReadTextLines(const QString &nativePath, qsizetype maxLines = -1);
 
 // Joins lines, each followed by CR LF.
 QByteArray JoinCrLf(const QList<QByteArray> &lines);
 
+// Who may read a file that is written.
+enum class FileAccess {
+  Shared,  // a new file gets the usual mode (umask); a replaced regular file keeps its mode
+  Private, // mode 0600 from the first byte on, whatever was there before
+};
+
 // Replaces the file's contents atomically; false (and the old file intact) on any failure.
-bool WriteFileAtomically(const QString &nativePath, const QByteArray &data);
+bool WriteFileAtomically(const QString &nativePath, const QByteArray &data,
+                         FileAccess access = FileAccess::Shared);
+
+// True when fileName is the name of a temporary file that WriteFileAtomically makes.
+bool IsSaveTemporary(const QString &fileName);
+// Removes the temporaries in nativeDir left by saves that never finished (their writer
+// has gone); a save still running elsewhere keeps its file. Returns how many were removed.
+int RemoveStaleSaveTemporaries(const QString &nativeDir);
 
 // Appends to a file, creating it; false when it cannot be opened or written.
 bool AppendToFile(const QString &nativePath, const QByteArray &data);

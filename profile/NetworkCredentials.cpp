@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,23 @@ CredentialsResult Failure(CredentialsStatus status, const QString &path) {
   result.status = status;
   result.message = FileText(status, path);
   return result;
+}
+
+// Creates the missing directories of dir, each 0700; directories that exist keep their mode.
+bool MakePrivateDirectories(const QString &dir) {
+  QStringList missing;
+  QString existing = QDir::cleanPath(dir);
+  while (!QFileInfo(existing).isDir()) {
+    missing.prepend(existing);
+    const QString parent = QFileInfo(existing).path();
+    if (parent == existing)
+      return false;
+    existing = parent;
+  }
+  for (const QString &path : missing)
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+      return false;
+  return QFileInfo(dir).isDir();
 }
 
 } // namespace
@@ -108,18 +127,12 @@ bool SaveNetworkCredentials(const NetworkCredentials &credentials, QString *erro
     return fail(QStringLiteral("The network user must be 1 to 8 and the password 1 to 6 letters "
                                "or digits."));
   const QString dir = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(dir))
+  if (!MakePrivateDirectories(dir))
     return fail(QStringLiteral("%1 cannot be created.").arg(dir));
-  ::chmod(QFile::encodeName(dir).constData(), 0700);
-  // The temporary file is private from its creation on, so the secret is never exposed.
-  const mode_t previousMask = ::umask(077);
   const QByteArray text =
       "user=" + credentials.user.toUtf8() + "\npassword=" + credentials.password.toUtf8() + "\n";
-  const bool written = platform::WriteFileAtomically(path, text);
-  ::umask(previousMask);
-  if (!written)
+  if (!platform::WriteFileAtomically(path, text, platform::FileAccess::Private))
     return fail(QStringLiteral("%1 cannot be written.").arg(path));
-  ::chmod(QFile::encodeName(path).constData(), 0600);
   return true;
 }
 

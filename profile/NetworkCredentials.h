@@ -33,7 +33,9 @@ QString NetworkCredentialsPath();
 // Reads the credentials; refuses a file that group or others can access.
 CredentialsResult LoadNetworkCredentials();
 
-// Replaces the file (mode 0600, its directory 0700); false with *error set on failure.
+// Replaces the file (mode 0600 from its first byte; a link at the path is replaced, never
+// followed). Missing directories are made 0700; existing ones keep their mode. False with
+// *error set on failure.
 bool SaveNetworkCredentials(const NetworkCredentials &credentials, QString *error = nullptr);
 
 // True when text is 1 to maxLength ASCII letters or digits.

@@ -1,8 +1,13 @@
 #include "profile/ProfileStore.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "profile/NetworkCredentials.h"
 #include "qrb/BuildSettings.h"
+
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +33,35 @@ bool IsAsciiAlnum(char c) {
 
 const FieldLayout &LayoutOf(ProfileField field) {
   return ProfileLayout()[static_cast<std::size_t>(field)];
+}
+
+// Printable ASCII and the printable upper half of Latin-1, which the boxes may store.
+bool IsPrintableLatin1(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x20 && byte < 0x7F) || byte >= 0xA0;
+}
+
+// A field's name as words for the user: "ShipperNumber" becomes "shipper number".
+QString FieldWords(const char *name) {
+  QString words;
+  for (const char *c = name; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z' && c != name)
+      words += QLatin1Char(' ');
+    words += QChar::fromLatin1(*c).toLower();
+  }
+  return words;
+}
+
+// Shows each kind of problem with a file once in the program's life, however often the
+// file is read.
+void ReportOnce(const QString &nativePath, ProfileRead problem, const QString &text) {
+  static QSet<QString> reported;
+  const QString key = QString::number(static_cast<int>(problem)) + nativePath;
+  if (reported.contains(key))
+    return;
+  reported.insert(key);
+  platform::ShowMessage(text, QString::fromLatin1(platform::kDefaultCaption), platform::Buttons::Ok,
+                        platform::Icon::Warning);
 }
 
 } // namespace
@@ -100,6 +134,17 @@ bool UserDirectoryExists(const QString &id) {
   return IsValidUserId(id) && platform::DirectoryExists(QStringLiteral("DAT\\") + id);
 }
 
+int RemoveInterruptedSaves() {
+  int removed =
+      platform::RemoveStaleSaveTemporaries(QFileInfo(NetworkCredentialsPath()).absolutePath());
+  for (const QString &id : UserDirectories()) {
+    const QString userDir = QStringLiteral("DAT\\") + id;
+    for (const QString &dir : {userDir, userDir + QStringLiteral("\\TMP")})
+      removed += platform::RemoveStaleSaveTemporaries(platform::ResolvePath(dir));
+  }
+  return removed;
+}
+
 QStringList UserDirectories() {
   QStringList ids;
   for (const platform::DirEntry &entry :
@@ -146,16 +191,51 @@ bool UserProfile::Save() const {
   return SaveTo(UserNativePath(QStringLiteral("sys.dat")));
 }
 
+const FieldLayout *FirstDamagedField(const std::array<char, kUserProfileSize> &record) {
+  for (const FieldLayout &layout : ProfileLayout()) {
+    const char *start = record.data() + layout.offset;
+    const char *end = std::find(start, start + layout.width, '\0');
+    if (end == start + layout.width || !std::all_of(start, end, IsPrintableLatin1))
+      return &layout;
+  }
+  return nullptr;
+}
+
 bool UserProfile::LoadFrom(const QString &nativePath) {
   Clear();
-  const std::optional<QByteArray> data = platform::ReadWholeFile(nativePath, kUserProfileSize);
-  if (!data)
+  const platform::FileRead read = platform::ReadFileChecked(nativePath, kUserProfileSize);
+  switch (read.status) {
+  case platform::FileRead::Status::Missing:
+    loadResult_ = ProfileRead::Missing;
     return false;
-  std::memcpy(bytes_.data(), data->constData(), static_cast<std::size_t>(data->size()));
+  case platform::FileRead::Status::Failed:
+    loadResult_ = ProfileRead::Unreadable;
+    ReportOnce(nativePath, ProfileRead::Unreadable,
+               QStringLiteral("The user profile %1 could not be read (%2).\nIt is not "
+                              "used, and it is not changed until it can be read.")
+                   .arg(nativePath, read.error));
+    return false;
+  case platform::FileRead::Status::Ok:
+    break;
+  }
+  std::memcpy(bytes_.data(), read.data.constData(), static_cast<std::size_t>(read.data.size()));
+  if (const FieldLayout *damaged = FirstDamagedField(bytes_)) {
+    Clear();
+    loadResult_ = ProfileRead::Damaged;
+    ReportOnce(nativePath, ProfileRead::Damaged,
+               QStringLiteral("The user profile %1 is damaged: its %2 is not text.\nNone of "
+                              "its fields are used. Enter them again under Settings, System "
+                              "Settings..., Shipper Info.")
+                   .arg(nativePath, FieldWords(damaged->name)));
+    return false;
+  }
+  loadResult_ = ProfileRead::Ok;
   return true;
 }
 
 bool UserProfile::SaveTo(const QString &nativePath) const {
+  if (loadResult_ == ProfileRead::Unreadable)
+    return false;
   return platform::WriteFileAtomically(nativePath, QByteArray(bytes_.data(), kUserProfileSize));
 }
 

@@ -62,6 +62,11 @@ bool UserDirectoryExists(const QString &id);
 // IDs, upper-cased, without duplicates, in name order.
 QStringList UserDirectories();
 
+// Removes what saves that never finished (the program was killed or the machine stopped)
+// left in the user directories, their scratch directories and the network log-on's
+// directory. Saves still running in another copy keep theirs. Returns how many were removed.
+int RemoveInterruptedSaves();
+
 // ---- sys.dat ---------------------------------------------------------------------------
 
 inline constexpr int kUserProfileSize = 248;
@@ -90,6 +95,20 @@ struct FieldLayout {
 // Layout of every text field, in record order (InUse is the 16-bit word at offset 0).
 const std::array<FieldLayout, 12> &ProfileLayout();
 
+// How the last load of a record went.
+enum class ProfileRead {
+  Ok,         // the file was read and every text field is sound
+  Missing,    // there is no file (a new user): the record is all zeros
+  Unreadable, // the file is there but could not be read: the record is all zeros
+  Damaged,    // a text field is not printable or not NUL-terminated: the record is all zeros
+};
+
+// The first text field of a raw record that is not printable Latin-1 text NUL-terminated
+// within its width; null when all are sound. Bytes after a field's NUL are padding.
+const FieldLayout *FirstDamagedField(const std::array<char, 248> &record);
+
+// A record that could not be read, or is damaged, is reported once per file through a
+// message box naming the file. Its fields are never used: the record stays all zeros.
 class UserProfile {
 public:
   // Zero-fills the record and loads that of CurrentUserId.
@@ -98,13 +117,22 @@ public:
   // Zero-fills the record only.
   explicit UserProfile(NoLoad);
 
-  // Zero-fills, then reads "dat\<id>\sys.dat"; false (record all zeros) when it cannot be read.
+  // Zero-fills, then reads "dat\<id>\sys.dat"; false (record all zeros) unless it was read
+  // and is sound.
   bool Load();
-  // Replaces "dat\<id>\sys.dat" with the 248 bytes; false when it cannot be written.
+  // Replaces "dat\<id>\sys.dat" with the 248 bytes; false when it cannot be written. A record
+  // whose file could not be read is never written: what the file holds is not known.
   bool Save() const;
   // Same, for an explicit native file (the installer writes elsewhere than DAT of the cwd).
   bool LoadFrom(const QString &nativePath);
   bool SaveTo(const QString &nativePath) const;
+
+  ProfileRead LoadResult() const { return loadResult_; }
+  // True when the record is what its file holds (or there was none): only such a record
+  // may be written back without the user having entered its fields.
+  bool WasRead() const {
+    return loadResult_ == ProfileRead::Ok || loadResult_ == ProfileRead::Missing;
+  }
 
   // 1 while a signed-in copy of the program uses this ID.
   std::uint16_t InUse() const;
@@ -128,6 +156,7 @@ public:
 
 private:
   std::array<char, kUserProfileSize> bytes_{};
+  ProfileRead loadResult_ = ProfileRead::Missing;
 };
 
 // ---- log.fil ---------------------------------------------------------------------------

@@ -1,31 +1,66 @@
 #!/usr/bin/env bash
-# Builds the programs, starts the demo host (qrb-hostsim) on loopback, prepares a demo
-# installation with a signed-in demo user whose COM1 is that host, and starts Velantra
-# there. The host stops when Velantra exits.
+# Builds the programs, starts the demo host (qrb-hostsim) on loopback, prepares a fresh demo
+# installation with one demo user whose COM1 is that host, and starts Velantra there. The
+# host stops when Velantra exits.
 #
-#   QRB_DEMO_DIR     the demo installation (default ~/.local/share/velantra-demo)
+#   QRB_DEMO_DIR     the demo installation (default ~/.local/share/velantra-demo); it is
+#                    made anew on every run, so only a directory this script made is used
 #   QRB_TIME_SCALE   speeds up every delay and time-out (default 0.25 for the demo)
 #   QRB_DEMO_BUILD   build directory (default build/release)
+#
+# With --prepare-only it makes the fresh installation and stops (no build, host or window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+prepare_only=
+[ "${1:-}" = --prepare-only ] && prepare_only=1
 
-bash scripts/install-deps.sh
-build=${QRB_DEMO_BUILD:-build/release}
-case $build in /*) ;; *) build=$root/$build ;; esac
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target qrb qrb-hostsim
-qrb=$build/app/qrb
-hostsim=$build/hostsim/qrb-hostsim
+if [ -z "$prepare_only" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+  [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "The Velantra demo needs a desktop: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2
+  echo "Run it from a desktop session, or under Xvfb (see README.md, Demo)." >&2
+  exit 1
+fi
 
 demo=${QRB_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/velantra-demo}
-user=NDEMO
+case $demo in /*) ;; *) demo=$root/$demo ;; esac
+demo=${demo%/}
+marker=$demo/.velantra-demo
+# Earlier runs made DAT/NDEMO instead of the marker.
+if [ -e "$demo" ] && [ ! -e "$marker" ] && [ ! -d "$demo/DAT/NDEMO" ] &&
+  [ -n "$(ls -A "$demo" 2>/dev/null)" ]; then
+  echo "$demo exists and was not made by this script; set QRB_DEMO_DIR to another directory." >&2
+  exit 1
+fi
+# One demo at a time: the next run replaces the installation the running one uses.
+mkdir -p "$(dirname "$demo")"
+exec 9>"$demo.lock"
+if ! flock -n 9; then
+  echo "A Velantra demo is already running from $demo; close it first." >&2
+  exit 1
+fi
+
+if [ -z "$prepare_only" ]; then
+  bash scripts/install-deps.sh
+  build=${QRB_DEMO_BUILD:-build/release}
+  case $build in /*) ;; *) build=$root/$build ;; esac
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target qrb qrb-hostsim
+  qrb=$build/app/qrb
+  hostsim=$build/hostsim/qrb-hostsim
+fi
+
+user=NDEMO01
 shipper=4X2Y87
 export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.25}
 
-# A fresh user directory each time: the demo always starts from the same state.
-rm -rf "$demo/DAT/$user"
+# A fresh installation each time: users added in an earlier run are gone, so the demo
+# always starts with its one user and no sign-in.
+rm -rf "$demo"
 mkdir -p "$demo/DAT/$user/TMP"
+: >"$marker"
+# The demo's own network log-on file (none): the desktop user's is never read or written.
+export QRB_NETWORK_LOGON=$demo/network-logon
 
 # sys.dat: the 248-byte profile record, zero-filled, texts at their offsets.
 put() { # offset text
@@ -49,6 +84,7 @@ put 237 10038
 # initialisation, line speed, and ZMODEM for replies that come as a file.
 printf '%s\r\n' 18005551212 18005553434 P ZORERI 0 'ATE0V1L0Y1&D2&C1' 9600 4 \
   >"$demo/DAT/$user/log.fil"
+[ -n "$prepare_only" ] && exit 0
 
 # Start the host on a free loopback port; stop it whatever way this script ends.
 port_file=$demo/hostsim.port

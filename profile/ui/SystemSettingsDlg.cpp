@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
+#include "profile/SessionLock.h"
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/ShipperInfoDlg.h"
 #include "profile/ui/UserCreation.h"
@@ -132,6 +133,13 @@ bool CSystemSettingsDlg::CheckTypedUserId() {
   return false;
 }
 
+bool CSystemSettingsDlg::LockTypedUser() {
+  if (SameUserId(SignedInLock().UserId(), typedId_) || TakeUserLock(typedLock_, typedId_, this))
+    return true;
+  platform::ui::FocusControl(this, kCtlSettingsUserId);
+  return false;
+}
+
 void CSystemSettingsDlg::accept() {
   TakeBoxTexts();
   if (!CheckTypedUserId())
@@ -141,12 +149,16 @@ void CSystemSettingsDlg::accept() {
     platform::ui::FocusControl(this, kCtlSettingsUserId);
     return;
   }
-  // Switching to an ID that another copy has signed in with is the user's call.
-  if (!SameUserId(typedId_, CurrentUserId())) {
-    const QString previous = CurrentUserId();
+  // The list makes a chosen ID current at once; the ID being left is still the opening one.
+  const bool switching = !SameUserId(typedId_, openingId_);
+  if (switching && UserDirectoryExists(typedId_)) {
+    if (!LockTypedUser())
+      return;
+    // Switching to an ID flagged as in use is the user's call.
+    const QString shown = CurrentUserId();
     SetCurrentUserId(typedId_);
     const bool inUse = UserProfile().InUse() == 1;
-    SetCurrentUserId(previous);
+    SetCurrentUserId(shown);
     if (inUse &&
         platform::ShowMessage(QString::fromLatin1(kSwitchInUseText),
                               QString::fromLatin1(kInUseCaption), platform::Buttons::OkCancel,
@@ -156,14 +168,20 @@ void CSystemSettingsDlg::accept() {
     }
   }
   {
-    UserProfile previous;
-    if (SameUserId(CurrentUserId(), openingId_) && previous.InUse() != 0)
-      openingInUseCleared_ = true;
-    previous.SetInUse(0);
-    previous.Save();
+    SetCurrentUserId(openingId_);
+    UserProfile opening;
+    // A record that could not be read is not written back.
+    if (opening.WasRead()) {
+      if (opening.InUse() != 0)
+        openingInUseCleared_ = true;
+      opening.SetInUse(0);
+      opening.Save();
+    }
   }
   SetCurrentUserId(typedId_);
   if (!SwitchUser(this))
+    return;
+  if (switching && !LockTypedUser()) // a new ID has its directory only now
     return;
   KeepAlnum(shipper_);
   platform::ui::SetControlText(this, kCtlSettingsShipper, shipper_);
@@ -175,10 +193,13 @@ void CSystemSettingsDlg::accept() {
   UserProfile chosen;
   chosen.SetShipperNumber(shipper_);
   chosen.Save();
+  if (typedLock_.IsHeld())
+    SignedInLock() = std::move(typedLock_); // the opening ID's lock goes
   QDialog::accept();
 }
 
 void CSystemSettingsDlg::reject() {
+  typedLock_.Release();
   SetCurrentUserId(openingId_);
   if (openingInUseCleared_) {
     // Still signed in with the opening ID: its flag goes back.

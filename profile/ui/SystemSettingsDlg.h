@@ -1,6 +1,10 @@
 #pragma once
 // System Settings (dialog 1810): switch to or add a user ID and set its shipper number.
 // The list follows CurrentUserId while the dialog is open; Cancel restores the opening ID.
+// OK leaves the opening ID: its InUse is cleared and its lock passes to the typed ID, which
+// is refused while another copy is signed in with it.
+#include "profile/SessionLock.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -44,10 +48,12 @@ private:
   void TakeBoxTexts();
   void UpdateBoxes();
   bool CheckTypedUserId();
+  bool LockTypedUser();
   QString typedId_;
   QString shipper_;
   QString openingId_;
   bool openingInUseCleared_ = false; // OK cleared the opening ID's flag, then stayed open
+  profile::SessionLock typedLock_;   // the typed ID's lock until OK has switched to it
   bool initialised_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
+#include "profile/SessionLock.h"
 #include "profile/ui/CommSettingsDlg.h"
 
 #include <new>
@@ -46,6 +47,14 @@ bool SwitchUser(QWidget *parent) {
   if (answer != platform::Answer::Ok)
     return false;
   return CreateCurrentUser(parent);
+}
+
+bool TakeUserLock(SessionLock &lock, const QString &id, QWidget *parent) {
+  if (lock.Acquire(id) != SessionLockResult::SignedInElsewhere)
+    return true;
+  platform::ShowMessage(SignedInElsewhereText(id), QString::fromLatin1(kInUseCaption),
+                        platform::Buttons::Ok, platform::Icon::Warning, parent);
+  return false;
 }
 
 const char *ShipperLengthProblem(const QString &cleaned) {

@@ -5,6 +5,10 @@
 
 class QWidget;
 
+namespace profile {
+class SessionLock;
+}
+
 namespace profile::ui {
 
 inline constexpr const char *kUnknownUserIdText =
@@ -30,6 +34,10 @@ bool CreateCurrentUser(QWidget *parent);
 // When DAT\<CurrentUserId> is missing, asks whether to add it and creates it. False when
 // the user declines, or the ID could not be created.
 bool SwitchUser(QWidget *parent);
+
+// Takes id's lock into lock. False, after telling the user, when another copy is signed in
+// with id; true when the lock is held, and also where locks cannot be had at all.
+bool TakeUserLock(SessionLock &lock, const QString &id, QWidget *parent);
 
 // Shipper number length after cleaning: the message to show, or null when 6 to 10.
 const char *ShipperLengthProblem(const QString &cleaned);

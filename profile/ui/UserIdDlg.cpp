@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
+#include "profile/SessionLock.h"
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/UserCreation.h"
 #include "profile/ui/UserIdBox.h"
@@ -111,6 +112,12 @@ void CUserIdDlg::accept() {
     platform::ui::FocusControl(this, kCtlUserId);
     return;
   }
+  // Another copy signed in with this ID owns its files: nothing of it is touched.
+  const bool exists = platform::DirectoryExists(QStringLiteral("DAT\\") + typed);
+  if (exists && !TakeUserLock(SignedInLock(), typed, this)) {
+    platform::ui::FocusControl(this, kCtlUserId);
+    return;
+  }
   if (profile.InUse() == 1 &&
       platform::ShowMessage(QString::fromLatin1(kInUseText), QString::fromLatin1(kInUseCaption),
                             platform::Buttons::OkCancel, platform::Icon::Warning,
@@ -118,12 +125,12 @@ void CUserIdDlg::accept() {
     platform::ui::FocusControl(this, kCtlUserId);
     return;
   }
-  if (!platform::DirectoryExists(QStringLiteral("DAT\\") + typed)) {
+  if (!exists) {
     if (platform::ShowMessage(
             QString::fromLatin1(kUnknownUserIdText), QString::fromLatin1(kUnknownUserIdCaption),
             platform::Buttons::OkCancel, platform::Icon::Question, this) != platform::Answer::Ok)
       return;
-    if (!CreateCurrentUser(this))
+    if (!CreateCurrentUser(this) || !TakeUserLock(SignedInLock(), typed, this))
       return;
   }
   profile.SetInUse(1);

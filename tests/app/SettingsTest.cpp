@@ -1,11 +1,13 @@
 #include "AppFixture.h"
 #include "profile/NetworkCredentials.h"
+#include "profile/SessionLock.h"
 #include "profile/ui/CommSettingsDlg.h"
 #include "profile/ui/NetworkLogonDlg.h"
 #include "profile/ui/ShipperInfoDlg.h"
 #include "profile/ui/SystemSettingsDlg.h"
 #include "profile/ui/UserCreation.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 
 namespace {
@@ -21,7 +23,122 @@ protected:
     MakeUser("NBBB222", "222222");
     profile::SetCurrentUserId("NAAA111");
   }
+  void TearDown() override {
+    profile::SignedInLock().Release();
+    AppFixture::TearDown();
+  }
 };
+
+// Ways a user moves from the opening ID to another before pressing OK. Each makes the
+// other ID current at once, as the list and leaving the box do.
+enum class MoveTo { ListByKey, ListByMouse, TypedThenTab, TypedThenClick };
+
+void ChooseSecondUser(QDialog *shown, MoveTo how) {
+  auto *box = shown->findChild<QComboBox *>("c1520");
+  QWidget *shipper = shown->findChild<QWidget *>("c1380");
+  QApplication::setActiveWindow(shown);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  box->lineEdit()->setFocus(Qt::OtherFocusReason);
+  switch (how) {
+  case MoveTo::ListByKey:
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    break;
+  case MoveTo::ListByMouse: {
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect item = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    break;
+  }
+  case MoveTo::TypedThenTab:
+    Type(shown, 1520, "nbbb222");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+    break;
+  case MoveTo::TypedThenClick:
+    Type(shown, 1520, "nbbb222");
+    QTest::mouseClick(shipper, Qt::LeftButton);
+    break;
+  }
+  EXPECT_EQ(box->currentText(), "NBBB222");
+  EXPECT_EQ(profile::CurrentUserId(), "NBBB222");
+  EXPECT_TRUE(FocusIn(static_cast<QDialog *>(shown),
+                      how == MoveTo::ListByKey || how == MoveTo::ListByMouse ? 1520 : 1380));
+}
+
+// However the other ID became current, OK leaves the opening ID: its flag is cleared, and
+// the other ID's flag (another copy's claim) is warned about and left as it was.
+TEST_F(SystemSettingsTest, OkClearsTheOpeningIdsFlagHoweverTheOtherIdWasChosen) {
+  for (const MoveTo how :
+       {MoveTo::ListByKey, MoveTo::ListByMouse, MoveTo::TypedThenTab, MoveTo::TypedThenClick}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    MakeUser("NAAA111", "111111", 1, "NAAA111");
+    MakeUser("NBBB222", "222222", 1, "NBBB222");
+    profile::SetCurrentUserId("NAAA111");
+    boxes.Clear();
+    CSystemSettingsDlg dialog;
+    const int result = RunDialog(dialog, [&](QDialog *shown) {
+      ChooseSecondUser(shown, how);
+      QTest::keyClick(shown->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(boxes.Texts(), QStringList{Text(profile::ui::kSwitchInUseText)});
+    EXPECT_EQ(profile::CurrentUserId(), "NBBB222");
+    EXPECT_EQ(Record("NAAA111").InUse(), 0);
+    EXPECT_EQ(Record("NBBB222").InUse(), 1);
+    EXPECT_EQ(Record("NBBB222").ShipperNumber(), "222222");
+  }
+}
+
+// Cancel on the warning, or Cancel of the dialog, leaves both flags as they were.
+TEST_F(SystemSettingsTest, CancelAfterChoosingFromTheListChangesNoFlag) {
+  MakeUser("NBBB222", "222222", 1, "NBBB222");
+  boxes.Queue(platform::Answer::Cancel);
+  CSystemSettingsDlg dialog;
+  RunDialog(dialog, [&](QDialog *shown) {
+    ChooseSecondUser(shown, MoveTo::ListByKey);
+    Click(shown, 1);
+    EXPECT_TRUE(FocusIn(shown, 1520));
+  });
+  EXPECT_EQ(boxes.Texts(), QStringList{Text(profile::ui::kSwitchInUseText)});
+  EXPECT_EQ(profile::CurrentUserId(), "NAAA111");
+  EXPECT_EQ(Record("NAAA111").InUse(), 1);
+  EXPECT_EQ(Record("NBBB222").InUse(), 1);
+}
+
+// An ID that another copy is signed in with cannot be switched to; the lock of the ID that
+// was switched to is this copy's afterwards.
+TEST_F(SystemSettingsTest, AnIdSignedInByAnotherCopyIsRefused) {
+  ASSERT_EQ(profile::SignedInLock().Acquire("NAAA111"), profile::SessionLockResult::Held);
+  profile::SessionLock otherCopy;
+  ASSERT_EQ(otherCopy.Acquire("NBBB222"), profile::SessionLockResult::Held);
+  const QByteArray opening = tree.ReadFile("DAT/NAAA111/sys.dat");
+  const QByteArray other = tree.ReadFile("DAT/NBBB222/sys.dat");
+  CSystemSettingsDlg dialog;
+  bool stayedOpen = false;
+  RunDialog(dialog, [&](QDialog *shown) {
+    ChooseSecondUser(shown, MoveTo::TypedThenTab);
+    Click(shown, 1);
+    stayedOpen = shown->isVisible();
+    EXPECT_TRUE(FocusIn(shown, 1520));
+  });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(boxes.Texts(), QStringList{profile::SignedInElsewhereText("NBBB222")});
+  EXPECT_EQ(tree.ReadFile("DAT/NAAA111/sys.dat"), opening);
+  EXPECT_EQ(tree.ReadFile("DAT/NBBB222/sys.dat"), other);
+  EXPECT_EQ(profile::SignedInLock().UserId(), "NAAA111");
+
+  otherCopy.Release();
+  CSystemSettingsDlg again;
+  EXPECT_EQ(RunDialog(again,
+                      [&](QDialog *shown) {
+                        ChooseSecondUser(shown, MoveTo::ListByKey);
+                        Click(shown, 1);
+                      }),
+            QDialog::Accepted);
+  EXPECT_EQ(profile::SignedInLock().UserId(), "NBBB222");
+  EXPECT_EQ(otherCopy.Acquire("NAAA111"), profile::SessionLockResult::Held); // let go
+}
 
 TEST_F(SystemSettingsTest, SwitchingClearsTheOldFlagAndReplacesTheNewShipperNumber) {
   CSystemSettingsDlg dialog;

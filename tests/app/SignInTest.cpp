@@ -1,8 +1,15 @@
 #include "AppFixture.h"
+#include "app/CloseSequence.h"
+#include "app/QrbApp.h"
+#include "profile/SessionLock.h"
 #include "profile/ui/UserCreation.h"
 #include "profile/ui/UserIdDlg.h"
+#include "tests/support/UnreadableFile.h"
 
 #include <QDir>
+#include <QDirIterator>
+
+#include <optional>
 
 namespace {
 
@@ -21,6 +28,10 @@ protected:
     AppFixture::SetUp();
     MakeUser("NAAA111", "111111");
     MakeUser("NBBB222", "222222");
+  }
+  void TearDown() override {
+    profile::SignedInLock().Release();
+    AppFixture::TearDown();
   }
   // Runs the dialog; step types and presses, then the dialog is left by Cancel if still open.
   int RunSignIn(const std::function<void(QDialog *)> &step) {
@@ -207,6 +218,137 @@ TEST_F(SignInTest, ConstructionCountsUsersAndTakesTheOnlyOne) {
   EXPECT_EQ(dialog.UserDirectoryCount(), 1);
   EXPECT_EQ(profile::CurrentUserId(), "NAAA111");
   EXPECT_EQ(dialog.ShipperNumberText(), "111111");
+}
+
+// Another copy signed in with the chosen ID: said at once, no override as for a flag that a
+// crash may have left, the dialog stays open and nothing of that ID changes.
+TEST_F(SignInTest, AnIdSignedInByAnotherCopyIsRefusedAndLeftAlone) {
+  MakeUser("NAAA111", "111111", 1, "NAAA111");
+  profile::SessionLock otherCopy;
+  ASSERT_EQ(otherCopy.Acquire("NAAA111"), profile::SessionLockResult::Held);
+  const QByteArray record = tree.ReadFile("DAT/NAAA111/sys.dat");
+  bool stayedOpen = false;
+  bool focusRight = false;
+  const int result = RunSignIn([&](QDialog *dialog) {
+    Type(dialog, 1520, "naaa111");
+    Type(dialog, 750, "999999");
+    Click(dialog, 1);
+    stayedOpen = dialog->isVisible();
+    focusRight = FocusIn(dialog, 1520);
+    Type(dialog, 1520, "NBBB222");
+    Click(dialog, 1);
+  });
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(focusRight);
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_EQ(boxes.Texts(), QStringList{profile::SignedInElsewhereText("NAAA111")});
+  EXPECT_EQ(tree.ReadFile("DAT/NAAA111/sys.dat"), record);
+  EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NAAA111/log.fil")));
+  EXPECT_EQ(profile::SignedInLock().UserId(), "NBBB222");
+  EXPECT_EQ(Record("NBBB222").InUse(), 1);
+}
+
+// Every file under the tree with its bytes.
+QMap<QString, QByteArray> FilesUnder(const QString &root) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    files.insert(file.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+  }
+  return files;
+}
+
+// With one user directory no sign-in is asked; a second copy for that user says so and
+// ends, and neither its start nor its close touches the first copy's files.
+TEST_F(SignInTest, ASecondCopyForTheOnlyUserSaysSoAndTouchesNothing) {
+  QDir(tree.Path("DAT/NBBB222")).removeRecursively();
+  MakeUser("NAAA111", "111111", 0, "NAAA111");
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/TMP/PTSRESP.TXT", "the first copy's replies"));
+  profile::SessionLock firstCopy;
+  ASSERT_EQ(firstCopy.Acquire("NAAA111"), profile::SessionLockResult::Held);
+  const auto before = FilesUnder(tree.Path("DAT"));
+
+  bool closed = false;
+  {
+    app::CQrbApp program;
+    QObject::connect(&program, &app::CQrbApp::MainWindowClosed, [&] { closed = true; });
+    program.SetExitHangUp({});
+    ASSERT_TRUE(program.InitInstance());
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+  }
+  EXPECT_EQ(boxes.Texts(), QStringList{profile::SignedInElsewhereText("NAAA111")});
+  EXPECT_EQ(boxes.Shown().value(0).icon, platform::Icon::Warning);
+  EXPECT_FALSE(profile::SignedInLock().IsHeld());
+  EXPECT_EQ(FilesUnder(tree.Path("DAT")), before);
+
+  // Once the first copy has ended, the next start is signed in as usual.
+  firstCopy.Release();
+  profile::SetSignInCancelled(false);
+  boxes.Clear();
+  app::CQrbApp program;
+  ASSERT_TRUE(program.InitInstance());
+  EXPECT_TRUE(boxes.Shown().isEmpty());
+  EXPECT_FALSE(profile::SignInCancelled());
+  EXPECT_EQ(profile::SignedInLock().UserId(), "NAAA111");
+}
+
+// What saves that were killed part-way left is removed at start, in every user directory,
+// its scratch directory and the log-on file's directory; a save still running keeps its.
+TEST_F(SignInTest, StartRemovesWhatInterruptedSavesLeft) {
+  const QStringList left{"DAT/NAAA111/.sys.dat.save-k1ll3d00", "DAT/NBBB222/.log.fil.save-0a1b2c3d",
+                         "DAT/NBBB222/TMP/.PTSRESP.TXT.save-zz99zz99",
+                         "private/.network-logon.save-abcdefgh"};
+  for (const QString &file : left)
+    ASSERT_TRUE(tree.WriteFile(file, "partial"));
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/.sys.dat.save-runn1ng0", "partial"));
+  platform::ExclusiveFileLock runningSave;
+  ASSERT_EQ(runningSave.Acquire(tree.Path("DAT/NAAA111/.sys.dat.save-runn1ng0")),
+            platform::ExclusiveFileLock::Result::Held);
+  testsupport::ModalDriver driver;
+  driver.Then("d1800", [](QDialog *dialog) { Click(dialog, 2); });
+  app::CQrbApp program;
+  program.SetExitHangUp({});
+  ASSERT_TRUE(program.InitInstance());
+  for (const QString &file : left)
+    EXPECT_FALSE(QFileInfo::exists(tree.Path(file))) << file.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(tree.Path("DAT/NAAA111/.sys.dat.save-runn1ng0")));
+}
+
+// A record that could not be read, or is damaged, is not written back at close (it would
+// become the empty record with InUse 0) and is said once; a sound one is released.
+TEST_F(SignInTest, CloseWritesBackOnlyARecordItCouldRead) {
+  QByteArray stored(248, '\0');
+  stored[0] = 1;
+  stored.replace(17, 7, "NAAA111");
+  stored.replace(73, 6, "111111");
+  stored.replace(174, 16, "410 WATER STREET");
+  QByteArray damaged = stored;
+  damaged.replace(73, 6, "11\x01\x02\x03\x04");
+  profile::SetCurrentUserId("NAAA111");
+  for (const bool unreadable : {true, false}) {
+    SCOPED_TRACE(unreadable ? "unreadable" : "damaged");
+    const QByteArray &bytes = unreadable ? stored : damaged;
+    ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/sys.dat", bytes));
+    ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/TMP/PTSRESP.TXT", "reply"));
+    boxes.Clear();
+    {
+      std::optional<testsupport::UnreadableFile> blocked;
+      if (unreadable) {
+        blocked.emplace(tree.Path("DAT/NAAA111/sys.dat"));
+        ASSERT_TRUE(blocked->IsActive());
+      }
+      app::ReleaseUserAtClose();
+    }
+    EXPECT_EQ(tree.ReadFile("DAT/NAAA111/sys.dat"), bytes);
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(tree.Path("DAT/NAAA111/sys.dat")));
+  }
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/sys.dat", stored));
+  app::ReleaseUserAtClose();
+  EXPECT_EQ(Record("NAAA111").InUse(), 0);
+  EXPECT_EQ(Record("NAAA111").Text(profile::ProfileField::Address), "410 WATER STREET");
+  EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NAAA111/TMP/PTSRESP.TXT")));
 }
 
 } // namespace

@@ -3,8 +3,13 @@
 #include "tests/support/TempTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +146,44 @@ TEST_F(PathsTest, CurrentDirectoryChanges) {
   EXPECT_EQ(platform::ResolvePath("sys.dat"), tree.Path("Dat/NAbc123/Sys.Dat"));
   EXPECT_FALSE(platform::SetCurrentDirectory("nowhere"));
   EXPECT_EQ(platform::CurrentDirectory(), tree.Path("Dat/NAbc123"));
+}
+
+// A lock held by another process is refused, and is free again the moment that process
+// dies, without anyone removing a file. Within one process two holders exclude each other.
+TEST_F(PathsTest, AnExclusiveLockEndsWithItsProcess) {
+  const QString path = tree.Path("Dat/NAbc123/session.lck");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::ExclusiveFileLock held;
+    const char answer = held.Acquire(path) == platform::ExclusiveFileLock::Result::Held ? 'y' : 'n';
+    (void)!::write(ready[1], &answer, 1);
+    ::pause(); // until killed
+    ::_exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  platform::ExclusiveFileLock mine;
+  EXPECT_EQ(mine.Acquire(path), platform::ExclusiveFileLock::Result::Busy);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(mine.Acquire(path), platform::ExclusiveFileLock::Result::Held);
+  platform::ExclusiveFileLock second;
+  EXPECT_EQ(second.Acquire(path), platform::ExclusiveFileLock::Result::Busy);
+  platform::ExclusiveFileLock moved = std::move(mine);
+  EXPECT_TRUE(moved.IsHeld());
+  moved.Release();
+  EXPECT_EQ(second.Acquire(path), platform::ExclusiveFileLock::Result::Held);
+
+  // A link is never followed, and a missing directory is no lock at all.
+  ASSERT_TRUE(QFile::link(tree.Path("elsewhere"), tree.Path("Dat/link.lck")));
+  EXPECT_EQ(mine.Acquire(tree.Path("Dat/link.lck")), platform::ExclusiveFileLock::Result::Failed);
+  EXPECT_FALSE(QFileInfo::exists(tree.Path("elsewhere")));
+  EXPECT_EQ(mine.Acquire(tree.Path("none/x.lck")), platform::ExclusiveFileLock::Result::Failed);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 } // namespace

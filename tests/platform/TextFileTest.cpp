@@ -2,9 +2,19 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/UnreadableFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +78,137 @@ TEST(TextFile, InterruptedWriteLeavesThePreviousFileIntact) {
   EXPECT_FALSE(written);
   EXPECT_EQ(tree.ReadFile("d/f.bin"), previous);
   EXPECT_EQ(QDir(tree.Path("d")).entryList(QDir::Files | QDir::Hidden), QStringList({"f.bin"}));
+}
+
+mode_t ModeOf(const QString &path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+QStringList FilesIn(const QString &dir) {
+  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// A save through a symbolic link replaces the link with the new file; the file the link
+// named, wherever it is, keeps its contents and its mode.
+TEST(TextFile, ASaveReplacesALinkAndNeverWritesItsTarget) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("elsewhere/target", "theirs"));
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("elsewhere/target")).constData(), 0644), 0);
+  ASSERT_TRUE(tree.MakeDir("d"));
+  ASSERT_TRUE(QFile::link(tree.Path("elsewhere/target"), tree.Path("d/linked")));
+  ASSERT_TRUE(QFile::link(tree.Path("elsewhere/missing"), tree.Path("d/dangling")));
+  for (const platform::FileAccess access :
+       {platform::FileAccess::Shared, platform::FileAccess::Private}) {
+    EXPECT_TRUE(platform::WriteFileAtomically(tree.Path("d/linked"), "ours", access));
+    EXPECT_TRUE(platform::WriteFileAtomically(tree.Path("d/dangling"), "ours", access));
+    EXPECT_FALSE(QFileInfo(tree.Path("d/linked")).isSymLink());
+    EXPECT_FALSE(QFileInfo(tree.Path("d/dangling")).isSymLink());
+    EXPECT_EQ(tree.ReadFile("d/linked"), "ours");
+    EXPECT_EQ(tree.ReadFile("elsewhere/target"), "theirs");
+    EXPECT_EQ(ModeOf(tree.Path("elsewhere/target")), 0644u);
+    EXPECT_FALSE(QFileInfo::exists(tree.Path("elsewhere/missing")));
+    ASSERT_TRUE(QFile::remove(tree.Path("d/linked")));
+    ASSERT_TRUE(QFile::link(tree.Path("elsewhere/target"), tree.Path("d/linked")));
+  }
+}
+
+TEST(TextFile, APrivateFileIs0600AndASharedOneKeepsItsMode) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("d/shared", "old"));
+  ASSERT_TRUE(tree.WriteFile("d/secret", "old"));
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("d/shared")).constData(), 0640), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("d/secret")).constData(), 0644), 0);
+  const mode_t previousMask = ::umask(0);
+  EXPECT_TRUE(platform::WriteFileAtomically(tree.Path("d/shared"), "new"));
+  EXPECT_TRUE(
+      platform::WriteFileAtomically(tree.Path("d/secret"), "new", platform::FileAccess::Private));
+  EXPECT_TRUE(
+      platform::WriteFileAtomically(tree.Path("d/fresh"), "new", platform::FileAccess::Private));
+  ::umask(previousMask);
+  EXPECT_EQ(ModeOf(tree.Path("d/shared")), 0640u);
+  EXPECT_EQ(ModeOf(tree.Path("d/secret")), 0600u);
+  EXPECT_EQ(ModeOf(tree.Path("d/fresh")), 0600u);
+}
+
+// Runs a save in a child process that the file-size limit kills part-way, as a crash or a
+// kill would stop it; returns true when the child died that way.
+bool SaveKilledPartWay(const QString &path, const QByteArray &data, platform::FileAccess access) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{16, 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    platform::WriteFileAtomically(path, data, access);
+    ::_exit(0);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+         WTERMSIG(status) == SIGXFSZ;
+}
+
+// A save killed part-way leaves its temporary: a private one never readable by others,
+// and, like any other left by a save that has gone, removed by the next start's clean-up.
+// A temporary whose save is still running stays, and so does everything else.
+TEST(TextFile, TemporariesOfInterruptedSavesArePrivateAndRemovedLater) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("d/secret", "password=OLD\n"));
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("d/secret")).constData(), 0644), 0);
+  ASSERT_TRUE(tree.WriteFile("d/sys.dat", "old"));
+  ASSERT_TRUE(SaveKilledPartWay(tree.Path("d/secret"), "password=NEW\n" + QByteArray(64, 'x'),
+                                platform::FileAccess::Private));
+  ASSERT_TRUE(SaveKilledPartWay(tree.Path("d/sys.dat"), QByteArray(248, 'n'),
+                                platform::FileAccess::Shared));
+  EXPECT_EQ(tree.ReadFile("d/secret"), "password=OLD\n");
+  EXPECT_EQ(tree.ReadFile("d/sys.dat"), "old");
+  QStringList left;
+  for (const QString &name : FilesIn(tree.Path("d")))
+    if (platform::IsSaveTemporary(name))
+      left.append(name);
+  ASSERT_EQ(left.size(), 2);
+  for (const QString &name : left)
+    EXPECT_EQ(ModeOf(tree.Path("d/" + name)),
+              name.startsWith(".secret") ? 0600u : ModeOf(tree.Path("d/sys.dat")));
+
+  // A save in progress elsewhere holds a lock on its temporary.
+  ASSERT_TRUE(tree.WriteFile("d/.log.fil.save-inflight", "partial"));
+  const int running =
+      ::open(QFile::encodeName(tree.Path("d/.log.fil.save-inflight")).constData(), O_WRONLY);
+  ASSERT_GE(running, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(running, F_OFD_SETLK, &lock), 0);
+  // Names that only look similar are not ours.
+  for (const char *other : {"d/.log.fil.save-short", "d/log.fil.save-abcdefgh",
+                            "d/.log.fil.save-ABCDEFGH", "d/.save-abcdefgh"})
+    ASSERT_TRUE(tree.WriteFile(other, "x"));
+
+  EXPECT_EQ(platform::RemoveStaleSaveTemporaries(tree.Path("d")), 2);
+  ::close(running);
+  EXPECT_EQ(FilesIn(tree.Path("d")),
+            (QStringList{".log.fil.save-ABCDEFGH", ".log.fil.save-inflight", ".log.fil.save-short",
+                         ".save-abcdefgh", "log.fil.save-abcdefgh", "secret", "sys.dat"}));
+  EXPECT_EQ(platform::RemoveStaleSaveTemporaries(tree.Path("d")), 1); // its save has ended
+}
+
+TEST(TextFile, CheckedReadTellsAMissingFileFromAnUnreadableOne) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("d/f", "data"));
+  EXPECT_EQ(platform::ReadFileChecked(tree.Path("d/f")).status, platform::FileRead::Status::Ok);
+  EXPECT_EQ(platform::ReadFileChecked(tree.Path("d/f")).data, "data");
+  EXPECT_EQ(platform::ReadFileChecked(tree.Path("d/none")).status,
+            platform::FileRead::Status::Missing);
+  EXPECT_EQ(platform::ReadFileChecked(tree.Path("none/f")).status,
+            platform::FileRead::Status::Missing);
+  EXPECT_EQ(platform::ReadFileChecked(tree.Path("d")).status, platform::FileRead::Status::Failed);
+  EXPECT_EQ(platform::ReadFileChecked(":/no/such/resource").status,
+            platform::FileRead::Status::Missing);
+  testsupport::UnreadableFile unreadable(tree.Path("d/f"));
+  ASSERT_TRUE(unreadable.IsActive());
+  const platform::FileRead read = platform::ReadFileChecked(tree.Path("d/f"));
+  EXPECT_EQ(read.status, platform::FileRead::Status::Failed);
+  EXPECT_FALSE(read.error.isEmpty());
 }
 
 TEST(TextFile, AppendCreatesAndExtends) {

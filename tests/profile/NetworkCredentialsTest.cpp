@@ -81,6 +81,30 @@ TEST(NetworkCredentials, ALinkIsJudgedByTheFileItNames) {
   EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Missing); // dangling
 }
 
+// Saving through a link puts the secret into a new private file at the path; the link's
+// target keeps its contents and mode, and a directory that was there keeps its mode.
+TEST(NetworkCredentials, ASaveNeverWritesThroughALinkNorChangesAnExistingDirectory) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("shared/notes.txt", "public notes"));
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("shared/notes.txt")).constData(), 0644), 0);
+  ASSERT_TRUE(tree.MakeDir("private"));
+  ASSERT_EQ(::chmod(QFile::encodeName(tree.Path("private")).constData(), 0755), 0);
+  ASSERT_TRUE(QFile::link(tree.Path("shared/notes.txt"), tree.Path("private/network-logon")));
+  ASSERT_TRUE(profile::SaveNetworkCredentials({"USER1", "PASS1"}));
+  EXPECT_EQ(tree.ReadFile("shared/notes.txt"), "public notes");
+  EXPECT_EQ(ModeOf(tree.Path("shared/notes.txt")), 0644u);
+  EXPECT_FALSE(QFileInfo(tree.Path("private/network-logon")).isSymLink());
+  EXPECT_EQ(ModeOf(tree.Path("private/network-logon")), 0600u);
+  EXPECT_EQ(ModeOf(tree.Path("private")), 0755u);
+  EXPECT_EQ(profile::LoadNetworkCredentials().credentials.password, "PASS1");
+
+  // Directories the save makes are private.
+  qputenv("QRB_NETWORK_LOGON", QFile::encodeName(tree.Path("new/deeper/network-logon")));
+  ASSERT_TRUE(profile::SaveNetworkCredentials({"USER1", "PASS1"}));
+  EXPECT_EQ(ModeOf(tree.Path("new")), 0700u);
+  EXPECT_EQ(ModeOf(tree.Path("new/deeper")), 0700u);
+}
+
 TEST(NetworkCredentials, MaskSecret) {
   EXPECT_EQ(profile::MaskSecret("SECR3T"), "******");
   EXPECT_EQ(profile::MaskSecret(""), "");

@@ -1,6 +1,9 @@
 #include "tests/profile/ProfileFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/QtPrint.h"
+#include "tests/support/UnreadableFile.h"
+
+#include "platform/MessageBox.h"
 
 #include <QDir>
 #include <cstring>
@@ -139,12 +142,92 @@ TEST_F(UserProfileTest, MissingShortOrLongFiles) {
   EXPECT_EQ(record.Text(ProfileField::FormatTag), "QRB1");
   EXPECT_EQ(record.Text(ProfileField::Zip), "");
 
-  QByteArray longer(300, 'z');
+  QByteArray longer(248, '\0');
+  longer.replace(237, 5, "30328");
+  longer += QByteArray(52, 'z'); // past the record: never read
   ASSERT_TRUE(tree.WriteFile("DAT/NTEST01/sys.dat", longer));
   EXPECT_TRUE(record.Load());
-  EXPECT_EQ(record.Bytes()[247], 'z');
-  // An unterminated field reads up to its width, never into the next field.
-  EXPECT_EQ(record.Text(ProfileField::State), "zzz");
+  EXPECT_EQ(record.Text(ProfileField::Zip), "30328");
+  EXPECT_EQ(record.LoadResult(), profile::ProfileRead::Ok);
+}
+
+// A record whose text is not text is said once, with the file's path, and none of its
+// fields are used (the shipper number would go into every request). Bytes after a field's
+// NUL are padding, and the upper half of Latin-1 is text the boxes may have stored.
+TEST_F(UserProfileTest, DamagedRecordsAreReportedOnceAndNotUsed) {
+  struct Case {
+    int offset;
+    QByteArray bytes;
+    const char *field; // null when the record is sound
+  } cases[] = {
+      {73,
+       QByteArray("12\x01\x02\xfe"
+                  "56",
+                  7),
+       "shipper number"},
+      {234, "GAX", "state"}, // fills its width: no NUL
+      {84, "DANA\nSMITH", "attention"},
+      {204, "NEW\x7fYORK", "city"},
+      {17, "NABC\t123", "user id"},
+      {144, "M\xdcLLER & S\xd6HNE", nullptr},
+      {174, QByteArray("410 WATER\0\x01\x02junk", 16), nullptr},
+  };
+  int user = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes.toStdString());
+    const QString id = QStringLiteral("NDAMAGE%1").arg(++user);
+    QByteArray bytes(248, '\0');
+    bytes.replace(73, 6, "654321");
+    bytes.replace(c.offset, c.bytes.size(), c.bytes);
+    ASSERT_TRUE(tree.WriteFile("DAT/" + id + "/sys.dat", bytes));
+    profile::SetCurrentUserId(id);
+    platform::ScriptedMessageBoxes boxes;
+    UserProfile first;
+    UserProfile second;
+    if (c.field == nullptr) {
+      EXPECT_EQ(first.LoadResult(), profile::ProfileRead::Ok);
+      EXPECT_EQ(first.ShipperNumber(), "654321");
+      EXPECT_TRUE(boxes.Shown().isEmpty());
+      continue;
+    }
+    EXPECT_EQ(first.LoadResult(), profile::ProfileRead::Damaged);
+    EXPECT_FALSE(first.WasRead());
+    EXPECT_EQ(first.ShipperNumber(), "");
+    EXPECT_EQ(QByteArray(second.Bytes().data(), 248), QByteArray(248, '\0'));
+    ASSERT_EQ(boxes.Shown().size(), 1); // once, however often it is read
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(tree.Path("DAT/" + id + "/sys.dat")));
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(QLatin1String(c.field)));
+    EXPECT_EQ(tree.ReadFile("DAT/" + id + "/sys.dat"), bytes); // left as it was
+  }
+}
+
+// A record that cannot be read is said once and never written over: what it holds is
+// not known, and writing the empty record back would wipe it.
+TEST_F(UserProfileTest, AnUnreadableRecordIsReportedOnceAndNeverWritten) {
+  QByteArray stored(248, '\0');
+  stored.replace(73, 6, "998877");
+  stored.replace(174, 16, "410 WATER STREET");
+  ASSERT_TRUE(tree.WriteFile("DAT/NTEST01/sys.dat", stored));
+  platform::ScriptedMessageBoxes boxes;
+  {
+    testsupport::UnreadableFile unreadable(tree.Path("DAT/NTEST01/sys.dat"));
+    ASSERT_TRUE(unreadable.IsActive());
+    UserProfile record;
+    EXPECT_EQ(record.LoadResult(), profile::ProfileRead::Unreadable);
+    EXPECT_FALSE(record.WasRead());
+    record.SetInUse(0);
+    record.SetShipperNumber("111111");
+    EXPECT_FALSE(record.Save());
+    UserProfile again;
+    EXPECT_FALSE(again.Save());
+  }
+  EXPECT_EQ(tree.ReadFile("DAT/NTEST01/sys.dat"), stored);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_TRUE(boxes.Shown()[0].text.contains(tree.Path("DAT/NTEST01/sys.dat")));
+  EXPECT_TRUE(boxes.Shown()[0].text.contains("could not be read"));
+  UserProfile readable; // once it reads again, it is the whole record
+  EXPECT_EQ(readable.LoadResult(), profile::ProfileRead::Ok);
+  EXPECT_EQ(readable.ShipperNumber(), "998877");
 }
 
 TEST_F(UserProfileTest, SaveFailsWithoutTheUserDirectory) {
