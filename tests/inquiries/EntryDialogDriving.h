@@ -1,0 +1,28 @@
+#pragma once
+// What the entry-dialog tests do as the user does: type into the focused control, paste
+// through the clipboard with Ctrl+V, and look at where the focus is.
+#include <QApplication>
+#include <QClipboard>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+namespace inquirytest {
+
+inline QWidget *Focused() {
+  return QApplication::focusWidget();
+}
+
+// Types text where the focus is, one key at a time.
+inline void TypeHere(const QString &text) {
+  if (QWidget *w = Focused())
+    QTest::keyClicks(w, text);
+}
+
+// Puts text on the clipboard and pastes it with Ctrl+V into widget.
+inline void PasteInto(QWidget *widget, const QString &text) {
+  QApplication::clipboard()->setText(text);
+  QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+} // namespace inquirytest
