@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -13,10 +14,15 @@ inline QWidget *Focused() {
   return QApplication::focusWidget();
 }
 
-// Types text where the focus is, one key at a time.
+// Types text where the focus is, one key at a time; a line feed is the Enter key.
 inline void TypeHere(const QString &text) {
-  if (QWidget *w = Focused())
-    QTest::keyClicks(w, text);
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0 && Focused() != nullptr)
+      QTest::keyClick(Focused(), Qt::Key_Return);
+    if (Focused() != nullptr && !lines[i].isEmpty())
+      QTest::keyClicks(Focused(), lines[i]);
+  }
 }
 
 // Puts text on the clipboard and pastes it with Ctrl+V into widget.
