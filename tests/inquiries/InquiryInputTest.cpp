@@ -4,6 +4,7 @@
 #include "inquiries/NumberLines.h"
 #include "inquiries/ShipmentKey.h"
 #include "inquiries/TransitRequest.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,21 @@ TEST(ReferenceAndShipmentRecords, CarryTheTypedShipperNumberAndTheNumberAsSent) 
                                shipment::ShipmentNumber(pickup))
                 .text,
             "PT3706A1B2C3    064X2Y87    P071230007" + QByteArray(33, ' ') + "3");
+}
+
+// F1 in each of the three windows asks for context 0x20000 plus the dialog number; the
+// program's help has a topic of its own there.
+TEST(InquiryHelp, EachWindowHasItsOwnTopic) {
+  platform::ui::HelpWindow help(QStringLiteral(QRB_SOURCE_DIR "/resources/help"));
+  const struct {
+    int dialog;
+    const char *file;
+  } topics[] = {{1830, "transit.html"}, {1680, "reftrack.html"}, {1710, "shiptrack.html"}};
+  for (const auto &t : topics) {
+    SCOPED_TRACE(t.file);
+    const QUrl url = help.UrlOfContext(0x20000 + static_cast<unsigned long>(t.dialog));
+    EXPECT_TRUE(url.path().endsWith(t.file)) << url.toString().toStdString();
+  }
 }
 
 } // namespace
