@@ -6,6 +6,7 @@
 #include "profile/ui/DialogHelp.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 CInquiryDlg::CInquiryDlg(QWidget *parent) : QDialog(parent), batch_(this) {}
 
@@ -21,6 +22,19 @@ void CInquiryDlg::SetUpFrame(int helpDialogId, bool markPicture) {
   });
   if (helpDialogId != 0)
     profile::ui::InstallDialogHelp(this, helpDialogId);
+}
+
+void CInquiryDlg::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (opened_)
+    return;
+  opened_ = true;
+  OnOpen();
+}
+
+void CInquiryDlg::FocusBoxAfterBatch(int box) {
+  platform::ui::FocusControl(this, kCancelButton);
+  QTimer::singleShot(0, this, [this, box] { platform::ui::FocusControl(this, box); });
 }
 
 void CInquiryDlg::ShowLinkOnline() {

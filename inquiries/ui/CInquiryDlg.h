@@ -36,6 +36,10 @@ public slots:
 protected:
   explicit CInquiryDlg(QWidget *parent);
 
+  // The dialog's own opening steps, run once when it is first shown.
+  virtual void OnOpen() = 0;
+  void showEvent(QShowEvent *event) override;
+
   // After the controls are built: attaches the picture, routes the batch's status texts
   // to the status line, and makes F1 open the topic of dialog helpDialogId (0: none). A
   // status text marks the picture for repainting unless markPicture is false.
@@ -46,9 +50,13 @@ protected:
   // was answered.
   bool RunBatch(qint16 type, qint16 subType, const QByteArray &shipperNumber,
                 std::initializer_list<int> disabledControls);
+  // After a batch: the focus goes to Cancel, then, once pending events are handled, to box,
+  // so that the box highlights by its rule.
+  void FocusBoxAfterBatch(int box);
 
 private:
   InquiryBatch batch_;
   CLinkStateButton *picture_ = nullptr;
   bool busy_ = false;
+  bool opened_ = false;
 };

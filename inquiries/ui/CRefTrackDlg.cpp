@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -68,11 +67,7 @@ QString CRefTrackDlg::Text() const {
   return references_ != nullptr ? references_->Text() : QString();
 }
 
-void CRefTrackDlg::showEvent(QShowEvent *event) {
-  CInquiryDlg::showEvent(event);
-  if (opened_)
-    return;
-  opened_ = true;
+void CRefTrackDlg::OnOpen() {
   if (references_ != nullptr)
     references_->SetHighlightRule(NumberBox::kHighlightLastLine);
   ShowLinkOnline();
@@ -109,6 +104,5 @@ void CRefTrackDlg::Track() {
   FocusControl(this, kReferenceBox);
   if (tracked)
     references_->Clear();
-  FocusControl(this, kCancelButton);
-  QTimer::singleShot(0, this, [this] { FocusControl(this, kReferenceBox); });
+  FocusBoxAfterBatch(kReferenceBox);
 }

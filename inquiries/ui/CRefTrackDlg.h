@@ -25,9 +25,8 @@ public:
   void Track();
 
 protected:
-  void showEvent(QShowEvent *event) override;
+  void OnOpen() override;
 
 private:
   NumberBox *references_ = nullptr;
-  bool opened_ = false;
 };

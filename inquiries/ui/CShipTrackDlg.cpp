@@ -83,11 +83,7 @@ CShipTrackDlg::CShipTrackDlg(QWidget *parent) : CInquiryDlg(parent) {
 
 CShipTrackDlg::~CShipTrackDlg() = default;
 
-void CShipTrackDlg::showEvent(QShowEvent *event) {
-  CInquiryDlg::showEvent(event);
-  if (opened_)
-    return;
-  opened_ = true;
+void CShipTrackDlg::OnOpen() {
   SetControlText(this, kShipperBox, profile::UserProfile().ShipperNumber());
   ShowLinkOnline();
   ChooseKeyKind(kShipmentByTracking);

@@ -32,11 +32,10 @@ public:
   void Track();
 
 protected:
-  void showEvent(QShowEvent *event) override;
+  void OnOpen() override;
 
 private:
   void AdvanceAfterChange(int changedBox);
 
   qint16 keyKind_ = 0;
-  bool opened_ = false;
 };

@@ -94,12 +94,8 @@ CTimeInTransitDlg::CTimeInTransitDlg(QWidget *parent) : QDialog(parent), link_(t
 
   for (const KindButton &b : kKindButtons)
     if (auto *radio = ControlAs<QRadioButton>(this, b.radio))
-      connect(radio, &QRadioButton::clicked, this, [this, field = b.field, kind = b.kind] {
-        if (field == Field::Origin)
-          ChooseOriginKind(kind);
-        else
-          ChooseDestinationKind(kind);
-      });
+      connect(radio, &QRadioButton::clicked, this,
+              [this, field = b.field, kind = b.kind] { ChooseKind(field, kind); });
   if (auto *origin = ControlAs<QLineEdit>(this, kOriginBox))
     connect(origin, &QLineEdit::textEdited, this, [this] { OnBoxEdited(Field::Origin); });
   if (auto *destination = ControlAs<QLineEdit>(this, kDestinationBox))
@@ -131,24 +127,16 @@ void CTimeInTransitDlg::ShowLinkOnline() {
   linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
 }
 
-void CTimeInTransitDlg::ChooseOriginKind(Kind kind) {
-  const KindButton *button = ButtonOf(Field::Origin, kind);
+void CTimeInTransitDlg::ChooseKind(Field field, Kind kind) {
+  const KindButton *button = ButtonOf(field, kind);
   if (button == nullptr)
     return;
-  originKind_ = kind;
+  const bool origin = field == Field::Origin;
+  (origin ? originKind_ : destinationKind_) = kind;
   SetControlChecked(this, button->radio, true);
-  SetControlText(this, kOriginLabel, QString::fromLatin1(button->label));
-  FocusControl(this, kOriginBox);
-}
-
-void CTimeInTransitDlg::ChooseDestinationKind(Kind kind) {
-  const KindButton *button = ButtonOf(Field::Destination, kind);
-  if (button == nullptr)
-    return;
-  destinationKind_ = kind;
-  SetControlChecked(this, button->radio, true);
-  SetControlText(this, kDestinationLabel, QString::fromLatin1(button->label));
-  FocusControl(this, kDestinationBox);
+  SetControlText(this, origin ? kOriginLabel : kDestinationLabel,
+                 QString::fromLatin1(button->label));
+  FocusControl(this, origin ? kOriginBox : kDestinationBox);
 }
 
 void CTimeInTransitDlg::Clear() {

@@ -47,8 +47,8 @@ public:
   void Send();
   // Clear (1470): both boxes emptied, both kinds ZIP code, labels as at opening.
   void Clear();
-  void ChooseOriginKind(transit::Kind kind);
-  void ChooseDestinationKind(transit::Kind kind);
+  // A kind button: the kind is chosen, its label set and the focus goes to its box.
+  void ChooseKind(transit::Field field, transit::Kind kind);
 
 public slots:
   void reject() override;

@@ -6,7 +6,6 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <array>
 
@@ -91,11 +90,7 @@ void CTrackNumbersDlg::Build() {
     cancel->setAutoDefault(false);
 }
 
-void CTrackNumbersDlg::showEvent(QShowEvent *event) {
-  CInquiryDlg::showEvent(event);
-  if (opened_)
-    return;
-  opened_ = true;
+void CTrackNumbersDlg::OnOpen() {
   if (numbers_ != nullptr)
     numbers_->SetHighlightRule(kHighlightLastLine);
   ShowLinkOnline();
@@ -124,6 +119,5 @@ void CTrackNumbersDlg::Track() {
   if (RunBatch(VariantOf(controlNumbers_).inquiryType, 0, QByteArray(), {kNumberBox, kTrackButton}))
     numbers_->Clear();
 
-  platform::ui::FocusControl(this, kCancelButton);
-  QTimer::singleShot(0, this, [this] { platform::ui::FocusControl(this, kNumberBox); });
+  FocusBoxAfterBatch(kNumberBox);
 }

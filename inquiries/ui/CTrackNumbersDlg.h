@@ -35,7 +35,7 @@ public:
   void Track();
 
 protected:
-  void showEvent(QShowEvent *event) override;
+  void OnOpen() override;
 
 private:
   void Build();
@@ -43,5 +43,4 @@ private:
   QString title_;
   bool controlNumbers_;
   NumberBox *numbers_ = nullptr;
-  bool opened_ = false;
 };

@@ -34,33 +34,9 @@ using platform::ui::ControlAs;
 using platform::ui::ControlText;
 using R = CRefTrackDlg;
 
-class RefTrackDlgTest : public ::testing::Test {
+class RefTrackDlgTest : public inquirytest::EntryDialogTest {
 protected:
-  void SetUp() override {
-    ResetLinkState();
-    previousOpener_ = SetPortOpener([this](const QString &target, long speed) {
-      ++portOpens_;
-      return kit::OpenPortTarget(target, speed);
-    });
-    previousDesktop_ = platform::SetDesktopServices({{},
-                                                     [this] { ++beeps_; },
-                                                     [this](const platform::HelpRequest &r) {
-                                                       helpContexts_.append(r.context);
-                                                       return true;
-                                                     }});
-  }
-  void TearDown() override {
-    platform::SetDesktopServices(previousDesktop_);
-    SetPortOpener(previousOpener_);
-    ResetLinkState();
-  }
-
-  std::unique_ptr<R> Open() {
-    auto dlg = std::make_unique<R>();
-    dlg->show();
-    QApplication::setActiveWindow(dlg.get());
-    return dlg;
-  }
+  static std::unique_ptr<R> Open() { return OpenShown<R>(); }
   static QPlainTextEdit *Box(QWidget *dlg, int id = R::kReferenceBox) {
     return ControlAs<QPlainTextEdit>(dlg, id);
   }
@@ -80,13 +56,6 @@ protected:
   static void ClickTrack(QWidget *dlg) {
     QTest::mouseClick(Control(dlg, R::kTrackButton), Qt::LeftButton);
   }
-
-  platform::ScriptedMessageBoxes boxes_;
-  PortOpener previousOpener_;
-  platform::DesktopServices previousDesktop_;
-  QList<unsigned long> helpContexts_;
-  int portOpens_ = 0;
-  int beeps_ = 0;
 };
 
 TEST_F(RefTrackDlgTest, OpensWithItsLabelsAndTheFocusInTheReferenceBox) {
@@ -269,22 +238,10 @@ TEST_F(RefTrackHostTest, TracksReferencesUnderTheTypedShipperNumber) {
 }
 
 TEST_F(RefTrackHostTest, AHostErrorOrCancelLeavesTheTextAndTheWindowUsable) {
-  const struct {
-    const char *name;
-    QStringList simulator;
-    bool cancel;
-    const char *message;
-  } cases[] = {
-      {"host error", {"--host-error", "1"}, false, "HOST SYSTEM ERROR - PLEASE TRY AGAIN LATER"},
-      {"cancel while the reply is awaited",
-       {"--reply-delay", "600000"},
-       true,
-       "Operation canceled at the user's request"},
-  };
-  for (const auto &c : cases) {
+  for (const auto &c : inquirytest::kBatchFailures) {
     SCOPED_TRACE(c.name);
     HostSimInstallation install;
-    ASSERT_TRUE(install.Start(c.simulator)) << qPrintable(install.Error());
+    ASSERT_TRUE(install.Start(c.simulatorArguments)) << qPrintable(install.Error());
     boxes_.Clear();
     auto dlg = Open();
     Fill(dlg.get(), "4X2Y87", "PO44721");

@@ -31,33 +31,9 @@ using platform::ui::ControlAs;
 using platform::ui::ControlText;
 using S = CShipTrackDlg;
 
-class ShipTrackDlgTest : public ::testing::Test {
+class ShipTrackDlgTest : public inquirytest::EntryDialogTest {
 protected:
-  void SetUp() override {
-    ResetLinkState();
-    previousOpener_ = SetPortOpener([this](const QString &target, long speed) {
-      ++portOpens_;
-      return kit::OpenPortTarget(target, speed);
-    });
-    previousDesktop_ = platform::SetDesktopServices({{},
-                                                     [this] { ++beeps_; },
-                                                     [this](const platform::HelpRequest &r) {
-                                                       helpContexts_.append(r.context);
-                                                       return true;
-                                                     }});
-  }
-  void TearDown() override {
-    platform::SetDesktopServices(previousDesktop_);
-    SetPortOpener(previousOpener_);
-    ResetLinkState();
-  }
-
-  std::unique_ptr<S> Open() {
-    auto dlg = std::make_unique<S>();
-    dlg->show();
-    QApplication::setActiveWindow(dlg.get());
-    return dlg;
-  }
+  static std::unique_ptr<S> Open() { return OpenShown<S>(); }
   static void Click(S *dlg, int id) {
     QTest::mouseClick(Control(dlg, id), Qt::LeftButton, {}, QPoint(4, 4));
   }
@@ -79,13 +55,6 @@ protected:
     }
   }
   std::string Boxes() const { return boxes_.Texts().join("; ").toStdString(); }
-
-  platform::ScriptedMessageBoxes boxes_;
-  PortOpener previousOpener_;
-  platform::DesktopServices previousDesktop_;
-  QList<unsigned long> helpContexts_;
-  int portOpens_ = 0;
-  int beeps_ = 0;
 };
 
 TEST_F(ShipTrackDlgTest, KeyKindsSetTheLabelsAndTheLineBox) {
@@ -292,22 +261,10 @@ TEST_F(ShipTrackHostTest, TracksAShipmentByEachKeyKind) {
 }
 
 TEST_F(ShipTrackHostTest, AHostErrorOrCancelEmptiesTheKeyAndLeavesTheWindowUsable) {
-  const struct {
-    const char *name;
-    QStringList simulator;
-    bool cancel;
-    const char *message;
-  } cases[] = {
-      {"host error", {"--host-error", "1"}, false, "HOST SYSTEM ERROR - PLEASE TRY AGAIN LATER"},
-      {"cancel while the reply is awaited",
-       {"--reply-delay", "600000"},
-       true,
-       "Operation canceled at the user's request"},
-  };
-  for (const auto &c : cases) {
+  for (const auto &c : inquirytest::kBatchFailures) {
     SCOPED_TRACE(c.name);
     HostSimInstallation install;
-    ASSERT_TRUE(install.Start(c.simulator)) << qPrintable(install.Error());
+    ASSERT_TRUE(install.Start(c.simulatorArguments)) << qPrintable(install.Error());
     boxes_.Clear();
     auto dlg = Open();
     Fill(dlg.get(), S::kByPickupRecord, "4X2Y87", "123", "7");

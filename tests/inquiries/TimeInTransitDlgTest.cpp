@@ -31,32 +31,9 @@ using platform::ui::ControlAs;
 using platform::ui::ControlText;
 using D = CTimeInTransitDlg;
 
-class TimeInTransitDlgTest : public ::testing::Test {
+class TimeInTransitDlgTest : public inquirytest::EntryDialogTest {
 protected:
-  void SetUp() override {
-    ResetLinkState();
-    previousOpener_ = SetPortOpener([this](const QString &target, long speed) {
-      ++portOpens_;
-      return kit::OpenPortTarget(target, speed);
-    });
-    previousDesktop_ =
-        platform::SetDesktopServices({{}, {}, [this](const platform::HelpRequest &r) {
-                                        helpContexts_.append(r.context);
-                                        return true;
-                                      }});
-  }
-  void TearDown() override {
-    platform::SetDesktopServices(previousDesktop_);
-    SetPortOpener(previousOpener_);
-    ResetLinkState();
-  }
-
-  std::unique_ptr<D> Open() {
-    auto dlg = std::make_unique<D>();
-    dlg->show();
-    QApplication::setActiveWindow(dlg.get());
-    return dlg;
-  }
+  static std::unique_ptr<D> Open() { return OpenShown<D>(); }
   static void Click(D *dlg, int id) {
     QTest::mouseClick(Control(dlg, id), Qt::LeftButton, {}, QPoint(4, 4));
   }
@@ -74,12 +51,6 @@ protected:
                ? std::string()
                : (boxes_.Shown().back().caption + ": " + boxes_.Shown().back().text).toStdString();
   }
-
-  platform::ScriptedMessageBoxes boxes_;
-  PortOpener previousOpener_;
-  platform::DesktopServices previousDesktop_;
-  QList<unsigned long> helpContexts_;
-  int portOpens_ = 0;
 };
 
 TEST_F(TimeInTransitDlgTest, OpensWithZipCodesAndTheKindButtonsSetTheLabels) {
