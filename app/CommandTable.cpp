@@ -11,6 +11,9 @@
 #include "profile/ui/SystemSettingsDlg.h"
 
 // Service windows of the other subsystems: add their headers here when wiring them below.
+#include "inquiries/ui/CRefTrackDlg.h"
+#include "inquiries/ui/CShipTrackDlg.h"
+#include "inquiries/ui/CTimeInTransitDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 
 namespace app {
@@ -70,9 +73,9 @@ constexpr CommandEntry kCommands[] = {
      [](CommandContext &c) {
        RunModalService<CTrackNumbersDlg>(QStringLiteral("Delivery Confirmation"), true, c.frame);
      }},
-    {kCmdTimeInTransit, PlaceholderService},         // WIRE: CTimeInTransitDlg
-    {kCmdReferenceTracking, PlaceholderService},     // WIRE: CRefTrackDlg
-    {kCmdShipmentTracking, PlaceholderService},      // WIRE: CShipTrackDlg
+    {kCmdTimeInTransit, [](CommandContext &c) { RunModalService<CTimeInTransitDlg>(c.frame); }},
+    {kCmdReferenceTracking, [](CommandContext &c) { RunModalService<CRefTrackDlg>(c.frame); }},
+    {kCmdShipmentTracking, [](CommandContext &c) { RunModalService<CShipTrackDlg>(c.frame); }},
     {kCmdRequestForInformation, PlaceholderService}, // WIRE: CTracerDlg, private loop
     {kCmdInfo, OpenInfo},
     {kCmdCommunications, OpenCommunications},

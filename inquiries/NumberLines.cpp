@@ -9,6 +9,10 @@ QStringView WithoutCr(QStringView line) {
   return line.endsWith(u'\r') ? line.chopped(1) : line;
 }
 
+QString TooManyMessage(const QString &numberKind) {
+  return QString("Up To %1 %2s Can Be Sent At Once").arg(kMaxBatchNumbers).arg(numberKind);
+}
+
 } // namespace
 
 QByteArray KeepLettersAndDigits(QStringView line) {
@@ -37,13 +41,56 @@ NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind
                      .arg(i + 1)
                      .arg(kMaxNumberLineLength)};
     if (++numbers > kMaxBatchNumbers)
-      return {i, QString("Up To %1 %2s Can Be Sent At Once").arg(kMaxBatchNumbers).arg(numberKind)};
+      return {i, TooManyMessage(numberKind)};
     if (!IsValidTrackingNumber(QByteArrayView(KeepLettersAndDigits(line))))
       return {i, QString("%1 %2 is Invalid").arg(numberKind).arg(i + 1)};
   }
   if (numbers == 0)
     return {0, QString("You Must Enter At Least One %1").arg(numberKind)};
   return {};
+}
+
+QByteArray ReferenceAsSent(QStringView line) {
+  const QByteArray reduced = KeepLettersAndDigits(line).toUpper();
+  if (reduced.isEmpty() || reduced.startsWith(kReferencePrefix))
+    return reduced;
+  return kReferencePrefix + reduced;
+}
+
+NumberLinesCheck CheckReferenceLines(const QString &text) {
+  const QStringList lines = BoxLines(text);
+  const qsizetype prefixLength = qstrlen(kReferencePrefix);
+  int references = 0;
+  for (int i = 0; i < lines.size(); ++i) {
+    const QByteArray sent = ReferenceAsSent(lines[i]);
+    if (sent.isEmpty())
+      continue;
+    if (sent.size() <= prefixLength || sent.size() > kMaxReferenceLength)
+      return {i, QString("Reference Number %1 Is Invalid").arg(i + 1)};
+    if (++references > kMaxBatchNumbers)
+      return {i, TooManyMessage(QStringLiteral("Reference Number"))};
+  }
+  if (references == 0)
+    return {0, QStringLiteral("You Must Enter At Least\nOne Reference Number")};
+  return {};
+}
+
+QList<QByteArray> SplitReferenceLines(const QString &text) {
+  QList<QByteArray> references;
+  for (const QString &line : BoxLines(text)) {
+    const QByteArray sent = ReferenceAsSent(line);
+    if (!sent.isEmpty() && references.size() < kMaxBatchNumbers)
+      references << sent;
+  }
+  return references;
+}
+
+QByteArray ReducedShipperNumber(QStringView typed) {
+  return KeepLettersAndDigits(typed);
+}
+
+bool IsShipperNumberLongEnough(QStringView typed) {
+  return ReducedShipperNumber(typed).size() >= kShortestShipperNumber;
 }
 
 QList<QByteArray> SplitNumberLines(const QString &text) {

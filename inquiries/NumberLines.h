@@ -34,6 +34,29 @@ NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind
 // take no place; at most 80 characters of a line and at most 20 numbers are taken.
 QList<QByteArray> SplitNumberLines(const QString &text);
 
+// Reference numbers go to the host with this prefix; a line that has it keeps one.
+inline constexpr char kReferencePrefix[] = "3S";
+// A reference as sent fills at most the record's 40-character slot, prefix included.
+inline constexpr int kMaxReferenceLength = 40;
+
+// A line as it is sent: letters and digits only, upper case, with the prefix in front.
+// Empty for a line without letters or digits.
+QByteArray ReferenceAsSent(QStringView line);
+
+// Checks the reference lines in order: a line that reduces to the bare prefix, or that
+// would not fit its slot, is invalid; at most 20 references; at least one. Lines of blanks
+// are skipped. The first failure names its line (1-based).
+NumberLinesCheck CheckReferenceLines(const QString &text);
+
+// The references of the text in line order as sent; empty lines take no place.
+QList<QByteArray> SplitReferenceLines(const QString &text);
+
+// Shipper numbers: letters and digits only, at least six of them.
+inline constexpr int kShortestShipperNumber = 6;
+inline constexpr char kShortShipperMessage[] = " A Shipper Number Must be At Least 6 Characters";
+QByteArray ReducedShipperNumber(QStringView typed);
+bool IsShipperNumberLongEnough(QStringView typed);
+
 // The characters of line k (k < 0: the last line) without its line break, as offsets
 // into the text; the last line runs to the end of the text.
 struct TextSpan {

@@ -108,9 +108,9 @@ QString LongNumber(int serial) {
   return {};
 }
 
-// The box neither scrolls nor takes more than it shows, yet twenty of the longest numbers,
-// each on its line, fit in it and go to the batch's twenty slots.
-TEST_F(TrackNumbersDlgTest, TwentyLongNumbersFitTheBoxWhichStopsTypingWhenFull) {
+// Twenty of the longest numbers, each on its line, fit in the box and go to the batch's
+// twenty slots. What is typed beyond them stays in the box, and Track refuses it by name.
+TEST_F(TrackNumbersDlgTest, TwentyLongNumbersFitTheBoxAndTypingBeyondIsKeptAndRefused) {
   for (bool controlNumbers : {false, true}) {
     SCOPED_TRACE(controlNumbers ? "control numbers" : "tracking numbers");
     boxes_.Clear();
@@ -142,16 +142,26 @@ TEST_F(TrackNumbersDlgTest, TwentyLongNumbersFitTheBoxWhichStopsTypingWhenFull) 
     ASSERT_FALSE(boxes_.Shown().isEmpty());
     EXPECT_FALSE(boxes_.Shown()[0].text.contains("Invalid")) << qPrintable(boxes_.Shown()[0].text);
 
-    // The failed batch left the text with its final line break: the box is full.
+    // The failed batch left the text with its final line break: the box is full, and what
+    // is typed now goes on a line of its own instead of being dropped or glued on.
     ASSERT_EQ(box->toPlainText().toStdString(), typed + "\n");
     box->setFocus();
     QTextCursor cursor = box->textCursor();
     cursor.movePosition(QTextCursor::End);
     box->setTextCursor(cursor);
-    QTest::keyClicks(box, "1234567890");
+    const QString extra = LongNumber(kMaxBatchNumbers);
+    QTest::keyClicks(box, extra);
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(box->toPlainText().toStdString(), typed + "\n");
-    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(box->toPlainText().toStdString(), typed + "\n" + extra.toStdString() + "\n");
+
+    boxes_.Clear();
+    const int opensBefore = portOpens_;
+    QTest::mouseClick(ControlAs<QPushButton>(dlg.get(), 2080), Qt::LeftButton);
+    ASSERT_EQ(boxes_.Shown().size(), 1);
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              QString("Up To 20 %1s Can Be Sent At Once").arg(dlg->NumberKind()));
+    EXPECT_EQ(Selected(dlg.get()), extra);
+    EXPECT_EQ(portOpens_, opensBefore);
   }
 }
 
