@@ -100,8 +100,9 @@ public:
   int NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
               int *replyLength);
   // Hands out up to count bytes of the reply: nothing until count bytes (or the rest of
-  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41, and 36 when
-  // the check value of a reply read from the line shows it damaged.
+  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41. A reply on the
+  // line whose check value shows it damaged (36), or whose line is lost before it is all
+  // there (40), is asked for again while NSPsend's attempts last; then that code.
   int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
                 int seconds = 120);
   void DrainReply();
@@ -136,6 +137,23 @@ private:
   int NextChar(qint64 deadlineSeconds, int *c);
   int SendFrame(bool control);
   int ReceiveHeader();
+  // True for an answer the host owed to a request sent again: not the one awaited now.
+  bool IsLateAnswer() const;
+  // Reads and drops the body of the header just received.
+  int DiscardBody();
+  // The attempts of a request (NSPsend's loop), counting on from those already used.
+  int Exchange(int *hostStatus, int *replyLength);
+  // Asks for the current request again after its reply body was lost or damaged.
+  int AskAgain();
+  int ReadReplyOnce(char *destination, int count, int *delivered, bool *endOfReply, bool useWait,
+                    int seconds);
+  // 0 when the packet network's log-on can be used; else 31 with the text saying where to
+  // set it up.
+  int CheckNetworkLogOn(QString *user = nullptr, QString *password = nullptr);
+  // Traces a character read; the network password's characters, echoed, are held until
+  // it is clear whether they spell the password, which is then traced as asterisks.
+  void TraceRead(int c);
+  void FlushHeldReads();
   std::uint16_t ReceivedWord(std::size_t offset) const;
   QByteArray MaskSecrets(const QByteArray &bytes) const;
 
@@ -144,7 +162,11 @@ private:
   int verbose_ = 0;
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
-  QByteArray secret_; // the network password: never traced in clear
+  QByteArray secret_;      // the network password: never traced in clear
+  QByteArray heldReads_;   // characters read that so far spell the start of the password
+  bool inLogOn_ = false;   // DialAndLogOn is running: its frames never dial again
+  QByteArray requestBody_; // the request NSPsend sends, kept to ask for it again
+  int attemptsUsed_ = 0;
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;
