@@ -9,25 +9,32 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace hostsimtest;
 
 namespace {
 
-QString WriteScenario(QTemporaryDir &dir, const QByteArray &json) {
-  const QString path = dir.filePath(QStringLiteral("scenario.json"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
-    return QString();
-  return path;
-}
+// The simulator started from a scenario file holding json.
+class HostSimLineEnd : public ::testing::Test {
+protected:
+  void StartScenario(const QByteArray &json) {
+    const QString path = dir_.filePath(QStringLiteral("scenario.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(json) == json.size());
+    file.close();
+    sim = std::make_unique<SimProcess>(FastOptions({"--scenario", path}));
+    ASSERT_TRUE(sim->Started());
+  }
+  std::unique_ptr<SimProcess> sim;
 
-TEST(HostSimLineEnd, LateReplyComesAfterItsDelayAndTheNextOnTime) {
-  QTemporaryDir dir;
-  const QString scenario = WriteScenario(dir, R"({"late-reply": 1, "late-reply-delay": 30000})");
-  ASSERT_FALSE(scenario.isEmpty());
-  SimProcess sim(FastOptions({"--scenario", scenario}));
-  ASSERT_TRUE(sim.Started());
-  SimClient client(sim.Port());
+private:
+  QTemporaryDir dir_;
+};
+
+TEST_F(HostSimLineEnd, LateReplyComesAfterItsDelayAndTheNextOnTime) {
+  ASSERT_NO_FATAL_FAILURE(StartScenario(R"({"late-reply": 1, "late-reply-delay": 30000})"));
+  SimClient client(sim->Port());
   ASSERT_TRUE(client.DialAndLogOnP());
   ASSERT_TRUE(client.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
   // 30 s at the tests' time scale; the reply must not come before it.
@@ -42,23 +49,13 @@ TEST(HostSimLineEnd, LateReplyComesAfterItsDelayAndTheNextOnTime) {
   clock.start();
   EXPECT_TRUE(client.Request("PT22", TrackingRecord("A1234567895")).bodyOk);
   EXPECT_LT(clock.elapsed(), int(30000 * scale));
-  EXPECT_TRUE(sim.Log().contains("late, after"));
+  EXPECT_TRUE(sim->Log().contains("late, after"));
 }
 
-TEST(HostSimLineEnd, NetworkEchoKeepsEchoingTheConnectCommand) {
-  QTemporaryDir dir;
-  const QString scenario = WriteScenario(dir, R"({"network-echo": true})");
-  ASSERT_FALSE(scenario.isEmpty());
-  SimProcess sim(FastOptions({"--scenario", scenario}));
-  ASSERT_TRUE(sim.Started());
-  SimClient client(sim.Port());
-  ASSERT_TRUE(client.Command("ATE0", "OK"));
-  ASSERT_TRUE(client.Command("ATDT 18005553434", "CONNECT"));
-  client.Send("@D\r");
-  ASSERT_TRUE(client.Command("", "TERMINAL="));
-  ASSERT_TRUE(client.Command("D1", "(AAA,LLL)="));
-  ASSERT_TRUE(client.Command("413,709", "@"));
-  ASSERT_TRUE(client.Command("SET 1:0,2:0,3:0,4:5,6:0,7:0,9:0,12:0,13:0,0:0,57:0,63:0", "@"));
+TEST_F(HostSimLineEnd, NetworkEchoKeepsEchoingTheConnectCommand) {
+  ASSERT_NO_FATAL_FAILURE(StartScenario(R"({"network-echo": true})"));
+  SimClient client(sim->Port());
+  ASSERT_TRUE(client.ReachNetworkCommandState());
   client.Send("C ZORERI,QRBDEMO1,VL2026\r");
   EXPECT_TRUE(client.WaitFor("C ZORERI,QRBDEMO1,VL2026"));
   EXPECT_TRUE(client.WaitFor("DOZ READY"));
@@ -68,13 +65,9 @@ TEST(HostSimLineEnd, NetworkEchoKeepsEchoingTheConnectCommand) {
   EXPECT_TRUE(reply.complete && reply.headerOk && reply.bodyOk);
 }
 
-TEST(HostSimLineEnd, VanishingLineClosesTheConnectionWithoutNoCarrier) {
-  QTemporaryDir dir;
-  const QString scenario = WriteScenario(dir, R"({"vanish-after": 300})");
-  ASSERT_FALSE(scenario.isEmpty());
-  SimProcess sim(FastOptions({"--scenario", scenario}));
-  ASSERT_TRUE(sim.Started());
-  SimClient client(sim.Port());
+TEST_F(HostSimLineEnd, VanishingLineClosesTheConnectionWithoutNoCarrier) {
+  ASSERT_NO_FATAL_FAILURE(StartScenario(R"({"vanish-after": 300})"));
+  SimClient client(sim->Port());
   ASSERT_TRUE(client.DialAndLogOnP());
   client.Send(client.Frame(frame::kTypeRequest,
                            SimClient::RequestBody("PT22", TrackingRecord("A1234567895"))));
@@ -84,9 +77,9 @@ TEST(HostSimLineEnd, VanishingLineClosesTheConnectionWithoutNoCarrier) {
     client.Pump(20);
   EXPECT_FALSE(client.Connected());
   EXPECT_FALSE(client.Pending().contains("NO CARRIER"));
-  EXPECT_TRUE(sim.Log().contains("line vanished after 300 bytes"));
+  EXPECT_TRUE(sim->Log().contains("line vanished after 300 bytes"));
   // Only the first connection goes: the next one reaches the host.
-  SimClient again(sim.Port());
+  SimClient again(sim->Port());
   ASSERT_TRUE(again.DialAndLogOnP());
   EXPECT_TRUE(again.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
 }

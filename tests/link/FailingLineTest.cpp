@@ -8,23 +8,6 @@
 
 namespace {
 
-// Reads the whole reply as the inquiry windows do, but gives up after a few calls that
-// deliver nothing, so that a reply that never completes fails the test instead of hanging it.
-int ReadReplyBounded(RecordingLink &link, int length, QByteArray *reply, int calls = 4) {
-  std::vector<char> buffer(std::size_t(std::max(length, 1)));
-  for (int i = 0; i < calls; ++i) {
-    int delivered = 0;
-    bool end = false;
-    const int r = link.ReadReply(buffer.data(), length, &delivered, &end, true, 120);
-    if (r != 0)
-      return r;
-    *reply += QByteArray(buffer.data(), delivered);
-    if (end || reply->size() >= length)
-      return 0;
-  }
-  return -1;
-}
-
 class FailingLineTest : public HostSimTest {
 protected:
   // Sends a tracking request and reads its reply; the send result, the reply in *reply.
@@ -32,7 +15,7 @@ protected:
     int status = -1;
     int length = 0;
     const int r = link.NSPsend("PT22", Pt22(number), &status, &length);
-    *readResult = r == 0 ? ReadReplyBounded(link, length, reply) : r;
+    *readResult = r == 0 ? ReadAll(link, length, reply, 4) : r;
     return r;
   }
 };

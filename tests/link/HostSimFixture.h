@@ -62,9 +62,11 @@ protected:
     ASSERT_EQ(ReadAll(link, length, reply), 0);
   }
   // Reads the whole reply as the inquiry windows do: ask for all of it until it is there.
-  int ReadAll(RecordingLink &link, int length, QByteArray *reply) {
+  // With calls > 0, -1 after that many calls without the whole reply (a test that would
+  // otherwise wait for ever).
+  int ReadAll(RecordingLink &link, int length, QByteArray *reply, int calls = 0) {
     std::vector<char> buffer(std::size_t(std::max(length, 1)));
-    for (;;) {
+    for (int call = 0; calls <= 0 || call < calls; ++call) {
       int delivered = 0;
       bool end = false;
       const int r = link.ReadReply(buffer.data(), length, &delivered, &end, true, 120);
@@ -74,6 +76,7 @@ protected:
       if (end || reply->size() >= length)
         return 0;
     }
+    return -1;
   }
 
   LinkTree tree;
