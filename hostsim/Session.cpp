@@ -230,7 +230,7 @@ void Session::SendModem(const QByteArray &bytes) {
 }
 
 void Session::SendLine(const QByteArray &bytes, double bytesPerSecond) {
-  if (!connected_ || bytes.isEmpty())
+  if (!connected_ || lineGone_ || bytes.isEmpty())
     return;
   QByteArray data = bytes;
   if (options_.noiseRate > 0) {
@@ -254,9 +254,10 @@ void Session::SendLine(const QByteArray &bytes, double bytesPerSecond) {
     data.truncate(room);
     lineBytesSent_ += room;
     Enqueue({data, rate, [this, vanishFirst] {
-               if (!connected_)
+               if (!connected_ || lineGone_)
                  return;
                if (vanishFirst) {
+                 lineGone_ = true;
                  ++shared_.lineVanishes;
                  Log(QStringLiteral("line vanished after %1 bytes").arg(lineBytesSent_));
                  if (lineVanished)

@@ -158,6 +158,7 @@ private:
   double paceAllowance_ = 0;
   std::mt19937 noise_;
   long lineBytesSent_ = 0;
+  bool lineGone_ = false; // the line vanished: nothing more goes out
 
   // Modem state.
   ModemSettings settings_;
