@@ -226,8 +226,9 @@ int CHostLink::NextChar(qint64 deadlineSeconds, int *c) {
   for (;;) {
     if (const int r = WaitTurn(deadlineSeconds))
       return r;
-    // A dropped line is noticed on every turn, not only when a character comes.
-    if (LinkState.state >= LinkStates::Online && LineLost())
+    // A dropped line is noticed on every turn, not only when a character comes; a device
+    // that went away ends any wait.
+    if ((LinkState.state >= LinkStates::Online && LineLost()) || PortGone())
       return LinkCode::LineDisconnected;
     *c = ReadChar();
     if (*c >= 0)
@@ -348,7 +349,18 @@ bool CHostLink::LineLost() {
   if (LinkState.state < LinkStates::Online)
     return true;
   kit::CommPort *port = LinkPort();
-  return !port || !port->Carrier();
+  return !port || port->Status() < 0 || !port->Carrier();
+}
+
+bool CHostLink::PortGone() {
+  const kit::CommPort *port = LinkPort();
+  return port && port->Status() < 0;
+}
+
+int CHostLink::SendFailure() const {
+  if (cancel_ == 1)
+    return LinkCode::Cancelled;
+  return PortGone() ? LinkCode::LineDisconnected : LinkCode::TransmissionError;
 }
 
 void CHostLink::Delay(int ms) {
@@ -357,7 +369,7 @@ void CHostLink::Delay(int ms) {
 
 int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
-    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+    return SendFailure();
   if (!expected)
     return 0;
   const qint64 deadline = platform::Seconds() + seconds;
@@ -381,7 +393,7 @@ int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
 
 int CHostLink::WaitForEither(const char *send, const char *first, const char *second, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
-    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+    return SendFailure();
   if (!first || !second)
     return 0;
   const qint64 deadline = platform::Seconds() + seconds;
@@ -421,6 +433,8 @@ int CHostLink::ReadModemLine(QByteArray &line, int seconds) {
   for (;;) {
     if (const int r = WaitTurn(deadline))
       return r;
+    if (PortGone())
+      return LinkCode::LineDisconnected;
     const int c = ReadChar();
     if (c < 0) {
       IdleForInput();
@@ -789,7 +803,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
     port->DrainInput();
   }
   if (!SendText("ATDT " + number + "\r"))
-    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+    return SendFailure();
 
   const qint64 deadline = platform::Seconds() + 120;
   QByteArray line;

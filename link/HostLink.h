@@ -66,7 +66,8 @@ public:
   int WaitFor(const char *send, const char *expected, int seconds);
   // -1 first found, -2 second found (also at once when that one is empty).
   int WaitForEither(const char *send, const char *first, const char *second, int seconds);
-  // 1 when a line ended with CR (the CR kept), 30, 33. At most 79 characters are kept.
+  // 1 when a line ended with CR (the CR kept), 30, 33; 40 when the device went away. At
+  // most 79 characters are kept.
   int ReadModemLine(QByteArray &line, int seconds);
   // Position of word in the line reduced to letters and digits, upper case, at most 39.
   static int LineContains(const QByteArray &line, const char *word);
@@ -135,6 +136,10 @@ private:
   // Turns until a character comes (0, the character in *c), the line drops (40) or a
   // turn ends the wait.
   int NextChar(qint64 deadlineSeconds, int *c);
+  // True when the port's device went away (its status turned to a failure).
+  static bool PortGone();
+  // The code of a write that failed: 30 after a cancel, 40 when the device went, else 21.
+  int SendFailure() const;
   int SendFrame(bool control);
   int ReceiveHeader();
   // True for an answer the host owed to a request sent again: not the one awaited now.

@@ -129,3 +129,93 @@ TEST_F(LineFaultTest, MissingNetworkLogOnIsFoundBeforeDialling) {
 }
 
 } // namespace
+
+namespace {
+
+// A port whose device goes away at a given tick: from then on its status is a failure and
+// nothing can be read or written, while its carrier still reads as on (as on a device
+// without modem lines).
+class VanishingPort : public kit::CommPort {
+public:
+  VanishingPort(std::unique_ptr<kit::CommPort> inner, qint64 goneAtMs)
+      : inner_(std::move(inner)), goneAtMs_(goneAtMs) {}
+  int Status() const override { return Gone() ? -1 : inner_->Status(); }
+  std::string ErrorText() const override { return Gone() ? "device gone" : inner_->ErrorText(); }
+  int SetSpeed(long bps) override { return inner_->SetSpeed(bps); }
+  void SetDtr(bool on) override { inner_->SetDtr(on); }
+  int WriteChar(std::uint8_t c, int timeoutMs) override {
+    return Gone() ? -1 : inner_->WriteChar(c, timeoutMs);
+  }
+  int WriteBlock(const std::uint8_t *data, std::size_t count, int timeoutMs) override {
+    return Gone() ? -1 : inner_->WriteBlock(data, count, timeoutMs);
+  }
+  int ReadChar() override { return Gone() ? kit::kNoInput : inner_->ReadChar(); }
+  bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs) && !Gone(); }
+  bool Carrier() override { return inner_->Carrier(); }
+  void FlushOutput() override { inner_->FlushOutput(); }
+  void DrainInput() override { inner_->DrainInput(); }
+  int WriteText(const std::string &text, int ending) override {
+    return Gone() ? -1 : inner_->WriteText(text, ending);
+  }
+  void Close() override { inner_->Close(); }
+
+private:
+  bool Gone() const { return platform::TickMs() >= goneAtMs_; }
+  std::unique_ptr<kit::CommPort> inner_;
+  qint64 goneAtMs_;
+};
+
+// The device goes away during a wait: the wait ends at once as a lost line, and the request
+// tries a fresh port, which cannot be opened any more.
+TEST_F(LineFaultTest, DeviceThatGoesAwayEndsTheWaitAtOnce) {
+  struct {
+    const char *name;
+    bool answerDial; // else the device goes while the modem is still dialling
+  } cases[] = {{"while dialling", false}, {"while the reply comes", true}};
+  for (const auto &c : cases) {
+    ResetLinkState();
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile("P")));
+    testsupport::ScriptedLine modem;
+    modem.Respond("ATZ\r", "\r\nOK\r\n", 100);
+    modem.Respond("ATE0V1\r", "\r\nOK\r\n", 100);
+    if (c.answerDial) {
+      modem.Respond("ATDT 5551212\r", "\r\nCONNECT 2400\r\n", 2000);
+      modem.Respond("ATDT 5551212\r", "\r\nPlease log-on: ", 4000);
+      modem.Respond("ZORERI\r", "\r\nDOZ READY\r\n", 100);
+    }
+    FrameResponder host(modem, [](const frame::Header &h, const QByteArray &) {
+      // The access method is answered; the request's reply stops after its header.
+      return h.type == frame::kTypeAccessMethod
+                 ? Frame(h.sequence, 0, "00P", frame::ByteOrder::LowFirst, frame::kTypeAccessMethod)
+                 : HeaderOnly(h.sequence, 50);
+    });
+    int opens = 0;
+    qint64 goneAt = 0;
+    SetPortOpener([&](const QString &, long) -> std::unique_ptr<kit::CommPort> {
+      if (opens++ > 0)
+        return modem.MakePort(-2, "no such device");
+      // Gone 40 s after opening: past the log-on, in the middle of the dial's wait.
+      goneAt = platform::TickMs() + (c.answerDial ? 40000 : 20000);
+      return std::make_unique<VanishingPort>(modem.MakePort(), goneAt);
+    });
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    int r = link.NSPsend("PT22", "X", &status, &length);
+    if (c.answerDial) {
+      ASSERT_EQ(r, 0) << c.name;
+      char buffer[50];
+      int delivered = -1;
+      bool end = false;
+      r = link.ReadReply(buffer, 50, &delivered, &end, true, 120);
+      EXPECT_EQ(delivered, 0) << c.name;
+    }
+    EXPECT_EQ(r, 31) << c.name;
+    EXPECT_EQ(link.ErrorText(31), QStringLiteral("Error opening com port: no such device\n"))
+        << c.name;
+    EXPECT_EQ(opens, 2) << c.name;
+    EXPECT_LT(platform::TickMs() - goneAt, 5000) << c.name;
+  }
+}
+
+} // namespace
