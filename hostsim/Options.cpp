@@ -54,6 +54,9 @@ const OptionText kOptionTexts[] = {
     {"greeting", "kind",
      "Packet network dialogue: terminal (TERMINAL=, area code question, @), at (@ right "
      "after the terminal type) or blank (BLANK FIELD, then the area code question)."},
+    {"network-echo", nullptr,
+     "The packet network echoes what the terminal types in command state even after "
+     "SET 2:0, the connect command and its password included."},
     {"dial", "number=outcome",
      "What dialling a number gives: host, network, busy, no-carrier, no-dialtone, error or "
      "silent. Repeatable. Numbers match on their trailing digits."},
@@ -71,6 +74,10 @@ const OptionText kOptionTexts[] = {
     {"drop-carrier-after", "bytes", "Drop the carrier after sending this many bytes on line."},
     {"drop-carrier-times", "K",
      "How many connections lose their carrier that way (1; -1 for every one)."},
+    {"vanish-after", "bytes",
+     "The line disappears after sending this many bytes on line: the RFC 2217 connection "
+     "is closed, or the pseudo-terminal goes away."},
+    {"vanish-times", "K", "How many connections disappear that way (1; -1 for every one)."},
     {"damage-header", "N", "Damage the header check value of the first N replies."},
     {"damage-body", "N", "Damage the body check value of the first N replies."},
     {"wrong-sequence", "N", "Give the first N replies a wrong sequence number."},
@@ -82,6 +89,9 @@ const OptionText kOptionTexts[] = {
     {"truncate-reply", "bytes", "Send only this many body bytes of each reply, then stop."},
     {"reply-delay", "ms", "Wait this long before each reply."},
     {"slow-reply", "bps", "Send reply frames at this many bits per second."},
+    {"late-reply", "N",
+     "Answer the first N requests late, after --late-reply-delay: past the client's wait."},
+    {"late-reply-delay", "ms", "How late --late-reply answers come (130000)."},
     {"log", "file", "Log every exchange to this file (\"-\" for standard error)."},
     {"verbose", nullptr, "Log every exchange to standard error."},
     {"time-scale", "factor", "Scale every delay (default QRB_TIME_SCALE, else 1)."},
@@ -271,6 +281,7 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
   o.otherByteOrder = p.isSet(QStringLiteral("other-byte-order"));
   o.centerDown = p.isSet(QStringLiteral("center-down"));
   o.leasedLine = p.isSet(QStringLiteral("leased-line"));
+  o.networkEcho = p.isSet(QStringLiteral("network-echo"));
   if (p.isSet(QStringLiteral("greeting"))) {
     const QString g = p.value(QStringLiteral("greeting")).toLower();
     if (g == QLatin1String("terminal"))
@@ -312,6 +323,8 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
       !number("noise-seed", o.noiseSeed, 0) ||
       !number("drop-carrier-after", o.dropCarrierAfter, 0) ||
       !number("drop-carrier-times", o.dropCarrierTimes, -1) ||
+      !number("vanish-after", o.vanishAfter, 0) || !number("vanish-times", o.vanishTimes, -1) ||
+      !number("late-reply-delay", o.lateReplyDelayMs, 0) ||
       !number("truncate-reply", o.truncateReply, 0) || !number("reply-delay", o.replyDelayMs, 0) ||
       !number("slow-reply", o.slowReplyBps, 0) || !number("time-scale", o.timeScale, 0))
     return fail(QStringLiteral("a numeric option has a value that is not a number or too small"));
@@ -328,6 +341,7 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
   o.zeroSequence = Count(p, "zero-sequence", &ok);
   o.hostError = Count(p, "host-error", &ok);
   o.emptyReply = Count(p, "empty-reply", &ok);
+  o.lateReply = Count(p, "late-reply", &ok);
   if (!ok)
     return fail(QStringLiteral("fault counts want a number, or -1 for every reply"));
   if (p.isSet(QStringLiteral("host-error-text")))

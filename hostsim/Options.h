@@ -34,6 +34,7 @@ struct SimOptions {
   bool centerDown = false;
   bool leasedLine = false;
   NetworkGreeting greeting = NetworkGreeting::Terminal;
+  bool networkEcho = false; // the PAD echoes commands even after SET 2:0
 
   // Modem.
   std::map<std::string, DialOutcome> dialPlan; // digits -> outcome
@@ -52,6 +53,8 @@ struct SimOptions {
   unsigned noiseSeed = 1;
   long dropCarrierAfter = -1;
   int dropCarrierTimes = 1; // -1: on every connection
+  long vanishAfter = -1;    // the line itself goes (connection or device closed)
+  int vanishTimes = 1;      // -1: on every connection
 
   // Host faults, each for the first N replies (-1: every reply).
   int damageHeader = 0;
@@ -65,6 +68,8 @@ struct SimOptions {
   long truncateReply = -1;
   int replyDelayMs = 0;
   int slowReplyBps = 0;
+  int lateReply = 0;             // these replies come after the client's reply time-out
+  int lateReplyDelayMs = 130000; // beyond the client's 120-second wait
 
   bool listData = false; // print the demo numbers and exit
 

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -36,6 +37,10 @@ Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session
     Write(TelnetServerCodec::EscapeData(bytes));
   };
   session_->carrierChanged = [this](bool) { SendModemState(true); };
+  // Closed once what was written before has gone out, as a server that goes away.
+  session_->lineVanished = [this] {
+    QTimer::singleShot(0, this, [this] { socket_->disconnectFromHost(); });
+  };
   session_->SetLineSpeed(static_cast<int>(baudRate_));
   connect(socket_, &QTcpSocket::readyRead, this, [this] { codec_.Feed(socket_->readAll()); });
   connect(socket_, &QTcpSocket::disconnected, this, [this] {
@@ -53,6 +58,7 @@ Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session
 Rfc2217Connection::~Rfc2217Connection() {
   session_->output = nullptr;
   session_->carrierChanged = nullptr;
+  session_->lineVanished = nullptr;
   session_->Shutdown();
 }
 
@@ -177,10 +183,12 @@ PtyTransport::PtyTransport(std::unique_ptr<Session> session, QObject *parent)
     : QObject(parent), session_(std::move(session)) {
   session_->output = [this](const QByteArray &bytes) { Write(bytes); };
   session_->carrierChanged = [](bool) {}; // a pseudo-terminal has no carrier line
+  session_->lineVanished = [this] { QTimer::singleShot(0, this, [this] { Vanish(); }); };
 }
 
 PtyTransport::~PtyTransport() {
   session_->output = nullptr;
+  session_->lineVanished = nullptr;
   session_->Shutdown();
   if (master_ >= 0)
     ::close(master_);
@@ -269,7 +277,26 @@ void PtyTransport::ReadMaster() {
   }
 }
 
+void PtyTransport::Vanish() {
+  FlushPending();
+  delete readNotifier_;
+  delete writeNotifier_;
+  readNotifier_ = nullptr;
+  writeNotifier_ = nullptr;
+  // With both ends of the master side closed, the client's device reports a hang-up.
+  if (master_ >= 0)
+    ::close(master_);
+  if (slaveKeeper_ >= 0)
+    ::close(slaveKeeper_);
+  master_ = -1;
+  slaveKeeper_ = -1;
+  pending_.clear();
+  session_->Shutdown();
+}
+
 void PtyTransport::Write(const QByteArray &bytes) {
+  if (master_ < 0)
+    return;
   pending_.append(bytes);
   FlushPending();
 }

@@ -53,6 +53,8 @@ public:
 private:
   void ReadMaster();
   void Write(const QByteArray &bytes);
+  // The device goes away: the master side is closed for good.
+  void Vanish();
   void FlushPending();
 
   std::unique_ptr<Session> session_;

@@ -230,7 +230,7 @@ void Session::SendModem(const QByteArray &bytes) {
 }
 
 void Session::SendLine(const QByteArray &bytes, double bytesPerSecond) {
-  if (!connected_ || bytes.isEmpty())
+  if (!connected_ || lineGone_ || bytes.isEmpty())
     return;
   QByteArray data = bytes;
   if (options_.noiseRate > 0) {
@@ -241,23 +241,42 @@ void Session::SendLine(const QByteArray &bytes, double bytesPerSecond) {
         c = static_cast<char>(c ^ (1 << bit(noise_)));
   }
   const double rate = bytesPerSecond > 0 ? bytesPerSecond : LineBytesPerSecond();
-  if (options_.dropCarrierAfter >= 0 && !options_.leasedLine &&
-      (options_.dropCarrierTimes < 0 || shared_.carrierDrops < options_.dropCarrierTimes)) {
-    const long room = std::max(0L, options_.dropCarrierAfter - lineBytesSent_);
-    if (data.size() >= room) {
-      data.truncate(room);
-      lineBytesSent_ += room;
-      Enqueue({data, rate, [this] {
-                 if (!connected_)
-                   return;
-                 ++shared_.carrierDrops;
-                 HangUp(QStringLiteral("carrier lost after %1 bytes").arg(lineBytesSent_), true);
-               }});
-      return;
-    }
+  // A carrier loss ends a dialled call only; a vanishing line ends any.
+  const long carrierRoom = options_.leasedLine
+                               ? -1
+                               : RoomBeforeLineEnd(options_.dropCarrierAfter,
+                                                   options_.dropCarrierTimes, shared_.carrierDrops);
+  const long vanishRoom =
+      RoomBeforeLineEnd(options_.vanishAfter, options_.vanishTimes, shared_.lineVanishes);
+  const bool vanishFirst = vanishRoom >= 0 && (carrierRoom < 0 || vanishRoom <= carrierRoom);
+  const long room = vanishFirst ? vanishRoom : carrierRoom;
+  if (room >= 0 && data.size() >= room) {
+    data.truncate(room);
+    lineBytesSent_ += room;
+    Enqueue({data, rate, [this, vanishFirst] {
+               if (!connected_ || lineGone_)
+                 return;
+               if (vanishFirst) {
+                 lineGone_ = true;
+                 ++shared_.lineVanishes;
+                 Log(QStringLiteral("line vanished after %1 bytes").arg(lineBytesSent_));
+                 if (lineVanished)
+                   lineVanished();
+                 return;
+               }
+               ++shared_.carrierDrops;
+               HangUp(QStringLiteral("carrier lost after %1 bytes").arg(lineBytesSent_), true);
+             }});
+    return;
   }
   lineBytesSent_ += data.size();
   Enqueue({data, rate, {}});
+}
+
+long Session::RoomBeforeLineEnd(long after, int times, int happened) const {
+  if (after < 0 || (times >= 0 && happened >= times))
+    return -1;
+  return std::max(0L, after - lineBytesSent_);
 }
 
 // ---------------------------------------------------------------- modem
@@ -813,7 +832,7 @@ void Session::LineInput(const QByteArray &bytes) {
   }
   for (qsizetype i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    if (stage_ == Stage::NetPad && padParameters_[2] == 1)
+    if (stage_ == Stage::NetPad && (padParameters_[2] == 1 || options_.networkEcho))
       SendLine(QByteArray(1, c));
     if (c == '\r') {
       const QByteArray line = lineBuffer_;
@@ -1171,6 +1190,8 @@ void Session::SendReply(const frame::Header &request, std::uint16_t sequence,
   h.userIdCheck = request.userIdCheck;
   const ByteOrder order = options_.otherByteOrder ? ByteOrder::HighFirst : ByteOrder::LowFirst;
   const bool faulty = isRequest;
+  // Counted before this reply is: the first N replies come late.
+  const bool late = faulty && FaultApplies(options_.lateReply);
   if (faulty && FaultApplies(options_.wrongSequence))
     h.sequence = static_cast<std::uint16_t>(sequence + 7);
   else if (faulty && FaultApplies(options_.repeatSequence))
@@ -1217,9 +1238,12 @@ void Session::SendReply(const frame::Header &request, std::uint16_t sequence,
     else if (resume)
       ProcessFrames();
   };
-  if (isRequest && options_.replyDelayMs > 0) {
+  const int delayMs = options_.replyDelayMs + (late ? options_.lateReplyDelayMs : 0);
+  if (late)
+    Log(QStringLiteral("answering seq %1 late, after %2 ms").arg(h.sequence).arg(delayMs));
+  if (isRequest && delayMs > 0) {
     replyPending_ = true;
-    QTimer::singleShot(ScaledMs(options_.replyDelayMs), this, [send] { send(true); });
+    QTimer::singleShot(ScaledMs(delayMs), this, [send] { send(true); });
   } else {
     send(false);
   }

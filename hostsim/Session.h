@@ -35,6 +35,7 @@ namespace hostsim {
 struct SharedLine {
   int callsPlaced = 0;
   int carrierDrops = 0;
+  int lineVanishes = 0;
 };
 
 class Session : public QObject {
@@ -48,6 +49,9 @@ public:
   std::function<void(const QByteArray &)> output;
   // Carrier detect as the client should see it.
   std::function<void(bool)> carrierChanged;
+  // The line itself goes: the transport closes the client's connection or device once
+  // what was handed to output before has gone out.
+  std::function<void()> lineVanished;
 
   void ClientData(const QByteArray &bytes);
   void SetDtr(bool on);
@@ -99,6 +103,8 @@ private:
   void SendLine(const QByteArray &bytes, double bytesPerSecond = 0);
   void SendLineText(const char *text) { SendLine(QByteArray(text)); }
   double LineBytesPerSecond() const;
+  // Bytes the line still carries before a fault after `after` bytes ends it (-1: none).
+  long RoomBeforeLineEnd(long after, int times, int happened) const;
 
   // Modem.
   void CommandByte(char c);
@@ -152,6 +158,7 @@ private:
   double paceAllowance_ = 0;
   std::mt19937 noise_;
   long lineBytesSent_ = 0;
+  bool lineGone_ = false; // the line vanished: nothing more goes out
 
   // Modem state.
   ModemSettings settings_;

@@ -23,6 +23,7 @@ constexpr int kIdleWaitMs = 5; // one idle turn blocks this long on port input
 constexpr std::size_t kBodyCapacity = frame::kBufferSize - frame::kHeaderSize; // body + check
 constexpr int kMaxErrorText = 80;
 constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
+constexpr int kAttempts = 4; // of a request, NSPsend's and any asked again by ReadReply
 
 // Last byte count reported by a transfer's progress; one for the program.
 long lastProgressCount = 0;
@@ -81,14 +82,20 @@ CHostLink::CHostLink(QObject *owner) : owner_(owner), errorText_(DefaultLinkErro
   if (profile::DebugMode()) {
     const QString path = profile::UserNativePath(QStringLiteral("TRACE.TXT"));
     if (!path.isEmpty()) {
+      // A new file, its owner's only from the first byte: an old trace (or a link put in
+      // its place) is replaced, never written through.
+      QFile::remove(path);
       auto file = std::make_unique<QFile>(path);
-      if (file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+      if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         trace_ = std::move(file);
     }
   }
 }
 
-CHostLink::~CHostLink() = default;
+CHostLink::~CHostLink() {
+  FlushHeldReads();
+}
 
 // ---------------------------------------------------------------- status and errors
 
@@ -137,8 +144,57 @@ void CHostLink::PumpOneMessage() {
 void CHostLink::Trace(const QByteArray &entry) {
   if (!trace_)
     return;
+  FlushHeldReads();
   trace_->write(entry);
   trace_->flush();
+}
+
+namespace {
+
+QByteArray ReadEntry(char c) {
+  return "\r\nREAD-C [" + QByteArray(1, c) + "] [" +
+         QByteArray::number(static_cast<unsigned char>(c)) + "]";
+}
+
+QByteArray MaskedReadEntries(qsizetype count) {
+  QByteArray entries;
+  for (qsizetype i = 0; i < count; ++i)
+    entries += "\r\nREAD-C [*] [42]";
+  return entries;
+}
+
+} // namespace
+
+void CHostLink::TraceRead(int c) {
+  if (!trace_)
+    return;
+  QByteArray entries;
+  if (secret_.isEmpty()) {
+    entries = ReadEntry(static_cast<char>(c));
+  } else {
+    heldReads_.append(static_cast<char>(c));
+    while (!heldReads_.isEmpty() && !secret_.startsWith(heldReads_)) {
+      entries += ReadEntry(heldReads_.at(0));
+      heldReads_.remove(0, 1);
+    }
+    if (heldReads_ == secret_) {
+      entries += MaskedReadEntries(heldReads_.size());
+      heldReads_.clear();
+    }
+  }
+  if (entries.isEmpty())
+    return;
+  trace_->write(entries);
+  trace_->flush();
+}
+
+void CHostLink::FlushHeldReads() {
+  if (!trace_ || heldReads_.isEmpty())
+    return;
+  // Cut short by another entry: the start of the password is still not shown.
+  trace_->write(MaskedReadEntries(heldReads_.size()));
+  trace_->flush();
+  heldReads_.clear();
 }
 
 QByteArray CHostLink::MaskSecrets(const QByteArray &bytes) const {
@@ -170,8 +226,9 @@ int CHostLink::NextChar(qint64 deadlineSeconds, int *c) {
   for (;;) {
     if (const int r = WaitTurn(deadlineSeconds))
       return r;
-    // A dropped line is noticed on every turn, not only when a character comes.
-    if (LinkState.state >= LinkStates::Online && LineLost())
+    // A dropped line is noticed on every turn, not only when a character comes; a device
+    // that went away ends any wait.
+    if ((LinkState.state >= LinkStates::Online && LineLost()) || PortGone())
       return LinkCode::LineDisconnected;
     *c = ReadChar();
     if (*c >= 0)
@@ -284,7 +341,7 @@ int CHostLink::ReadChar() {
   const int c = port->ReadChar();
   if (c < 0 || c > 255)
     return -1;
-  Trace("\r\nREAD-C [" + QByteArray(1, static_cast<char>(c)) + "] [" + QByteArray::number(c) + "]");
+  TraceRead(c);
   return c;
 }
 
@@ -292,7 +349,18 @@ bool CHostLink::LineLost() {
   if (LinkState.state < LinkStates::Online)
     return true;
   kit::CommPort *port = LinkPort();
-  return !port || !port->Carrier();
+  return !port || port->Status() < 0 || !port->Carrier();
+}
+
+bool CHostLink::PortGone() {
+  const kit::CommPort *port = LinkPort();
+  return port && port->Status() < 0;
+}
+
+int CHostLink::SendFailure() const {
+  if (cancel_ == 1)
+    return LinkCode::Cancelled;
+  return PortGone() ? LinkCode::LineDisconnected : LinkCode::TransmissionError;
 }
 
 void CHostLink::Delay(int ms) {
@@ -301,7 +369,7 @@ void CHostLink::Delay(int ms) {
 
 int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
-    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+    return SendFailure();
   if (!expected)
     return 0;
   const qint64 deadline = platform::Seconds() + seconds;
@@ -325,7 +393,7 @@ int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
 
 int CHostLink::WaitForEither(const char *send, const char *first, const char *second, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
-    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+    return SendFailure();
   if (!first || !second)
     return 0;
   const qint64 deadline = platform::Seconds() + seconds;
@@ -365,6 +433,8 @@ int CHostLink::ReadModemLine(QByteArray &line, int seconds) {
   for (;;) {
     if (const int r = WaitTurn(deadline))
       return r;
+    if (PortGone())
+      return LinkCode::LineDisconnected;
     const int c = ReadChar();
     if (c < 0) {
       IdleForInput();
@@ -463,6 +533,10 @@ int CHostLink::SendFrame(bool control) {
   if (LineLost() && LinkState.state >= LinkStates::Online)
     LinkState.state = LinkStates::Offline;
   if (LinkState.state < LinkStates::Online) {
+    // The log-on's own access-method request found the line gone: dialling again from in
+    // here would start the log-on over and over. The request that dialled tries again.
+    if (inLogOn_)
+      return LinkCode::LineDisconnected;
     if (const int r = DialAndLogOn())
       return r;
   }
@@ -523,22 +597,61 @@ int CHostLink::SendFrame(bool control) {
 }
 
 // Reads and checks a header; the words are brought to this client's byte order in place.
+// Late answers to requests sent again are read whole and dropped on the way.
 int CHostLink::ReceiveHeader() {
-  if (const int r = ReceiveBytes(receiveBuffer_.data(), static_cast<int>(frame::kHeaderSize), 120))
-    return r;
-  if (frame::Crc16(receiveBuffer_.data(), frame::kHeaderSize) != 0)
-    return LinkCode::HeaderCheckFailed;
-  receivedOrder_ = frame::DetectOrder(receiveBuffer_.data());
-  if (receivedOrder_ != frame::ByteOrder::LowFirst) {
-    for (std::size_t offset :
-         {frame::kOffSequence, frame::kOffType, frame::kOffLength, frame::kOffStatus})
-      std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
+  for (;;) {
+    if (const int r =
+            ReceiveBytes(receiveBuffer_.data(), static_cast<int>(frame::kHeaderSize), 120)) {
+      // The request goes again; the host may still answer this one as well.
+      if (r == LinkCode::Timeout && LinkState.lateAnswers < 0xFFFF)
+        ++LinkState.lateAnswers;
+      return r;
+    }
+    if (frame::Crc16(receiveBuffer_.data(), frame::kHeaderSize) != 0)
+      return LinkCode::HeaderCheckFailed;
+    receivedOrder_ = frame::DetectOrder(receiveBuffer_.data());
+    if (receivedOrder_ != frame::ByteOrder::LowFirst) {
+      for (std::size_t offset :
+           {frame::kOffSequence, frame::kOffType, frame::kOffLength, frame::kOffStatus})
+        std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
+    }
+    if (IsLateAnswer()) {
+      --LinkState.lateAnswers;
+      if (const int r = DiscardBody())
+        return r;
+      continue;
+    }
+    const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+    const std::uint16_t expected = LinkState.recvSeq;
+    if (sequence != expected && sequence != static_cast<std::uint16_t>(expected - 1) &&
+        sequence != 0)
+      return LinkCode::BadSequence;
+    LinkState.answered = true;
+    LinkState.lastAnswerSeq = sequence;
+    return 0;
   }
+}
+
+bool CHostLink::IsLateAnswer() const {
+  if (LinkState.lateAnswers == 0)
+    return false;
+  const std::uint16_t sentType =
+      frame::ReadWord(sendBuffer_.data() + frame::kOffType, frame::ByteOrder::LowFirst);
+  if (ReceivedWord(frame::kOffType) != sentType)
+    return true;
+  // A host that numbers nothing (0) cannot be told apart by number.
   const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
-  const std::uint16_t expected = LinkState.recvSeq;
-  if (sequence != expected && sequence != static_cast<std::uint16_t>(expected - 1) && sequence != 0)
-    return LinkCode::BadSequence;
-  return 0;
+  return LinkState.answered && sequence != 0 && sequence == LinkState.lastAnswerSeq;
+}
+
+int CHostLink::DiscardBody() {
+  const int length = ReceivedWord(frame::kOffLength);
+  if (length == 0)
+    return 0;
+  if (length > static_cast<int>(frame::kMaxBody))
+    return ReceiveReplyFile() == 0 ? 0 : LinkCode::TransferFailed;
+  return ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
+                      length + static_cast<int>(frame::kCheckSize), 120);
 }
 
 int CHostLink::ReceiveMessage() {
@@ -606,6 +719,12 @@ void CHostLink::ReadErrorText() {
 // ---------------------------------------------------------------- dialling and log-on
 
 int CHostLink::DialAndLogOn() {
+  struct LogOnMark {
+    bool &flag;
+    bool before;
+    explicit LogOnMark(bool &f) : flag(f), before(f) { flag = true; }
+    ~LogOnMark() { flag = before; }
+  } mark(inLogOn_);
   int budget = 5;
   const char configured =
       LinkState.settings.accessMethod.isEmpty() ? '\0' : LinkState.settings.accessMethod.at(0);
@@ -625,6 +744,11 @@ int CHostLink::DialAndLogOn() {
       while (budget > 0) {
         if (cancel_ == 1)
           return LinkCode::Cancelled;
+        // A packet-network call without the network's log-on can only be refused.
+        if (method == 'S') {
+          if (const int r = CheckNetworkLogOn())
+            return r;
+        }
         const int r = DialNumber(method == 'P' ? LinkState.settings.primaryPhone
                                                : LinkState.settings.secondaryPhone);
         if (r == 0)
@@ -642,6 +766,8 @@ int CHostLink::DialAndLogOn() {
     LinkState.activeAccessMethod = method;
     LinkState.sendSeq = 1;
     LinkState.recvSeq = 1;
+    LinkState.lateAnswers = 0;
+    LinkState.answered = false;
     LinkState.dialAttempts = static_cast<std::uint16_t>(5 - budget);
     LinkState.state = LinkStates::Online;
     ReportStatus(LinkStates::Online, QString());
@@ -671,10 +797,13 @@ int CHostLink::DialNumber(const QByteArray &number) {
   LinkState.state = LinkStates::Dialing;
   ReportStatus(LinkStates::Dialing, QStringLiteral("DIALING: %1").arg(Latin1(number)));
   Trace("\r\nAbout To Send The Dial");
-  if (kit::CommPort *port = LinkPort())
+  if (kit::CommPort *port = LinkPort()) {
     port->FlushOutput();
+    // A result line left from before (NO CARRIER after BUSY) must not answer this dial.
+    port->DrainInput();
+  }
   if (!SendText("ATDT " + number + "\r"))
-    return cancel_ == 1 ? LinkCode::Cancelled : LinkCode::TransmissionError;
+    return SendFailure();
 
   const qint64 deadline = platform::Seconds() + 120;
   QByteArray line;
@@ -749,16 +878,10 @@ int CHostLink::LogOnP() {
 int CHostLink::LogOnS() {
   if (verbose_)
     ReportStatus(LinkState.state, QStringLiteral("Connecting Via Access Method (S)"));
-  const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
-  if (logon.status != profile::CredentialsStatus::Ok) {
-    // Without the network's user and password the log-on can only fail: say why at once.
-    SetHostErrorText(logon.status == profile::CredentialsStatus::TooOpen
-                         ? "Network log-on file is readable by others: make it private (chmod 600)"
-                     : logon.status == profile::CredentialsStatus::Missing
-                         ? "The packet network log-on is not set up"
-                         : "The packet network log-on cannot be read or is incomplete");
-    return LinkCode::HostError;
-  }
+  QString user;
+  QString password;
+  if (const int r = CheckNetworkLogOn(&user, &password))
+    return r;
   Delay(2000);
   if (LeadingNumber(LinkState.settings.speed) == 1200) {
     SendChar('\r');
@@ -766,9 +889,8 @@ int CHostLink::LogOnS() {
   } else {
     SendText("@D\r");
   }
-  secret_ = logon.credentials.password.toLatin1();
-  const QByteArray connect = "C ZORERI," + logon.credentials.user.toLatin1() + "," +
-                             logon.credentials.password.toLatin1() + "\r";
+  secret_ = password.toLatin1();
+  const QByteArray connect = "C ZORERI," + user.toLatin1() + "," + secret_ + "\r";
   struct Step {
     QByteArray send;
     const char *first;
@@ -798,6 +920,30 @@ int CHostLink::LogOnS() {
   }
   ReportStatus(LinkState.state, QStringLiteral("Logging In To QRB.."));
   return 0;
+}
+
+int CHostLink::CheckNetworkLogOn(QString *user, QString *password) {
+  const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
+  switch (logon.status) {
+  case profile::CredentialsStatus::Ok:
+    if (user)
+      *user = logon.credentials.user;
+    if (password)
+      *password = logon.credentials.password;
+    return 0;
+  case profile::CredentialsStatus::TooOpen:
+    SetHostErrorText("Network log-on file is readable by others: make it private (chmod 600)");
+    break;
+  case profile::CredentialsStatus::Missing:
+    SetHostErrorText(
+        "Packet network log-on not set up: see Communications Settings, Network Log-on");
+    break;
+  default:
+    SetHostErrorText(
+        "Network log-on unreadable: enter it in Communications Settings, Network Log-on");
+    break;
+  }
+  return LinkCode::HostError;
 }
 
 int CHostLink::LocalCall() {
@@ -845,10 +991,23 @@ int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestTe
                        int *replyLength) {
   cancel_ = 0;
   Trace("\r\nIn NSPsend");
+  requestBody_ = recordCode.left(10).leftJustified(10, ' ');
+  requestBody_ += requestText.left(static_cast<qsizetype>(frame::kMaxBody) - 10);
+  attemptsUsed_ = 0;
+  const int r = Exchange(hostStatus, replyLength);
+  cancel_ = 0;
+  return r;
+}
+
+int CHostLink::Exchange(int *hostStatus, int *replyLength) {
   int r = 0;
   int status = 0;
-  for (int attempt = 0; attempt < 4; ++attempt) {
+  while (attemptsUsed_ < kAttempts) {
+    ++attemptsUsed_;
     if (LinkState.state < LinkStates::Online || LineLost()) {
+      // A line lost while on line is prepared afresh, from a new port: the old one may
+      // have gone with the line.
+      LinkState.state = LinkStates::Offline;
       r = OpenPort();
       if (r != 0) {
         LinkState.state = LinkStates::Offline;
@@ -866,9 +1025,7 @@ int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestTe
     receiveBuffer_.fill(0);
 
     BuildHeader(frame::kTypeRequest);
-    QByteArray body = recordCode.left(10).leftJustified(10, ' ');
-    body += requestText.left(static_cast<qsizetype>(frame::kMaxBody) - 10);
-    SetRequestBody(body);
+    SetRequestBody(requestBody_);
 
     r = SendRequest();
     if (r == 0) {
@@ -890,12 +1047,35 @@ int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestTe
   }
   if (hostStatus)
     *hostStatus = status;
+  return r;
+}
+
+int CHostLink::AskAgain() {
+  // The cut or damaged reply is dropped whole: none of it is handed out.
+  readPosition_ = 0;
+  receivedCount_ = 0;
+  receiveBuffer_.fill(0);
+  int status = 0;
+  int length = 0;
+  const int r = Exchange(&status, &length);
   cancel_ = 0;
   return r;
 }
 
 int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *endOfReply,
                          bool useWait, int seconds) {
+  for (;;) {
+    const int r = ReadReplyOnce(destination, count, delivered, endOfReply, useWait, seconds);
+    const bool lostOrDamaged = r == LinkCode::BodyCheckFailed || r == LinkCode::LineDisconnected;
+    if (!lostOrDamaged || attemptsUsed_ >= kAttempts || requestBody_.isEmpty())
+      return r;
+    if (const int again = AskAgain())
+      return again;
+  }
+}
+
+int CHostLink::ReadReplyOnce(char *destination, int count, int *delivered, bool *endOfReply,
+                             bool useWait, int seconds) {
   ReportStatus(LinkState.state, QString());
   if (cancel_ == 1)
     return LinkCode::Cancelled;
@@ -945,20 +1125,18 @@ int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *end
     const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, wanted,
                                waitSeconds, &got);
     receivedCount_ += got;
-    if (r == LinkCode::LineDisconnected) {
-      // A dead line reads as silence: wait out the time in turns so the caller's loop
-      // does not spin while it waits for the user to cancel.
-      const qint64 deadline = platform::Seconds() + waitSeconds;
-      while (WaitTurn(deadline) == 0)
-        platform::WaitForEvents(50);
-    }
+    // A lost line ends the wait at once: what arrived is never handed out as the reply.
+    if (r == LinkCode::LineDisconnected)
+      return r;
   }
 
   // The whole body is there: its check value decides whether it may be handed out.
   if (receivedCount_ == length && !bodyChecked_) {
     int got = 0;
-    ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
-                 static_cast<int>(frame::kCheckSize), useWait ? seconds : 5, &got);
+    if (ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
+                     static_cast<int>(frame::kCheckSize), useWait ? seconds : 5,
+                     &got) == LinkCode::LineDisconnected)
+      return LinkCode::LineDisconnected;
     bodyChecked_ = true;
     if (got == static_cast<int>(frame::kCheckSize) &&
         !frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,

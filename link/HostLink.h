@@ -66,7 +66,8 @@ public:
   int WaitFor(const char *send, const char *expected, int seconds);
   // -1 first found, -2 second found (also at once when that one is empty).
   int WaitForEither(const char *send, const char *first, const char *second, int seconds);
-  // 1 when a line ended with CR (the CR kept), 30, 33. At most 79 characters are kept.
+  // 1 when a line ended with CR (the CR kept), 30, 33; 40 when the device went away. At
+  // most 79 characters are kept.
   int ReadModemLine(QByteArray &line, int seconds);
   // Position of word in the line reduced to letters and digits, upper case, at most 39.
   static int LineContains(const QByteArray &line, const char *word);
@@ -100,8 +101,9 @@ public:
   int NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
               int *replyLength);
   // Hands out up to count bytes of the reply: nothing until count bytes (or the rest of
-  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41, and 36 when
-  // the check value of a reply read from the line shows it damaged.
+  // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41. A reply on the
+  // line whose check value shows it damaged (36), or whose line is lost before it is all
+  // there (40), is asked for again while NSPsend's attempts last; then that code.
   int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
                 int seconds = 120);
   void DrainReply();
@@ -134,8 +136,29 @@ private:
   // Turns until a character comes (0, the character in *c), the line drops (40) or a
   // turn ends the wait.
   int NextChar(qint64 deadlineSeconds, int *c);
+  // True when the port's device went away (its status turned to a failure).
+  static bool PortGone();
+  // The code of a write that failed: 30 after a cancel, 40 when the device went, else 21.
+  int SendFailure() const;
   int SendFrame(bool control);
   int ReceiveHeader();
+  // True for an answer the host owed to a request sent again: not the one awaited now.
+  bool IsLateAnswer() const;
+  // Reads and drops the body of the header just received.
+  int DiscardBody();
+  // The attempts of a request (NSPsend's loop), counting on from those already used.
+  int Exchange(int *hostStatus, int *replyLength);
+  // Asks for the current request again after its reply body was lost or damaged.
+  int AskAgain();
+  int ReadReplyOnce(char *destination, int count, int *delivered, bool *endOfReply, bool useWait,
+                    int seconds);
+  // 0 when the packet network's log-on can be used; else 31 with the text saying where to
+  // set it up.
+  int CheckNetworkLogOn(QString *user = nullptr, QString *password = nullptr);
+  // Traces a character read; the network password's characters, echoed, are held until
+  // it is clear whether they spell the password, which is then traced as asterisks.
+  void TraceRead(int c);
+  void FlushHeldReads();
   std::uint16_t ReceivedWord(std::size_t offset) const;
   QByteArray MaskSecrets(const QByteArray &bytes) const;
 
@@ -144,7 +167,11 @@ private:
   int verbose_ = 0;
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
-  QByteArray secret_; // the network password: never traced in clear
+  QByteArray secret_;      // the network password: never traced in clear
+  QByteArray heldReads_;   // characters read that so far spell the start of the password
+  bool inLogOn_ = false;   // DialAndLogOn is running: its frames never dial again
+  QByteArray requestBody_; // the request NSPsend sends, kept to ask for it again
+  int attemptsUsed_ = 0;
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;

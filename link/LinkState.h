@@ -46,6 +46,13 @@ struct LinkStateRecord {
   std::uint16_t dialAttempts = 0;
   char activeAccessMethod = 'S';
   LinkCommSettings settings;
+  // Requests sent again after their answer did not come in time: the host may still answer
+  // each of them. While it owes answers, a copy of the answer already taken (its sequence
+  // number again) or an answer of another message type is read and discarded. Both are
+  // cleared when a connection is made.
+  std::uint16_t lateAnswers = 0;
+  bool answered = false;           // an answer was taken on this connection
+  std::uint16_t lastAnswerSeq = 0; // its sequence number
 };
 
 // The one record of the program.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace hostsimtest;
@@ -134,7 +136,14 @@ INSTANTIATE_TEST_SUITE_P(Greetings, HostSimNetwork,
                                            NetworkCase{"blank", false, {0, 2, 3, 4, 5}}));
 
 TEST(HostSimLogOn, NetworkRefusesWrongCredentialsAndBlankFields) {
-  SimProcess sim(FastOptions({"--network-password", "SECRT9"}));
+  // The password goes by a file of the owner's, never on the command line where ps shows it.
+  QTemporaryDir dir;
+  const QString passwordFile = dir.filePath(QStringLiteral("network-password"));
+  QFile file(passwordFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner));
+  file.write("SECRT9\n");
+  file.close();
+  SimProcess sim(FastOptions({"--network-password-file", passwordFile}));
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.Command("ATDT 18005553434", "CONNECT"));

@@ -242,15 +242,19 @@ bool SimClient::DialAndLogOnP(const QByteArray &number, const QByteArray &init) 
          WaitFor("-on: ") && Command("ZORERI", "DOZ READY\r\n");
 }
 
-bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password,
-                              const QByteArray &init) {
+bool SimClient::ReachNetworkCommandState(const QByteArray &init) {
   if (!(Command("ATZ", "OK") && Command(init, "OK") && Command("ATDT 18005553434", "CONNECT 2400")))
     return false;
   Send("@D\r");
   ReadFor(50);
   return Command("", "TERMINAL=") && Command("D1", "(AAA,LLL)=") && Command("413,709", "@") &&
          (Send("SET 1:0,2:0,3:0,4:5,6:0,7:0,9:0,12:0,13:0,0:0,57:0,63:0\r"), true) &&
-         (Send("SET 19:0,21:0\r"), true) &&
+         (Send("SET 19:0,21:0\r"), true);
+}
+
+bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password,
+                              const QByteArray &init) {
+  return ReachNetworkCommandState(init) &&
          Command("C ZORERI," + user + "," + password, "DOZ READY\r\n");
 }
 

@@ -64,6 +64,9 @@ public:
                      const QByteArray &init = "ATE0V1L0Y1&D2&C1");
   bool DialAndLogOnS(const QByteArray &user = "QRBDEMO1", const QByteArray &password = "VL2026",
                      const QByteArray &init = "ATE0V1L0Y1&D2&C1");
+  // The packet network's steps up to its command state, the X.3 settings sent: what
+  // DialAndLogOnS does before the connect command.
+  bool ReachNetworkCommandState(const QByteArray &init = "ATE0V1L0Y1&D2&C1");
 
   // Host frames.
   std::string userId = "NDEMO";

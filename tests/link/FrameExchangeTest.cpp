@@ -190,22 +190,38 @@ TEST_F(LinkTest, DamagedFramesAreRetriedAndEndInTheirCode) {
   }
 }
 
-TEST_F(LinkTest, DamagedReplyBodyIsRefusedByItsCheckValue) {
-  GoOnline();
-  FrameResponder host(line, [](const frame::Header &, const QByteArray &) {
-    QByteArray reply = Frame(1, 0, "BODY TEXT");
-    reply[44] = char(reply[44] ^ 0x01);
-    return reply;
-  });
-  RecordingLink link;
-  int status = 0;
-  int length = 0;
-  ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
-  char buffer[9];
-  int delivered = -1;
-  bool end = false;
-  EXPECT_EQ(link.ReadReply(buffer, 9, &delivered, &end), 36);
-  EXPECT_EQ(delivered, 0);
+// A damaged body is refused by its check value and asked for again, up to four requests in
+// all; only an intact body is handed out.
+TEST_F(LinkTest, DamagedReplyBodyIsRefusedAndAskedForAgain) {
+  struct {
+    int damaged; // replies with a damaged body before a good one
+    int result;
+    int requests;
+  } cases[] = {{1, 0, 2}, {3, 0, 4}, {4, 36, 4}};
+  for (const auto &c : cases) {
+    ResetLinkState();
+    GoOnline();
+    int answered = 0;
+    FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
+      QByteArray reply = Frame(h.sequence, 0, "BODY TEXT");
+      if (answered++ < c.damaged)
+        reply[44] = char(reply[44] ^ 0x01);
+      return reply;
+    });
+    RecordingLink link;
+    int status = 0;
+    int length = 0;
+    ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
+    char buffer[9];
+    int delivered = -1;
+    bool end = false;
+    EXPECT_EQ(link.ReadReply(buffer, 9, &delivered, &end), c.result) << c.damaged;
+    EXPECT_EQ(host.requests.size(), c.requests) << c.damaged;
+    if (c.result == 0)
+      EXPECT_EQ(QByteArray(buffer, delivered), QByteArray("BODY TEXT"));
+    else
+      EXPECT_EQ(delivered, 0);
+  }
 }
 
 TEST_F(LinkTest, ThreeTimeOutsThenSuccessOnTheFourthAttempt) {
@@ -292,25 +308,30 @@ TEST_F(LinkTest, ReadReplyStopsAtAZeroByteAndBlanksTheRest) {
   EXPECT_EQ(link.ReadReply(buffer, 10, &delivered, &end), 30);
 }
 
-TEST_F(LinkTest, ReadReplyOnADeadLineWaitsWithoutDeliveringUntilCancel) {
+// A line lost while the reply comes ends the wait at once; the part that came is not
+// handed out, and asking again starts from a new port (which here cannot be opened).
+TEST_F(LinkTest, ReadReplyOnALostLineEndsAtOnceWithoutDelivering) {
   GoOnline();
-  FrameResponder host(line,
-                      [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 50); });
+  ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile()));
+  FrameResponder host(line, [&](const frame::Header &, const QByteArray &) {
+    return HeaderOnly(1, 50) + QByteArray(20, 'A');
+  });
   RecordingLink link;
   int status = 0;
   int length = 0;
   ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
-  line.SetCarrier(false, 10);
+  line.SetCarrier(false, 100);
+  openStatus = -2;
+  openError = "device gone";
   char buffer[50];
   int delivered = -1;
   bool end = true;
   const qint64 before = platform::TickMs();
-  EXPECT_EQ(link.ReadReply(buffer, 50, &delivered, &end, true, 120), 0);
+  EXPECT_EQ(link.ReadReply(buffer, 50, &delivered, &end, true, 120), 31);
+  EXPECT_EQ(link.ErrorText(31), QStringLiteral("Error opening com port: device gone\n"));
   EXPECT_EQ(delivered, 0);
   EXPECT_FALSE(end);
-  EXPECT_GE(platform::TickMs() - before, 120000); // waited, did not spin
-  link.RequestCancel();
-  EXPECT_EQ(link.ReadReply(buffer, 50, &delivered, &end, true, 120), 30);
+  EXPECT_LT(platform::TickMs() - before, 5000);
 }
 
 TEST_F(LinkTest, DrainReplyDiscardsTheRestBeforeTheNextRequest) {

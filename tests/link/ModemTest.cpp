@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
+  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
   SetLinkPort(line.MakePort());
   LinkState.settings.accessMethod = "S";
   LinkState.settings.primaryPhone = "111";
@@ -169,6 +170,7 @@ TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
 }
 
 TEST_F(ModemTest, FourUnansweredCallsAndNoFifth) {
+  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
   SetLinkPort(line.MakePort());
   LinkState.settings.accessMethod = "P";
   LinkState.settings.primaryPhone = "111";
@@ -330,7 +332,9 @@ TEST_F(ModemTest, PacketNetworkLogOnWithoutItsCredentialsSaysSo) {
   QFile::remove(profile::NetworkCredentialsPath());
   RecordingLink link;
   EXPECT_EQ(link.LogOnS(), 31);
-  EXPECT_EQ(link.ErrorText(31), QStringLiteral("The packet network log-on is not set up"));
+  EXPECT_EQ(link.ErrorText(31),
+            QStringLiteral(
+                "Packet network log-on not set up: see Communications Settings, Network Log-on"));
   EXPECT_TRUE(line.Written().isEmpty()); // nothing sent on a log-on that cannot succeed
 
   ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
