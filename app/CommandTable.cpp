@@ -12,6 +12,7 @@
 
 // Service windows of the other subsystems: add their headers here when wiring them below.
 #include "inquiries/ui/CTrackNumbersDlg.h"
+#include "tracer/ui/CTracerDlg.h"
 
 namespace app {
 
@@ -73,7 +74,13 @@ constexpr CommandEntry kCommands[] = {
     {kCmdTimeInTransit, PlaceholderService},         // WIRE: CTimeInTransitDlg
     {kCmdReferenceTracking, PlaceholderService},     // WIRE: CRefTrackDlg
     {kCmdShipmentTracking, PlaceholderService},      // WIRE: CShipTrackDlg
-    {kCmdRequestForInformation, PlaceholderService}, // WIRE: CTracerDlg, private loop
+    {kCmdRequestForInformation,
+     [](CommandContext &c) {
+       auto *form = new (std::nothrow) CTracerDlg(c.frame);
+       if (form != nullptr)
+         form->show();
+       RunUnderPrivateLoop(c.frame, form);
+     }},
     {kCmdInfo, OpenInfo},
     {kCmdCommunications, OpenCommunications},
     {kCmdSystemSettings, OpenSystemSettings},
