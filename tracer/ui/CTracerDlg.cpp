@@ -38,7 +38,7 @@ struct FieldPlace {
 
 // In Tab order.
 constexpr FieldPlace kFieldPlaces[] = {
-    {kShipperNumber, "Shipper Number:", 49, 57, 50, 6},
+    {kShipperNumber, "Shipper Number:", 64, 57, 50, 6},
     {kContactAttention, "Attention Of:", 49, 69, 160, 6},
     {kContactTelephone, "Telephone:", 49, 81, 70, 6},
     {kContactCompany, "Company:", 49, 93, 160, 6},
@@ -418,8 +418,13 @@ void CTracerDlg::OnLeaving(int control) {
     return;
   }
   if (control == kOtherInformation) {
-    vertical_->triggerAction(QAbstractSlider::SliderToMaximum);
-    FocusLater(kSendButton);
+    // Wherever the focus was going, it ends on Send with the form at its bottom.
+    toSendPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      vertical_->triggerAction(QAbstractSlider::SliderToMaximum);
+      ui::Focus(this, kSendButton);
+      toSendPending_ = false;
+    });
   }
 }
 
@@ -439,7 +444,7 @@ bool CTracerDlg::eventFilter(QObject *watched, QEvent *event) {
     break;
   }
   case QEvent::FocusIn:
-    if (control != 0 && qobject_cast<QPushButton *>(widget) == nullptr)
+    if (control != 0 && qobject_cast<QPushButton *>(widget) == nullptr && !toSendPending_)
       ScrollIntoView(control);
     break;
   case QEvent::FocusOut: {

@@ -62,6 +62,10 @@ public:
   // Scrolls by lines until the control lies inside the window.
   void ScrollIntoView(int control);
 
+  // Builds, sends and reports one tracer record from the request as it stands; true only
+  // when the host accepted it. Send calls it once every check has passed.
+  bool SubmitTracer();
+
   void ReportStatus(int state, const QString &text) override;
 
 public slots:
@@ -87,7 +91,6 @@ private:
   bool CheckAllFields(bool withMessages);
   bool CheckPickupDate();
   bool RefuseOverflow();
-  bool SubmitTracer();
   void EnableForSend(bool enabled);
   void MoveFocusAfter(int control);
   void FocusLater(int control);
@@ -108,4 +111,5 @@ private:
   bool sendIsDefault_ = true;
   bool opened_ = false;
   bool detailOpen_ = false;
+  bool toSendPending_ = false; // leaving the other information: Send takes the focus next
 };
