@@ -4,11 +4,13 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/tracer/TracerFixture.h"
 #include "tracer/ui/CTracerDlg.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -63,6 +65,16 @@ protected:
       QTest::keyClick(edit, Qt::Key_Delete);
     else
       QTest::keyClicks(edit, text);
+  }
+
+  QComboBox *List(int id) const { return platform::ui::ControlAs<QComboBox>(form_.get(), id); }
+  // Chooses item index of a list with the Down key, from the item above it.
+  void Choose(int list, int index) {
+    QComboBox *combo = List(list);
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    combo->setCurrentIndex(index - 1);
+    QTest::keyClick(combo, Qt::Key_Down);
   }
 
   testsupport::TempTree tree_;
@@ -307,6 +319,203 @@ TEST_F(TracerFormTest, EscapeClosesAtOnceAndF1OpensTheFormsTopic) {
   QTest::keyClick(Edit(kContactTelephone), Qt::Key_Escape);
   EXPECT_TRUE(boxes_.Shown().isEmpty());
   EXPECT_FALSE(form_->isVisible());
+}
+
+// ---- detail dialogs, opened by list choices --------------------------------------------
+
+using testsupport::ModalDriver;
+
+void TypeInto(QDialog *dialog, int id, const QString &text) {
+  QWidget *control = Control(dialog, id);
+  ASSERT_NE(control, nullptr) << id;
+  if (auto *combo = qobject_cast<QComboBox *>(control))
+    control = combo->lineEdit();
+  control->setFocus();
+  QTest::keyClick(control, Qt::Key_End); // after what the box holds
+  QTest::keyClicks(control, text);
+}
+
+void Press(QDialog *dialog, int button) {
+  QTest::mouseClick(platform::ui::ControlAs<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+TEST_F(TracerFormTest, DenialOfSignatureChecksAndStoresItsDate) {
+  clock_.SetDate(QDate(1994, 6, 1));
+  ModalDriver driver;
+  driver.Then("d1630", [this](QDialog *d) {
+    QTest::keyClick(d, Qt::Key_F1);
+    TypeInto(d, 460, "john smith");
+    TypeInto(d, 470, "555-121");
+    Press(d, 1);
+    EXPECT_EQ(boxes_.Texts().value(0),
+              "THE TELEPHONE NUMBER OF THE PERSON DENYING THE SIGNATURE IS "
+              "REQUIRED, AND MUST BE AT LEAST 7 CHARACTERS");
+    EXPECT_TRUE(d->isVisible());
+    TypeInto(d, 470, "2");
+    TypeInto(d, 450, "2");
+    TypeInto(d, 440, "3");
+    TypeInto(d, 480, "94");
+    Press(d, 1);
+  });
+  Choose(CTracerDlg::kResponseList, kDenialOfSignature);
+  ASSERT_FALSE(driver.TimedOut()) << qPrintable(boxes_.Texts().join("; "));
+  EXPECT_EQ(boxes_.Shown().size(), 1);
+  EXPECT_EQ(form_->Request().denialName, "JOHN SMITH");
+  EXPECT_EQ(form_->Request().denialPhone, "555-1212");
+  EXPECT_EQ(form_->Request().denialDate, "02/03/94");
+  EXPECT_EQ(List(CTracerDlg::kResponseList)->currentIndex(), kDenialOfSignature);
+  EXPECT_TRUE(helpContexts_.contains(0x20000 + 1630));
+
+  // Opened again it shows what it stored; Cancel keeps it but sets the list back.
+  QStringList shown;
+  driver.Then("d1630", [&shown](QDialog *d) {
+    for (int id : {460, 470, 450, 440, 480})
+      shown << ControlText(d, id);
+    Press(d, 2);
+  });
+  Choose(CTracerDlg::kResponseList, kDenialOfSignature);
+  EXPECT_EQ(shown, QStringList({"JOHN SMITH", "555-1212", "02", "03", "94"}));
+  EXPECT_EQ(List(CTracerDlg::kResponseList)->currentIndex(), kStandardProof);
+  EXPECT_EQ(form_->Request().denialDate, "02/03/94");
+}
+
+TEST_F(TracerFormTest, SecondRequestNeedsADateAndCancelForgetsIt) {
+  ModalDriver driver;
+  driver.Then("d1650", [this](QDialog *d) {
+    Press(d, 1);
+    EXPECT_EQ(boxes_.Texts(), QStringList{" INVALID MONTH "});
+    EXPECT_TRUE(d->isVisible());
+    TypeInto(d, 1240, "05");
+    EXPECT_EQ(QApplication::focusWidget(), Control(d, 1230)); // two characters move on
+    QTest::keyClicks(QApplication::focusWidget(), "05");
+    QTest::keyClicks(QApplication::focusWidget(), "26");
+    EXPECT_EQ(QApplication::focusWidget(), Control(d, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Choose(CTracerDlg::kInquiryList, kSecondRequest);
+  ASSERT_FALSE(driver.TimedOut());
+  EXPECT_EQ(form_->Request().previousRequestDate, "05-05-26");
+  EXPECT_EQ(List(CTracerDlg::kInquiryList)->currentIndex(), kSecondRequest);
+
+  driver.Then("d1650", [](QDialog *d) {
+    EXPECT_EQ(ControlText(d, 1250), "26");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  Choose(CTracerDlg::kInquiryList, kSecondRequest);
+  EXPECT_TRUE(form_->Request().previousRequestDate.isEmpty());
+  EXPECT_EQ(List(CTracerDlg::kInquiryList)->currentIndex(), kStandardRequest);
+}
+
+TEST_F(TracerFormTest, DriverReleaseKeepsATypedPlaceAsTyped) {
+  ModalDriver driver;
+  driver.Then("d1640", [](QDialog *d) {
+    TypeInto(d, 710, "Dock 4");
+    TypeInto(d, 570, "4045550000");
+    TypeInto(d, 590, "2");
+    TypeInto(d, 580, "3");
+    TypeInto(d, 600, "26");
+    Press(d, 1);
+  });
+  Choose(CTracerDlg::kResponseList, kDriverRelease);
+  ASSERT_FALSE(driver.TimedOut());
+  EXPECT_EQ(form_->Request().releasePlace, "Dock 4");
+  EXPECT_EQ(form_->Request().releaseDate, "02/03/26");
+
+  QStringList shown;
+  driver.Then("d1640", [&shown](QDialog *d) {
+    for (int id : {710, 590, 580, 600})
+      shown << ControlText(d, id);
+    Press(d, 2);
+  });
+  Choose(CTracerDlg::kResponseList, kDriverRelease);
+  EXPECT_EQ(shown, QStringList({"Dock 4", "02", "03", "26"}));
+  EXPECT_EQ(List(CTracerDlg::kResponseList)->currentIndex(), kStandardProof);
+}
+
+TEST_F(TracerFormTest, PackageIdNumbersFillTheStoreOfTheirResponseType) {
+  ModalDriver driver;
+  QString caption;
+  driver.Then("d1730", [&caption](QDialog *d) {
+    caption = d->windowTitle();
+    TypeInto(d, 860, "ct1");
+    TypeInto(d, 900, "ct5");
+    Press(d, 2); // Cancel stores too
+  });
+  Choose(CTracerDlg::kResponseList, kCallTagNumbers);
+  ASSERT_FALSE(driver.TimedOut());
+  EXPECT_EQ(caption, "Call Tag Numbers");
+  EXPECT_EQ(form_->Request().callTags[0], "CT1");
+  EXPECT_EQ(form_->Request().callTags[4], "CT5");
+  EXPECT_TRUE(form_->Request().packageIds[0].isEmpty());
+  EXPECT_EQ(List(CTracerDlg::kResponseList)->currentIndex(), kStandardProof);
+
+  driver.Then("d1730", [&caption](QDialog *d) {
+    caption = d->windowTitle();
+    EXPECT_TRUE(ControlText(d, 860).isEmpty());
+    Press(d, 1);
+  });
+  Choose(CTracerDlg::kResponseList, kImageOfPackageIds);
+  EXPECT_EQ(caption, "Image of Package ID Numbers");
+}
+
+TEST_F(TracerFormTest, DamageInspectionAddsItsDescriptionOnceAndOnlyOnOk) {
+  platform::ui::SetControlText(form_.get(), kMerchandise, "TABLE LAMPS");
+  ModalDriver driver;
+  const auto fill = [](QDialog *d) {
+    TypeInto(d, 530, "ann lee");
+    TypeInto(d, 540, "404555000012345"); // the fifteenth character is refused
+    TypeInto(d, 520, "9-5");
+    TypeInto(d, 510, "crushed box");
+  };
+  driver.Then("d1610", [&fill](QDialog *d) {
+    fill(d);
+    Press(d, 2);
+  });
+  Choose(CTracerDlg::kResponseList, kDamageInspection);
+  ASSERT_FALSE(driver.TimedOut());
+  EXPECT_EQ(ControlText(form_.get(), kMerchandise), "TABLE LAMPS");
+  EXPECT_EQ(form_->Request().damagePhone, "40455500001234");
+  EXPECT_EQ(form_->Request().damageDescription, "CRUSHED BOX");
+
+  for (int i = 0; i < 2; ++i) {
+    driver.Then("d1610", [](QDialog *d) { Press(d, 1); });
+    Choose(CTracerDlg::kResponseList, kDamageInspection);
+  }
+  EXPECT_EQ(ControlText(form_.get(), kMerchandise), "TABLE LAMPS CRUSHED BOX");
+  EXPECT_EQ(List(CTracerDlg::kResponseList)->currentIndex(), kDamageInspection);
+}
+
+TEST_F(TracerFormTest, ServiceTypeTakesOnlyAValidNumberAndCancelKeepsTheService) {
+  ModalDriver driver;
+  bool sendDisabled = false;
+  driver.Then("d1780", [this, &sendDisabled](QDialog *d) {
+    sendDisabled = !Control(form_.get(), CTracerDlg::kSendButton)->isEnabled();
+    TypeInto(d, 1210, "1z4a7e2w-0312345678");
+    Press(d, 170); // Track refuses a wrong check digit and sends nothing
+    Press(d, 1);   // so does OK
+    EXPECT_EQ(boxes_.Texts(), QStringList({"Invalid Tracking Number", "Invalid Tracking Number"}));
+    EXPECT_TRUE(d->isVisible());
+    QLineEdit *box = platform::ui::ControlAs<QLineEdit>(d, 1210);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "1z4a7e2w-0312345677");
+    Press(d, 1);
+  });
+  Choose(CTracerDlg::kServiceList, kAirService);
+  ASSERT_FALSE(driver.TimedOut());
+  EXPECT_TRUE(sendDisabled);
+  EXPECT_TRUE(Control(form_.get(), CTracerDlg::kSendButton)->isEnabled());
+  EXPECT_EQ(form_->Request().trackingNumber, "1Z4A7E2W0312345677");
+  EXPECT_EQ(form_->Request().service, kAirService);
+
+  driver.Then("d1780", [](QDialog *d) {
+    EXPECT_EQ(ControlText(d, 1210), "1Z4A7E2W0312345677");
+    TypeInto(d, 1210, "X");
+    Press(d, 2);
+  });
+  Choose(CTracerDlg::kServiceList, kThreeDayService);
+  EXPECT_EQ(form_->Request().trackingNumber, "1Z4A7E2W0312345677");
+  EXPECT_EQ(List(CTracerDlg::kServiceList)->currentIndex(), kThreeDayService);
 }
 
 } // namespace
