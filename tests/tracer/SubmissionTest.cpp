@@ -1,0 +1,161 @@
+// Tracers sent to qrb-hostsim over RFC 2217 on loopback: accepted, rejected with its reasons,
+// the centre down, an empty answer, and a cancel while the host is still answering.
+#include "link/LinkState.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
+#include "profile/ProfileStore.h"
+#include "tests/tracer/TracerFixture.h"
+#include "tracer/TracerRecord.h"
+#include "tracer/ui/CTracerDlg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace tracer;
+using platform::ui::ControlText;
+
+class SubmissionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetLinkState();
+    ASSERT_TRUE(tree_.IsValid());
+    ASSERT_TRUE(tracertest::InstallUser(tree_));
+  }
+  void TearDown() override {
+    form_.reset();
+    ResetLinkState();
+    host_.Stop();
+    profile::SetDebugMode(false);
+    profile::SetCurrentUserId(QString());
+  }
+
+  void Open(const QStringList &hostArguments = {}) {
+    ASSERT_TRUE(tracertest::StartHost(tree_, host_, hostArguments));
+    form_ = std::make_unique<CTracerDlg>();
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    QApplication::processEvents();
+  }
+  void FillAndSend() {
+    tracertest::FillPassingForm(*form_, tracertest::RecentWeekday(QDate::currentDate()));
+    QTest::mouseClick(platform::ui::ControlAs<QPushButton>(form_.get(), CTracerDlg::kSendButton),
+                      Qt::LeftButton);
+  }
+  QString UserFile(const QString &name) const {
+    return tree_.Path(QStringLiteral("DAT/%1/%2").arg(tracertest::kUserId, name));
+  }
+  QString Log() const { return QString::fromLatin1(tree_.ReadFile("hostsim.log")).right(1500); }
+
+  testsupport::TempTree tree_;
+  testsupport::HostSimChild host_;
+  platform::ScriptedMessageBoxes boxes_;
+  std::unique_ptr<CTracerDlg> form_;
+};
+
+TEST_F(SubmissionTest, AcceptedTracerIsClearedAfterTheQuestion) {
+  profile::SetDebugMode(true);
+  // A list left behind by an interrupted run means nothing for this answer.
+  ASSERT_TRUE(tree_.WriteFile(QStringLiteral("DAT/%1/TMP/RFI.ERR").arg(tracertest::kUserId),
+                              "Pickup Date Invalid\n"));
+  Open();
+  FillAndSend();
+
+  EXPECT_EQ(boxes_.Texts(), QStringList({"TRACER ACCEPTED",
+                                         "This Request Will Now Be Erased,\n Select OK to Erase"}))
+      << qPrintable(Log());
+  EXPECT_EQ(boxes_.Shown().value(0).caption, "Velantra");
+  EXPECT_TRUE(ControlText(form_.get(), kMerchandise).isEmpty());
+  EXPECT_EQ(ControlText(form_.get(), CTracerDlg::kStatusLine), "Modem On-Line");
+  EXPECT_FALSE(QFile::exists(UserFile("TMP/RFI.ERR")));
+  QFile out(UserFile("RFI.OUT"));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  const QByteArray record = out.readAll();
+  EXPECT_EQ(record.size(), 950);
+  EXPECT_TRUE(record.startsWith("DI62VL2ZZ0000000"));
+  EXPECT_EQ(record.mid(477, 14), "011TABLE LAMPS");
+  EXPECT_EQ(form_->Request().busy, 0);
+
+  // After a Send, Enter in a field is Cancel: the cleared form closes.
+  boxes_.Clear();
+  auto *attention = platform::ui::ControlAs<QLineEdit>(form_.get(), kContactAttention);
+  attention->setFocus();
+  QTest::keyClick(attention, Qt::Key_Return);
+  EXPECT_TRUE(boxes_.Shown().isEmpty());
+  EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(SubmissionTest, RejectedTracerNamesTheFirstTenReasonsAndKeepsTheForm) {
+  Open();
+  // Only the shipper number and the pickup date: twelve of the host's checks fail.
+  for (int control : {kContactAttention, kContactTelephone, kContactCompany, kContactAddress,
+                      kContactCity, kContactState, kContactZip})
+    platform::ui::SetControlText(form_.get(), control, QString());
+  const QDate pickup = tracertest::RecentWeekday(QDate::currentDate());
+  platform::ui::SetControlText(form_.get(), kPickupMonth, QString::number(pickup.month()));
+  platform::ui::SetControlText(form_.get(), kPickupDay, QString::number(pickup.day()));
+  platform::ui::SetControlText(form_.get(), kPickupYear,
+                               QString::asprintf("%02d", pickup.year() % 100));
+  form_->ReadControls();
+  BuildTracerTexts(form_->Request(), {10, 0, 0, 0});
+  EXPECT_FALSE(form_->SubmitTracer());
+
+  ASSERT_EQ(boxes_.Shown().size(), 1) << qPrintable(boxes_.Texts().join("; ") + Log());
+  EXPECT_EQ(boxes_.Shown()[0].caption, "TRACER ERROR MESSAGE(S)");
+  EXPECT_EQ(boxes_.Shown()[0].text,
+            "Shipper Attention Invalid\nShipper Name Invalid\nShipper City/State Invalid\n"
+            "Shipper Zip Invalid\nConsignee Name Invalid\nConsignee City/State Invalid\n"
+            "Consignee Zip Invalid\nPickup Record Number Invalid\nShipper Invoice Number "
+            "Invalid\nNumber of Parcels Invalid\n");
+  EXPECT_FALSE(QFile::exists(UserFile("TMP/RFI.ERR")));
+  EXPECT_FALSE(QFile::exists(UserFile("RFI.OUT"))); // debug mode is off
+  EXPECT_EQ(ControlText(form_.get(), kShipperNumber), tracertest::kShipperOnFile);
+}
+
+TEST_F(SubmissionTest, CenterDownAndEmptyAnswersAreReported) {
+  Open({"--center-down", "--empty-reply", "1"});
+  FillAndSend();
+  EXPECT_EQ(boxes_.Texts(), QStringList{"Invalid Response, Retry Request"}) << qPrintable(Log());
+  EXPECT_EQ(ControlText(form_.get(), kMerchandise), "TABLE LAMPS"); // Send can be pressed again
+
+  boxes_.Clear();
+  QTest::mouseClick(platform::ui::ControlAs<QPushButton>(form_.get(), CTracerDlg::kSendButton),
+                    Qt::LeftButton);
+  ASSERT_EQ(boxes_.Shown().size(), 1) << qPrintable(Log());
+  EXPECT_EQ(boxes_.Shown()[0].text, "Center Is Down, Try again later\n");
+  EXPECT_EQ(boxes_.Shown()[0].caption, "TRACER ERROR MESSAGE(S)");
+  EXPECT_TRUE(form_->isVisible());
+}
+
+TEST_F(SubmissionTest, EscapeAndCloseWhileSendingOnlyCancel) {
+  Open({"--reply-delay", "300000"});
+  bool triedToClose = false;
+  QTimer poke;
+  poke.setInterval(5);
+  QObject::connect(&poke, &QTimer::timeout, [&] {
+    if (triedToClose || form_->Request().busy == 0)
+      return;
+    triedToClose = true;
+    form_->close();
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form_->isVisible());
+  });
+  poke.start();
+  FillAndSend();
+  EXPECT_TRUE(triedToClose);
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
+  EXPECT_EQ(ControlText(form_.get(), kMerchandise), "TABLE LAMPS");
+  EXPECT_TRUE(platform::ui::Control(form_.get(), CTracerDlg::kSendButton)->isEnabled());
+}
+
+} // namespace
