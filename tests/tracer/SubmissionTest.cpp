@@ -4,11 +4,14 @@
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/tracer/TracerFixture.h"
 #include "tracer/TracerRecord.h"
 #include "tracer/ui/CTracerDlg.h"
+#include "tracer/ui/TracerDetailDlgs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +159,47 @@ TEST_F(SubmissionTest, EscapeAndCloseWhileSendingOnlyCancel) {
   EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
   EXPECT_EQ(ControlText(form_.get(), kMerchandise), "TABLE LAMPS");
   EXPECT_TRUE(platform::ui::Control(form_.get(), CTracerDlg::kSendButton)->isEnabled());
+}
+
+TEST_F(SubmissionTest, ServiceTypeTracksThePackageThroughItsOwnBatch) {
+  Open();
+  testsupport::ModalDriver driver(30000);
+  QStringList reply;
+  QString statusDuringTrack;
+  driver.Then("d1780", [&](QDialog *d) {
+    auto *dialog = static_cast<CServiceTypeDlg *>(d);
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      CResponseDlg *response = dialog->Batch().ResponseWindow();
+      if (response == nullptr || ControlText(response, 950) != "Inquiries Completed")
+        return;
+      closer.stop();
+      reply = response->Lines();
+      statusDuringTrack = ControlText(form_.get(), CTracerDlg::kStatusLine);
+      QTest::mouseClick(platform::ui::ControlAs<QPushButton>(response, 2), Qt::LeftButton);
+    });
+    closer.start();
+    auto *box = platform::ui::ControlAs<QLineEdit>(d, CServiceTypeDlg::kNumberBox);
+    box->setFocus();
+    QTest::keyClicks(box, "1z4a 7e2w 0312345677");
+    QTest::mouseClick(platform::ui::ControlAs<QPushButton>(d, CServiceTypeDlg::kTrackButton),
+                      Qt::LeftButton);
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_EQ(ControlText(d, CServiceTypeDlg::kNumberBox), "1Z4A7E2W0312345677");
+    QTest::mouseClick(platform::ui::ControlAs<QPushButton>(d, 2), Qt::LeftButton);
+  });
+  auto *service = platform::ui::ControlAs<QComboBox>(form_.get(), CTracerDlg::kServiceList);
+  service->setFocus();
+  QTest::keyClick(service, Qt::Key_Down);
+  ASSERT_FALSE(driver.TimedOut()) << qPrintable(boxes_.Texts().join("; ") + Log());
+  EXPECT_TRUE(boxes_.Shown().isEmpty()) << qPrintable(boxes_.Texts().join("; "));
+  EXPECT_TRUE(reply.join(u'\n').contains("1Z4A7E2W0312345677"));
+  EXPECT_NE(statusDuringTrack, "Modem Off-Line")
+      << qPrintable(statusDuringTrack); // the form follows the link
+  // Cancel after a Track keeps the number it tracked, and the service chosen.
+  EXPECT_EQ(form_->Request().trackingNumber, "1Z4A7E2W0312345677");
+  EXPECT_EQ(service->currentIndex(), kAirService);
 }
 
 } // namespace
