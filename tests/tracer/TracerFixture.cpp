@@ -5,10 +5,6 @@
 #include "tracer/TracerRequest.h"
 #include "tracer/ui/CTracerDlg.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 namespace tracertest {
 
 namespace {
@@ -80,17 +76,6 @@ bool StartHost(const testsupport::TempTree &tree, testsupport::HostSimChild &hos
       host.Port() == 0)
     return false;
   return tree.WriteSystemProfile("[ports]\r\nCOM1=" + host.Target().toLatin1() + "\r\n");
-}
-
-bool PumpUntil(const std::function<bool()> &done, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
 }
 
 } // namespace tracertest

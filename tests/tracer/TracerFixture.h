@@ -7,16 +7,7 @@
 #include <QDate>
 #include <QStringList>
 
-#include <functional>
-
-#include <ostream>
-
 class CTracerDlg;
-
-// Readable texts in test failures.
-inline void PrintTo(const QString &text, std::ostream *os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 namespace tracertest {
 
@@ -38,8 +29,5 @@ void FillPassingForm(CTracerDlg &form, const QDate &pickup);
 // Starts qrb-hostsim with extra arguments and makes it COM1 of the tree's system profile.
 bool StartHost(const testsupport::TempTree &tree, testsupport::HostSimChild &host,
                const QStringList &arguments = {});
-
-// Runs the event loop until done() or timeoutMs of real time; true when done.
-bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 20000);
 
 } // namespace tracertest

@@ -290,12 +290,6 @@ void CTracerDlg::ShowModemState() {
   linkpicture::ShowLinkOnline(content_, kStatusLine, picture_);
 }
 
-void CTracerDlg::paintEvent(QPaintEvent *event) {
-  QDialog::paintEvent(event);
-  if (picture_ != nullptr)
-    picture_->Invalidate();
-}
-
 void CTracerDlg::ReportStatus(int, const QString &text) {
   if (text.isEmpty())
     return;
@@ -477,10 +471,6 @@ void CTracerDlg::keyPressEvent(QKeyEvent *event) {
   default:
     QDialog::keyPressEvent(event);
   }
-}
-
-void CTracerDlg::closeEvent(QCloseEvent *event) {
-  QDialog::closeEvent(event); // reject() decides
 }
 
 void CTracerDlg::reject() {

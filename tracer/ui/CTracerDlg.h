@@ -75,10 +75,8 @@ public slots:
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
-  void paintEvent(QPaintEvent *event) override;
 
 private:
   void Build();
