@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -71,7 +72,21 @@ TEST_F(SubmissionTest, AcceptedTracerIsClearedAfterTheQuestion) {
   ASSERT_TRUE(tree_.WriteFile(QStringLiteral("DAT/%1/TMP/RFI.ERR").arg(tracertest::kUserId),
                               "Pickup Date Invalid\n"));
   Open();
-  FillAndSend();
+  tracertest::FillPassingForm(*form_, tracertest::RecentWeekday(QDate::currentDate()));
+  // Enter in the last field typed sends; the fields being disabled meanwhile is no leaving of
+  // the other information, so the form does not jump to its bottom.
+  auto *merchandise = platform::ui::ControlAs<QLineEdit>(form_.get(), kMerchandise);
+  merchandise->setFocus();
+  QApplication::processEvents();
+  const int sentFrom = form_->VerticalBar()->value();
+  int shownAt = -1;
+  boxes_.SetHook([&](const platform::MessageRequest &box, platform::Answer *) {
+    if (box.text == "TRACER ACCEPTED")
+      shownAt = form_->VerticalBar()->value();
+    return false;
+  });
+  QTest::keyClick(merchandise, Qt::Key_Return);
+  EXPECT_LT(shownAt, sentFrom); // Send was scrolled into view; the form did not go to 740
 
   EXPECT_EQ(boxes_.Texts(), QStringList({"TRACER ACCEPTED",
                                          "This Request Will Now Be Erased,\n Select OK to Erase"}))
@@ -87,6 +102,7 @@ TEST_F(SubmissionTest, AcceptedTracerIsClearedAfterTheQuestion) {
   EXPECT_TRUE(record.startsWith("DI62VL2ZZ0000000"));
   EXPECT_EQ(record.mid(477, 14), "011TABLE LAMPS");
   EXPECT_EQ(form_->Request().busy, 0);
+  EXPECT_LT(form_->VerticalBar()->value(), sentFrom); // up at the shipper number
 
   // After a Send, Enter in a field is Cancel: the cleared form closes.
   boxes_.Clear();

@@ -388,7 +388,8 @@ void CTracerDlg::FocusLater(int control) {
 }
 
 void CTracerDlg::OnLeaving(int control) {
-  if (request_.busy != 0)
+  // Disabling the fields for a Send moves the focus through them; that is no leaving.
+  if (request_.busy != 0 || sending_)
     return;
   if (control == kPickupYear) {
     ReadControls();
@@ -438,7 +439,8 @@ bool CTracerDlg::eventFilter(QObject *watched, QEvent *event) {
     break;
   }
   case QEvent::FocusIn:
-    if (control != 0 && qobject_cast<QPushButton *>(widget) == nullptr && !toSendPending_)
+    if (control != 0 && qobject_cast<QPushButton *>(widget) == nullptr && !toSendPending_ &&
+        !sending_)
       ScrollIntoView(control);
     break;
   case QEvent::FocusOut: {
@@ -665,6 +667,7 @@ void CTracerDlg::Send() {
 
   auto *send = platform::ui::ControlAs<QPushButton>(this, kSendButton);
   auto *cancel = platform::ui::ControlAs<QPushButton>(this, kCancelButton);
+  sending_ = true;
   EnableForSend(false);
   if (send != nullptr)
     send->setDefault(false);
@@ -678,8 +681,10 @@ void CTracerDlg::Send() {
   if (cancel != nullptr)
     cancel->setDefault(false);
   EnableForSend(true);
+  sending_ = false;
   repaint();
   ui::Focus(this, kShipperNumber);
+  ScrollIntoView(kShipperNumber); // also when the window is not the active one
 }
 
 bool CTracerDlg::SubmitTracer() {
@@ -741,6 +746,7 @@ bool CTracerDlg::ClearRequest() {
   platform::ui::ShowControl(this, kFaxNumber, false);
   update();
   ui::Focus(this, kShipperNumber);
+  ScrollIntoView(kShipperNumber);
   return true;
 }
 

@@ -109,5 +109,6 @@ private:
   bool sendIsDefault_ = true;
   bool opened_ = false;
   bool detailOpen_ = false;
+  bool sending_ = false;       // from disabling the fields for a Send until they are back
   bool toSendPending_ = false; // leaving the other information: Send takes the focus next
 };
