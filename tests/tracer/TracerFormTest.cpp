@@ -518,4 +518,40 @@ TEST_F(TracerFormTest, ServiceTypeTakesOnlyAValidNumberAndCancelKeepsTheService)
   EXPECT_EQ(List(CTracerDlg::kServiceList)->currentIndex(), kThreeDayService);
 }
 
+TEST_F(TracerFormTest, TextsTooLongForTheRecordAreRefusedAtSend) {
+  tracertest::FillPassingForm(*form_, QDate(2026, 6, 15));
+  Type(kPackagesReceived, "2");
+  Type(kOtherInformation, QString(100, 'X'));
+  boxes_.Clear();
+  QTest::mouseClick(platform::ui::ControlAs<QPushButton>(form_.get(), CTracerDlg::kSendButton),
+                    Qt::LeftButton);
+  EXPECT_EQ(boxes_.Texts(),
+            QStringList{"ERROR OTHER INFORMATION, WITH THE FAX NUMBER, PACKAGES RECEIVED AND "
+                        "CONSIGNEE TELEPHONE, IS 7 CHARACTERS TOO LONG"});
+  EXPECT_EQ(FocusedId(), kOtherInformation);
+  EXPECT_EQ(form_->Request().busy, 0);
+  EXPECT_TRUE(Control(form_.get(), CTracerDlg::kSendButton)->isEnabled()); // nothing was sent
+
+  // Package IDs whose joined text passes 63 characters: the dialog opens again to shorten them.
+  Type(kOtherInformation, "");
+  form_->ReadControls();
+  form_->Request().packageIds = {QString(20, 'A'), QString(20, 'B'), QString(20, 'C'), "", ""};
+  form_->Request().response = kPackageIdNumbers;
+  form_->WriteControls();
+  ModalDriver driver;
+  driver.Then("d1730", [](QDialog *d) {
+    QLineEdit *box = platform::ui::ControlAs<QLineEdit>(d, 880);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    Press(d, 1);
+  });
+  boxes_.Clear();
+  QTest::mouseClick(platform::ui::ControlAs<QPushButton>(form_.get(), CTracerDlg::kSendButton),
+                    Qt::LeftButton);
+  EXPECT_EQ(boxes_.Texts(),
+            QStringList{"ERROR THE RESPONSE TYPE DETAILS ARE 1 CHARACTERS TOO LONG"});
+  EXPECT_EQ(driver.Seen(), QStringList{"d1730"});
+  EXPECT_EQ(form_->Request().packageIds[2], QString(19, 'C'));
+}
+
 } // namespace
