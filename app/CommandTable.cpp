@@ -15,6 +15,7 @@
 #include "inquiries/ui/CShipTrackDlg.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
+#include "tracer/ui/CTracerDlg.h"
 
 namespace app {
 
@@ -76,7 +77,13 @@ constexpr CommandEntry kCommands[] = {
     {kCmdTimeInTransit, [](CommandContext &c) { RunModalService<CTimeInTransitDlg>(c.frame); }},
     {kCmdReferenceTracking, [](CommandContext &c) { RunModalService<CRefTrackDlg>(c.frame); }},
     {kCmdShipmentTracking, [](CommandContext &c) { RunModalService<CShipTrackDlg>(c.frame); }},
-    {kCmdRequestForInformation, PlaceholderService}, // WIRE: CTracerDlg, private loop
+    {kCmdRequestForInformation,
+     [](CommandContext &c) {
+       auto *form = new (std::nothrow) CTracerDlg(c.frame);
+       if (form != nullptr)
+         form->show();
+       RunUnderPrivateLoop(c.frame, form);
+     }},
     {kCmdInfo, OpenInfo},
     {kCmdCommunications, OpenCommunications},
     {kCmdSystemSettings, OpenSystemSettings},
