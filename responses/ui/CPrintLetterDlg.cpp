@@ -3,10 +3,12 @@
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Printer.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -72,6 +74,14 @@ void CPrintLetterDlg::closeEvent(QCloseEvent *event) {
     return QDialog::closeEvent(event);
   event->ignore();
   RequestCancel();
+}
+
+void CPrintLetterDlg::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_F1) {
+    platform::ShowHelpContext(kHelpContext);
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 std::optional<QByteArray> CPrintLetterDlg::RequestDeliveryDetails() {

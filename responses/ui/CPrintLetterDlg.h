@@ -19,6 +19,7 @@ class CPrintLetterDlg : public QDialog, public CHostLink {
   Q_OBJECT
 public:
   static constexpr int kDialogId = 1740;
+  static constexpr unsigned long kHelpContext = 0x20000 + kDialogId;
   static constexpr int kReplyWaitSeconds = 120;
   enum ControlId {
     kCancelButton = 197,
@@ -43,6 +44,7 @@ public slots:
 protected:
   void showEvent(QShowEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override; // F1: this window's help
 
 private:
   void RunJob();

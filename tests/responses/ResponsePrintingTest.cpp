@@ -2,8 +2,10 @@
 // Print Letter dialog against qrb-hostsim on loopback.
 #include "responses/ui/ResponsePrinting.h"
 #include "link/LinkState.h"
+#include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/Printer.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
@@ -222,6 +224,21 @@ TEST_F(PrintLetterTest, LinkErrorEndsTheJobWithItsMessage) {
   EXPECT_FALSE(dialog.Outcome());
   EXPECT_FALSE(dialog.isVisible()) << "the dialog closes itself";
   EXPECT_FALSE(QFileInfo::exists(tree_.Path("printout.pdf")));
+}
+
+TEST_F(ResponsePrintingTest, F1InThePrintLetterWindowOpensItsTopic) {
+  QList<unsigned long> asked;
+  const platform::DesktopServices previous =
+      platform::SetDesktopServices({{}, {}, [&asked](const platform::HelpRequest &request) {
+                                      asked << request.context;
+                                      return true;
+                                    }});
+  CPrintLetterDlg dialog(nullptr, kDelivered); // not opened, so it sends nothing
+  QTest::keyClick(&dialog, Qt::Key_F1);
+  platform::SetDesktopServices(previous);
+  EXPECT_EQ(asked, QList<unsigned long>{CPrintLetterDlg::kHelpContext});
+  platform::ui::HelpWindow help;
+  EXPECT_FALSE(help.UrlOfContext(CPrintLetterDlg::kHelpContext).isEmpty());
 }
 
 } // namespace
