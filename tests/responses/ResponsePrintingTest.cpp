@@ -189,6 +189,27 @@ TEST_F(PrintLetterTest, PrintLetterFromTheKeyboardPrintsTheLetter) {
   EXPECT_GE(LinkState.state, 4) << "the connection stays up";
 }
 
+TEST_F(PrintLetterTest, DemoHostHasALetterForEveryReceiverRule) {
+  QRB_REQUIRE_PEER("pdftotext");
+  const std::pair<const char *, const char *> cases[] = {
+      {"1Z2B6W1Y0344100917", "Left ........... At the front door"}, // DRIVER RELEASE FD
+      {"1Z6D3K9W0361122330", "Left ........... In the garage"},     // DR GA
+      {"1ZE18V3A0355501237", "Left ........... At the back door"},  // LEFT AT BD
+      {"1Z8M2T4R0319876541", "Left ........... With the customer, who met the driver"},
+      {"1Z3H7P5N0344556675", "Received by ............. DREW HOLLAND"},
+  };
+  for (const auto &[number, line] : cases) {
+    SCOPED_TRACE(number);
+    CPrintLetterDlg dialog(nullptr, number);
+    dialog.exec();
+    EXPECT_EQ(dialog.Outcome(), responses::LetterOutcome::Printed);
+    const QStringList pages = Printout();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QLatin1String(line))) << pages[0].toStdString();
+  }
+  EXPECT_TRUE(boxes_.Shown().isEmpty()) << boxes_.Texts().join('|').toStdString();
+}
+
 TEST_F(PrintLetterTest, HostAnswersWithoutALetter) {
   struct Case {
     const char *number;
