@@ -238,6 +238,16 @@ TEST_F(ReplyPdfTest, OnePageOfLinesWithAndWithoutSignatureAndALongerReply) {
   EXPECT_EQ(second[3].trimmed(), QStringLiteral("SIGNED BY :"));
 }
 
+TEST_F(ReplyPdfTest, PdfThatCannotBeWrittenIsNoPrintout) {
+  const QString pdf = tree_.Path(QStringLiteral("no such folder/reply.pdf"));
+  EXPECT_EQ(responses::PrintResponse(
+                ListLines(NumberedLines(3)), nullptr,
+                [pdf] { return platform::ui::OpenPdfPrinter(pdf); }, nullptr),
+            PrintOutcome::Failed);
+  EXPECT_EQ(boxes_.Texts(), QStringList{"Unable to start print job"});
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
 TEST_F(ReplyPdfTest, SignatureOnPaperIsEverySecondLineOfTheImage) {
   QRB_REQUIRE_PEER("pdftoppm");
   const hostsim::Bitmap image = hostsim::DrawSignature("MARGARET OKONKWO", 400, 120);
