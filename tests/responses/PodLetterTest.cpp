@@ -31,6 +31,13 @@ struct ReplyFields {
   QByteArray zip = "30309";
 };
 
+// The standard reply with some fields changed.
+template <class Change> ReplyFields With(Change change) {
+  ReplyFields fields;
+  change(fields);
+  return fields;
+}
+
 QByteArray Fit(const QByteArray &text, int width) {
   return text.leftJustified(width, ' ', true);
 }
@@ -49,8 +56,7 @@ TEST(PodRequest, IsTheFixedSeventyOneCharacterRecord) {
 }
 
 TEST(PodReply, CutIntoItsFieldsWithoutTrailingBlanks) {
-  ReplyFields f;
-  f.time = "";
+  const ReplyFields f = With([](ReplyFields &fields) { fields.time = ""; });
   const std::optional<responses::PodReply> reply = responses::CutPodReply(Reply(f) + "MORE");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->trackingNumber, f.tracking);
@@ -241,15 +247,15 @@ TEST_F(LetterTest, StatusesAndMissingParts) {
     QStringList present;
     QStringList absent;
   };
-  ReplyFields driverRelease;
-  driverRelease.receivedBy = "DRIVER RELEASE FD";
-  driverRelease.time = "";
-  ReplyFields noAddress;
-  noAddress.address = "NO DELIVERY ADDRESS ON FILE";
-  noAddress.origination = "00/00/00";
-  ReplyFields nothingDelivered;
-  nothingDelivered.receivedBy = "";
-  nothingDelivered.date = "";
+  const ReplyFields driverRelease = With([](ReplyFields &f) {
+    f.receivedBy = "DRIVER RELEASE FD";
+    f.time = "";
+  });
+  const ReplyFields noAddress = With([](ReplyFields &f) {
+    f.address = "NO DELIVERY ADDRESS ON FILE";
+    f.origination = "00/00/00";
+  });
+  const ReplyFields nothingDelivered = With([](ReplyFields &f) { f.receivedBy = f.date = ""; });
   const Case cases[] = {
       {"driver release without a time",
        driverRelease,
@@ -290,14 +296,15 @@ TEST_F(LetterTest, StatusesAndMissingParts) {
 }
 
 TEST_F(LetterTest, NoLetterWithoutDeliveryDetails) {
-  ReplyFields notDelivered;
-  notDelivered.status = "NODL";
-  ReplyFields error;
-  error.status = "ERR";
-  error.receivedBy = "TRACKING NUMBER NOT ON FILE";
-  ReplyFields silentError;
-  silentError.status = "ERR";
-  silentError.receivedBy = "";
+  const ReplyFields notDelivered = With([](ReplyFields &f) { f.status = "NODL"; });
+  const ReplyFields error = With([](ReplyFields &f) {
+    f.status = "ERR";
+    f.receivedBy = "TRACKING NUMBER NOT ON FILE";
+  });
+  const ReplyFields silentError = With([](ReplyFields &f) {
+    f.status = "ERR";
+    f.receivedBy = "";
+  });
   struct Case {
     const char *what;
     QByteArray reply;

@@ -189,6 +189,24 @@ TEST_F(PrintLetterTest, PrintLetterFromTheKeyboardPrintsTheLetter) {
   EXPECT_GE(LinkState.state, 4) << "the connection stays up";
 }
 
+TEST_F(PrintLetterTest, SaveLetterAsPdfFromTheMenu) {
+  QRB_REQUIRE_PEER("pdftotext");
+  CResponseDlg &window = OpenFinished(kDelivered, TrackingRow("STATUS : DELIVERED"));
+  chosenPdf_ = tree_.Path("letter.pdf");
+  QTimer::singleShot(50, [] {
+    QWidget *menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu);
+    QTest::keyClick(menu, Qt::Key_L); // the entry's mnemonic
+  });
+  QTest::keyClick(&window, Qt::Key_D, Qt::AltModifier);
+  QTest::qWait(100);
+  EXPECT_EQ(suggestedNames_, QStringList{QStringLiteral("%1-letter.pdf").arg(kDelivered)});
+  const QStringList pages = printtest::PdfPages(chosenPdf_);
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains(QLatin1String("Received by ............. J WALKER")));
+  EXPECT_FALSE(QFileInfo::exists(tree_.Path("printout.pdf"))) << "the printer is left alone";
+}
+
 TEST_F(PrintLetterTest, DemoHostHasALetterForEveryReceiverRule) {
   QRB_REQUIRE_PEER("pdftotext");
   const std::pair<const char *, const char *> cases[] = {
