@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace responseprint {
 
@@ -78,7 +79,15 @@ void Attach(CResponseDlg *window) {
                    [window] { PrintLetter(window, QString()); });
 
   auto *save = platform::ui::ControlAs<QPushButton>(window, kSaveAsPdfButton);
-  auto *print = platform::ui::Control(window, CResponseDlg::kPrint);
+  auto *print = platform::ui::ControlAs<QPushButton>(window, CResponseDlg::kPrint);
+  if (print) {
+    // Ctrl+P, as everywhere else, does what Print does while Print can be pressed.
+    auto *shortcut = new QShortcut(QKeySequence::Print, window);
+    QObject::connect(shortcut, &QShortcut::activated, print, [print] {
+      if (print->isEnabled())
+        print->click();
+    });
+  }
   auto *letter = platform::ui::Control(window, CResponseDlg::kPrintLetter);
   if (!save || !print || !letter)
     return;

@@ -10,8 +10,8 @@ namespace responseprint {
 
 inline constexpr int kSaveAsPdfButton = 2062;
 
-// Connects the window's Print and Print Letter buttons and its Save as PDF button; Save as
-// PDF follows Print's enabled state, and its Letter entry follows Print Letter's.
+// Connects the window's Print and Print Letter buttons (Ctrl+P prints too) and its Save as
+// PDF button; Save as PDF follows Print's enabled state, its Letter entry Print Letter's.
 void Attach(CResponseDlg *window);
 
 // The window's reply to the default printer (pdfPath empty) or to a PDF file.

@@ -104,6 +104,10 @@ TEST_F(ResponsePrintingTest, PrintFromTheKeyboardGoesToTheDefaultPrinter) {
   QTest::keyClick(print, Qt::Key_Space);
   QTest::qWait(0);
   EXPECT_EQ(Printout().size(), 1);
+
+  QFile::remove(tree_.Path("printout.pdf"));
+  QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(Printout().size(), 1) << "Ctrl+P";
   EXPECT_TRUE(boxes_.Shown().isEmpty());
 }
 
