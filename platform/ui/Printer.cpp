@@ -212,9 +212,9 @@ QString AskPdfFileName(QWidget *parent, const QString &suggestedName) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = QDir::homePath();
-  const QString chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Save as PDF"),
-                                                      QDir(folder).filePath(suggestedName),
-                                                      QStringLiteral("PDF files (*.pdf)"));
+  const QString chosen = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Save as PDF"), QDir(folder).filePath(suggestedName),
+      QStringLiteral("PDF files (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
     return chosen;
   return chosen + QStringLiteral(".pdf");
