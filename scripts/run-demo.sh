@@ -27,7 +27,7 @@ export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.25}
 rm -rf "$demo/DAT/$user"
 mkdir -p "$demo/DAT/$user/TMP"
 # The letter tables come with the program.
-cp resources/tables/SERVCODE.TBL resources/tables/TIPSDR.TBL "$demo/DAT/"
+cp resources/SERVCODE.TBL resources/TIPSDR.TBL "$demo/DAT/"
 
 # sys.dat: the 248-byte profile record, zero-filled, texts at their offsets.
 put() { # offset text

@@ -77,11 +77,7 @@ class LetterTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(tree_.IsValid());
-    for (const char *name : {"SERVCODE.TBL", "TIPSDR.TBL"}) {
-      QFile shipped(QStringLiteral(":/tables/") + QString::fromLatin1(name));
-      ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << name;
-      ASSERT_TRUE(tree_.WriteFile(QStringLiteral("DAT/") + name, shipped.readAll()));
-    }
+    ASSERT_TRUE(printtest::InstallLetterTables(tree_));
     customer_.SetText(profile::ProfileField::Attention, "DANA WHITFIELD");
     customer_.SetText(profile::ProfileField::Company, "HARBOR LINE SUPPLY CO");
     customer_.SetText(profile::ProfileField::Address, "410 WATER STREET");

@@ -1,10 +1,12 @@
 #pragma once
-// What tests read back from printing: a PDF's pages as pdftotext lays them out, a page
-// rendered by pdftoppm, and a printer that only records what is drawn on it (and can be
-// told to fail at one step).
+// What printing tests share: a PDF's pages as pdftotext lays them out, a page rendered by
+// pdftoppm, a printer that only records what is drawn on it (and can be told to fail at one
+// step), and the shipped letter tables put into a test's installation.
 #include "platform/PrintDevice.h"
 #include "tests/support/PeerPrograms.h"
+#include "tests/support/TempTree.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -37,6 +39,17 @@ inline QImage RenderPage(const QString &pdf, int page, int dpi, const QString &o
   if (!process.waitForFinished(30000) || process.exitCode() != 0)
     return {};
   return QImage(outputBase + QStringLiteral(".png"));
+}
+
+// Copies DAT\SERVCODE.TBL and DAT\TIPSDR.TBL, as the program ships them, into the tree.
+inline bool InstallLetterTables(const testsupport::TempTree &tree) {
+  for (const QString &name : {QStringLiteral("SERVCODE.TBL"), QStringLiteral("TIPSDR.TBL")}) {
+    QFile shipped(QStringLiteral(":/") + name);
+    if (!shipped.open(QIODevice::ReadOnly) ||
+        !tree.WriteFile(QStringLiteral("DAT/") + name, shipped.readAll()))
+      return false;
+  }
+  return true;
 }
 
 // A device of 100 x 120 pixels with a 10-pixel line: lines per page 120 / 10 - 1 = 11.

@@ -156,11 +156,7 @@ protected:
     ResponsePrintingTest::SetUp();
     ASSERT_TRUE(simulator_.Start({"--port", "0", "--log", tree_.Path("hostsim.log")}));
     WriteUser(simulator_.Target());
-    for (const char *name : {"SERVCODE.TBL", "TIPSDR.TBL"}) {
-      QFile shipped(QStringLiteral(":/tables/") + QString::fromLatin1(name));
-      ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-      ASSERT_TRUE(tree_.WriteFile(QStringLiteral("DAT/") + name, shipped.readAll()));
-    }
+    ASSERT_TRUE(printtest::InstallLetterTables(tree_));
   }
   void WriteUser(const QString &com1) {
     ASSERT_TRUE(tree_.WriteSystemProfile("[ports]\nCOM1=" + com1.toLatin1() +
