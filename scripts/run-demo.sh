@@ -26,8 +26,6 @@ export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.25}
 # A fresh user directory each time: the demo always starts from the same state.
 rm -rf "$demo/DAT/$user"
 mkdir -p "$demo/DAT/$user/TMP"
-# The letter tables come with the program.
-cp resources/SERVCODE.TBL resources/TIPSDR.TBL "$demo/DAT/"
 
 # sys.dat: the 248-byte profile record, zero-filled, texts at their offsets.
 put() { # offset text
