@@ -4,15 +4,31 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace platform::ui {
 
-Printer::Printer() = default;
+namespace {
+
+constexpr int kPdfResolution = 300;
+constexpr double kPdfMarginInch = 0.25;
+
+PdfFileChooser &InstalledChooser() {
+  static PdfFileChooser chooser;
+  return chooser;
+}
+
+} // namespace
+
+Printer::Printer() : font_(MapFont(QStringLiteral("Courier New"), 10)) {}
 
 Printer::~Printer() {
   if (painter_)
@@ -39,16 +55,21 @@ bool Printer::Open() {
     return Fail(QStringLiteral("The printer %1 is not available.").arg(queue));
   printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   name_ = queue;
+  pdfPath_.clear();
   return true;
 }
 
 bool Printer::OpenPdf(const QString &nativePath) {
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer_->setOutputFormat(QPrinter::PdfFormat);
-  printer_->setResolution(300);
-  printer_->setPageSize(QPageSize(QPageSize::Letter));
+  printer_->setResolution(kPdfResolution);
+  printer_->setPageLayout(
+      QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                  QMarginsF(kPdfMarginInch, kPdfMarginInch, kPdfMarginInch, kPdfMarginInch),
+                  QPageLayout::Inch));
   printer_->setOutputFileName(nativePath);
   name_ = nativePath;
+  pdfPath_ = nativePath;
   return true;
 }
 
@@ -96,7 +117,12 @@ bool Printer::EndJob() {
   const bool ended = painter_->end();
   painter_.reset();
   pageOpen_ = pageStarted_ = false;
-  return ended || Fail(QStringLiteral("The print job failed."));
+  if (!ended || printer_->printerState() == QPrinter::Error)
+    return Fail(QStringLiteral("The print job failed."));
+  // The PDF writer does not report a file it could not write.
+  if (!pdfPath_.isEmpty() && QFileInfo(pdfPath_).size() <= 0)
+    return Fail(QStringLiteral("The PDF file %1 could not be written.").arg(pdfPath_));
+  return true;
 }
 
 void Printer::AbortJob() {
@@ -106,6 +132,9 @@ void Printer::AbortJob() {
   painter_->end();
   painter_.reset();
   pageOpen_ = pageStarted_ = false;
+  // A half-written PDF is no printout: nothing is left that looks like one.
+  if (!pdfPath_.isEmpty())
+    QFile::remove(pdfPath_);
 }
 
 int Printer::PageWidth() const {
@@ -161,6 +190,40 @@ void Printer::StretchImage(const QRect &target, const QImage &image) {
   if (!painter_ || image.isNull() || target.isEmpty())
     return;
   painter_->drawImage(target, image);
+}
+
+std::unique_ptr<platform::PrintDevice> OpenDefaultPrinter() {
+  auto printer = std::make_unique<Printer>();
+  if (!printer->Open())
+    return nullptr;
+  return printer;
+}
+
+std::unique_ptr<platform::PrintDevice> OpenPdfPrinter(const QString &nativePath) {
+  auto printer = std::make_unique<Printer>();
+  if (!printer->OpenPdf(nativePath))
+    return nullptr;
+  return printer;
+}
+
+QString AskPdfFileName(QWidget *parent, const QString &suggestedName) {
+  if (InstalledChooser())
+    return InstalledChooser()(parent, suggestedName);
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    folder = QDir::homePath();
+  const QString chosen = QFileDialog::getSaveFileName(
+      parent, QStringLiteral("Save as PDF"), QDir(folder).filePath(suggestedName),
+      QStringLiteral("PDF files (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+  if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    return chosen;
+  return chosen + QStringLiteral(".pdf");
+}
+
+PdfFileChooser SetPdfFileChooser(PdfFileChooser chooser) {
+  PdfFileChooser previous = std::move(InstalledChooser());
+  InstalledChooser() = std::move(chooser);
+  return previous;
 }
 
 } // namespace platform::ui

@@ -1,34 +1,32 @@
 #pragma once
 // The printer: the default printer of the system profile ([windows] device=name,driver,port;
-// driver PDF writes the PDF file named by port, any other prints to the queue called name; an
-// entry without all three fields is no printer; no entry at all means the system's default
-// queue). Coordinates are device pixels of the page,
-// origin at the top left of the printable area, as the system's printer device gives them.
+// driver PDF writes the PDF file named by port, any other prints to the queue called name
+// through the system's print service; an entry without all three fields is no printer; no
+// entry at all means the system's default queue). Its font is the printer's own default, a
+// fixed-pitch Courier: Liberation Mono 10 pt. PDF files are US Letter at 300 dpi, a laser
+// printer's resolution, with its quarter-inch unprintable margin.
+#include "platform/PrintDevice.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
 class QPrinter;
+class QWidget;
 
 namespace platform::ui {
 
-// Metrics of the selected font, in device pixels.
-struct PrintFontMetrics {
-  int height = 0; // ascent + descent
-  int ascent = 0;
-  int externalLeading = 0; // extra space between lines
-  int averageCharWidth = 0;
-  int maxCharWidth = 0;
-};
+using PrintFontMetrics = platform::PrintFontMetrics;
 
-class Printer {
+class Printer : public platform::PrintDevice {
 public:
   Printer();
-  ~Printer();
+  ~Printer() override;
   Printer(const Printer &) = delete;
   Printer &operator=(const Printer &) = delete;
 
@@ -39,36 +37,27 @@ public:
   // Name of the printer (or the PDF file) in use.
   QString Name() const;
 
-  // Starts a job with the document name the print queue shows.
-  bool BeginJob(const QString &documentName);
-  // Starts a new page (the first page starts with the job).
-  bool BeginPage();
-  bool EndPage();
-  // Ends the job and delivers it; false when the output failed.
-  bool EndJob();
-  // Abandons the job.
-  void AbortJob();
+  bool BeginJob(const QString &documentName) override;
+  bool BeginPage() override;
+  bool EndPage() override;
+  bool EndJob() override;
+  void AbortJob() override;
 
-  // Printable page size and resolution in device pixels.
-  int PageWidth() const;
-  int PageHeight() const;
-  int DotsPerInchX() const;
-  int DotsPerInchY() const;
+  int PageWidth() const override;
+  int PageHeight() const override;
+  int DotsPerInchX() const override;
+  int DotsPerInchY() const override;
 
   // Selects a font by family ("Courier New" and "MS Sans Serif" are mapped) and point size.
   void SelectFont(const QString &family, int pointSize, bool bold = false);
-  PrintFontMetrics FontMetrics() const;
-  int TextWidth(const QString &text) const;
+  PrintFontMetrics FontMetrics() const override;
+  int TextWidth(const QString &text) const override;
 
-  // Text with its top-left corner at (x, y).
-  void TextOut(int x, int y, const QString &text);
-  // Horizontal line of pixels from x1 to x2 at y, thickness pixels high.
-  void HorizontalLine(int x1, int x2, int y, int thickness = 1);
-  // An image stretched into the rectangle.
-  void StretchImage(const QRect &target, const QImage &image);
+  void TextOut(int x, int y, const QString &text) override;
+  void HorizontalLine(int x1, int x2, int y, int thickness = 1) override;
+  void StretchImage(const QRect &target, const QImage &image) override;
 
-  // What failed last.
-  QString ErrorText() const { return error_; }
+  QString ErrorText() const override { return error_; }
 
 private:
   bool Fail(const QString &text);
@@ -76,9 +65,23 @@ private:
   std::unique_ptr<QPainter> painter_;
   QFont font_;
   QString name_;
+  QString pdfPath_;
   QString error_;
   bool pageOpen_ = false;
   bool pageStarted_ = false;
 };
+
+// The default printer, opened; null when there is none or it cannot be reached.
+std::unique_ptr<platform::PrintDevice> OpenDefaultPrinter();
+// A printer that writes the PDF file at nativePath.
+std::unique_ptr<platform::PrintDevice> OpenPdfPrinter(const QString &nativePath);
+
+// Asks where to save a PDF (a save-file dialog starting in the user's documents folder with
+// the suggested file name); the native path chosen, or empty when the user cancelled.
+QString AskPdfFileName(QWidget *parent, const QString &suggestedName);
+// Replaces the file dialog (tests answer it); returns the previous chooser. An empty
+// chooser restores the dialog.
+using PdfFileChooser = std::function<QString(QWidget *parent, const QString &suggestedName)>;
+PdfFileChooser SetPdfFileChooser(PdfFileChooser chooser);
 
 } // namespace platform::ui

@@ -5,10 +5,11 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Printer.h"
+#include "responses/ReplyPrint.h"
 #include "responses/ResponseFile.h"
 #include "responses/Signature.h"
 #include "responses/ui/NestedTracking.h"
+#include "responses/ui/ResponsePrinting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,8 @@ constexpr ControlSpec kControls[] = {
     {CResponseDlg::kCounter, ControlKind::Static, "", 28, 197, 116, 8, kNoPrefix},
     {CResponseDlg::kStatusLabel, ControlKind::Static, "Status:", 28, 211, 30, 8, kNoPrefix},
     {CResponseDlg::kStatusLine, ControlKind::Static, "", 64, 211, 165, 8, kNoPrefix},
+    {responseprint::kSaveAsPdfButton, ControlKind::PushButton, "Save as P&DF...", 150, 190, 90, 14,
+     kDisabled},
 };
 
 constexpr platform::ui::DialogSpec kDialog{CResponseDlg::kDialogId, "RESPONSE", 322, 230, kControls,
@@ -139,6 +142,7 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
     connect(print, &QPushButton::clicked, this, &CResponseDlg::PrintRequested);
   if (auto *letter = platform::ui::ControlAs<QPushButton>(this, kPrintLetter))
     connect(letter, &QPushButton::clicked, this, &CResponseDlg::PrintLetterRequested);
+  responseprint::Attach(this);
 
   picture_ = new CLinkStateButton(this);
   if (picture_->Attach(this, kPicture)) {
@@ -256,13 +260,12 @@ bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
   return true;
 }
 
-bool CResponseDlg::DrawSignature(platform::ui::Printer *printer, int x0, int y0) {
+bool CResponseDlg::DrawSignature(platform::PrintDevice *printer, int x0, int y0) {
   if (!signature_)
     return false;
   const bool complete = signature_->outcome == responses::T4Outcome::Complete;
   if (printer) {
-    for (const responses::T4Run &run : signature_->runs)
-      printer->HorizontalLine(x0 + run.x, x0 + run.x + run.length, y0 + run.y); // end excluded
+    responses::DrawSignatureRuns(*printer, *signature_, x0, y0);
     return complete;
   }
   if (signatureCanvas_)

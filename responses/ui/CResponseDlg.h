@@ -24,8 +24,8 @@ class CLinkStateButton;
 class NestedTracking;
 class QListWidget;
 
-namespace platform::ui {
-class Printer;
+namespace platform {
+class PrintDevice;
 }
 
 class CResponseDlg : public QDialog {
@@ -77,7 +77,7 @@ public:
 
   // Draws the held image with its origin at (x0, y0) on the printer, or into the signature
   // box at (0, 0) when printer is null. False when the drawing did not complete.
-  bool DrawSignature(platform::ui::Printer *printer, int x0, int y0);
+  bool DrawSignature(platform::PrintDevice *printer, int x0, int y0);
 
   // --- what printing and the tests read
   bool IsAlive() const { return alive_; }

@@ -1,0 +1,96 @@
+#pragma once
+// The proof-of-delivery letter: the "PT24" request, its 193-character reply cut into
+// fields, the two letter tables and the one-page letter drawn on a printer.
+//
+// Tables (DAT\SERVCODE.TBL, DAT\TIPSDR.TBL) are text files read line by line: a line whose
+// characters 4 to 6 are "EOF" ends the table, "#" and empty lines are comments, and an entry
+// is "<n>," with its n-character key starting at the fourth character and its value from the
+// twenty-second character to the end of the line. Lines that do not parse are skipped.
+#include "platform/PrintDevice.h"
+#include "profile/ProfileStore.h"
+#include "responses/ReplyPrint.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace responses {
+
+inline constexpr char kPodRecordCode[] = "PT24";
+inline constexpr int kPodReplyLength = 193;
+inline constexpr char kLetterDocumentName[] = "Velantra POD Letter";
+inline constexpr char kServiceTablePath[] = "DAT\\SERVCODE.TBL";
+inline constexpr char kDriverReleaseTablePath[] = "DAT\\TIPSDR.TBL";
+inline constexpr int kServiceValueLimit = 34;
+inline constexpr int kDriverReleaseValueLimit = 59;
+inline constexpr int kLetterheadWidth = 1344;
+inline constexpr int kLetterheadHeight = 288;
+
+// The 71-character request: "PT24%02d%-10s00          T%02d%-40s".
+QByteArray BuildPodRequest(const QByteArray &shipperNumber, const QByteArray &trackingNumber);
+
+// The fields of the reply, each without its trailing blanks.
+struct PodReply {
+  QByteArray trackingNumber;
+  QByteArray originationDate;
+  QByteArray statusCode;
+  QByteArray deliveryDate;
+  QByteArray deliveryTime;
+  QByteArray receivedBy;
+  QByteArray serviceCode;
+  QByteArray deliveryAddress;
+  QByteArray deliveryCity;
+  QByteArray deliveryState;
+  QByteArray deliveryZip;
+};
+// Nothing when the reply holds fewer than 193 characters.
+std::optional<PodReply> CutPodReply(const QByteArray &reply);
+
+struct TableLookup {
+  bool fileFound = false;
+  bool found = false;
+  QByteArray value; // cut to valueLimit characters
+};
+// The first entry whose key equals the first n characters of key (n the entry's own key
+// length). systemPath is written as the system writes paths.
+TableLookup LookupTableFile(const QString &systemPath, const QByteArray &key, int valueLimit);
+
+// "January 05, 2027": the letter's date line.
+QString LetterDate(QDate date);
+
+// The text of the receiver line for ReceivedBy, or nothing when none is printed; looks up
+// driver releases in the table at driverTablePath.
+std::optional<QString> ReceiverLine(const QByteArray &receivedBy, const QString &driverTablePath);
+
+// The monochrome letterhead (bitmap 120, 1344 x 288 pixels), drawn from its artwork.
+QImage LetterheadBitmap();
+
+// Where the letter finds what it prints besides the reply.
+struct LetterInputs {
+  const profile::UserProfile *customer = nullptr; // the address block
+  QDate today;
+  QImage letterhead;
+  QString serviceTablePath = QString::fromLatin1(kServiceTablePath);
+  QString driverTablePath = QString::fromLatin1(kDriverReleaseTablePath);
+};
+
+// Draws the letter on the current page of a started job.
+void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const LetterInputs &in);
+
+enum class LetterOutcome {
+  Printed,
+  TooShort,       // the reply cannot hold the letter's fields; a message was shown
+  NotAvailable,   // "NODL": a message was shown
+  HostError,      // "ERR": the host's text was shown, when it sent one
+  PrinterFailure, // a message was shown
+};
+
+// Prints the letter for a reply, or shows why not. Messages go to owner's boxes.
+LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
+                             const PrinterOpener &open, QObject *owner);
+
+} // namespace responses

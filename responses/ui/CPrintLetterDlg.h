@@ -1,0 +1,61 @@
+#pragma once
+// Print Letter (dialog 1740): asks the host for the delivery details of one package with a
+// "PT24" request and prints the proof-of-delivery letter from the answer. The dialog needs
+// no input: it starts when it opens, shows the link's progress and closes itself when the
+// job is done. Cancel only asks the link to stop.
+#include "link/HostLink.h"
+#include "profile/ProfileStore.h"
+#include "responses/PodLetter.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class CLinkStateButton;
+
+class CPrintLetterDlg : public QDialog, public CHostLink {
+  Q_OBJECT
+public:
+  static constexpr int kDialogId = 1740;
+  static constexpr unsigned long kHelpContext = 0x20000 + kDialogId;
+  static constexpr int kReplyWaitSeconds = 120;
+  enum ControlId {
+    kCancelButton = 197,
+    kPicture = 200,
+    kStatusLine = 2020,
+  };
+
+  // The letter for trackingNumber; with a pdfPath it goes to that PDF file instead of the
+  // default printer.
+  CPrintLetterDlg(QWidget *owner, const QByteArray &trackingNumber, const QString &pdfPath = {});
+  ~CPrintLetterDlg() override;
+
+  void ReportStatus(int state, const QString &text) override;
+
+  // How the job ended; nothing while it runs or when the exchange failed.
+  std::optional<responses::LetterOutcome> Outcome() const { return outcome_; }
+  CLinkStateButton *Picture() const { return picture_; }
+
+public slots:
+  void reject() override; // Escape and the close box: the same as Cancel
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override; // F1: this window's help
+
+private:
+  void RunJob();
+  // The reply of an accepted request; nothing when the exchange failed (shown already).
+  std::optional<QByteArray> RequestDeliveryDetails();
+
+  QByteArray trackingNumber_;
+  QString pdfPath_;
+  profile::UserProfile profile_;
+  CLinkStateButton *picture_ = nullptr;
+  bool started_ = false;
+  bool finished_ = false;
+  std::optional<responses::LetterOutcome> outcome_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Print, Print Letter and Save as PDF of the RESPONSE window. Print sends the reply shown to
+// the default printer; Print Letter opens the Print Letter dialog for the package shown; Save
+// as PDF (control 2062) offers both as a PDF file of the user's choosing, named after the
+// number by default, and leaves the printer setting alone.
+class CResponseDlg;
+class QString;
+
+namespace responseprint {
+
+inline constexpr int kSaveAsPdfButton = 2062;
+
+// Connects the window's Print and Print Letter buttons (Ctrl+P prints too) and its Save as
+// PDF button; Save as PDF follows Print's enabled state, its Letter entry Print Letter's.
+void Attach(CResponseDlg *window);
+
+// The window's reply to the default printer (pdfPath empty) or to a PDF file.
+void PrintReply(CResponseDlg *window, const QString &pdfPath);
+// The letter for the window's current number, through the Print Letter dialog.
+void PrintLetter(CResponseDlg *window, const QString &pdfPath);
+
+} // namespace responseprint
