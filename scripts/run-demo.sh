@@ -58,6 +58,8 @@ export QRB_TIME_SCALE=${QRB_TIME_SCALE:-0.25}
 # always starts with its one user and no sign-in.
 rm -rf "$demo"
 mkdir -p "$demo/DAT/$user/TMP"
+# The letter tables come with the program.
+cp resources/SERVCODE.TBL resources/TIPSDR.TBL "$demo/DAT/"
 : >"$marker"
 # The demo's own network log-on file (none): the desktop user's is never read or written.
 export QRB_NETWORK_LOGON=$demo/network-logon
