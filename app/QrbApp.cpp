@@ -12,7 +12,6 @@
 #include "profile/ui/UserIdDlg.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPalette>
 
 #include <new>
@@ -65,7 +64,7 @@ bool CQrbApp::InitInstance() {
   {
     CSplashDlg splash(frame_);
     splash.ShowNow();
-    platform::Delay(kSplashMs); // blocks: nothing is processed while the panel shows
+    platform::Sleep(kSplashMs); // blocks: nothing is processed while the panel shows
   }
   frame_->repaint();
 
@@ -96,17 +95,14 @@ void CQrbApp::OnFileNew() {
 }
 
 void CQrbApp::OnFileOpen() {
-  // The document holds nothing, so a chosen file is not read.
-  QFileDialog::getOpenFileName(frame_, QStringLiteral("Open"), QString(),
-                               QStringLiteral("All Files (*.*)"), nullptr,
-                               QFileDialog::DontUseNativeDialog);
+  // There are no saved batches to open yet: a file dialog that reads nothing would only
+  // pretend, so the key beeps as the commands not built yet do.
+  platform::Beep();
 }
 
 void CQrbApp::OnFileSave() {
-  // Nothing to store: the dialog is shown, no file is written.
-  QFileDialog::getSaveFileName(frame_, QStringLiteral("Save As"), QString(),
-                               QStringLiteral("All Files (*.*)"), nullptr,
-                               QFileDialog::DontUseNativeDialog);
+  // Nothing can be saved yet: a Save dialog would let the user believe a reply was kept.
+  platform::Beep();
 }
 
 void CQrbApp::OnFilePrint() {

@@ -266,7 +266,9 @@ TEST_F(CommandTest, HelpCommandsOpenTheirTopics) {
   EXPECT_EQ(helpRequests, (QList<unsigned long>{132992, 0, 0x10000 + 57667, 0}));
 }
 
-TEST_F(CommandTest, DocumentCommandsTouchNoFile) {
+// Open and Save have nothing to work on yet: they beep like Print of the empty view and
+// show no file dialog that would pretend to open or keep something.
+TEST_F(CommandTest, DocumentCommandsTouchNoFileAndShowNoFileDialog) {
   app::CQrbApp program;
   app::CMainFrame frame;
   app::CommandContext context{program, &frame};
@@ -274,15 +276,14 @@ TEST_F(CommandTest, DocumentCommandsTouchNoFile) {
     return QDir(tree.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   };
   const QStringList before = entries();
-  testsupport::ModalDriver driver;
-  driver.Then("", [](QDialog *dialog) { dialog->reject(); });
+  testsupport::ModalDriver driver(2000);
   driver.Then("", [](QDialog *dialog) { dialog->reject(); });
   for (int id : {app::kCmdFileNew, app::kCmdFileOpen, app::kCmdFileSave, app::kCmdFilePrint})
     EXPECT_TRUE(app::RouteCommand(id, context));
   EXPECT_FALSE(driver.TimedOut());
-  EXPECT_EQ(driver.Pending(), 0);
+  EXPECT_EQ(driver.Pending(), 1) << qPrintable(driver.Seen().join(", "));
   EXPECT_EQ(entries(), before);
-  EXPECT_EQ(beeps, 1); // printing the empty view says so instead of wasting a page
+  EXPECT_EQ(beeps, 3);
 }
 
 } // namespace
