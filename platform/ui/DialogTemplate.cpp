@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
+
+#include <cmath>
 
 namespace platform::ui {
 
@@ -390,16 +393,18 @@ QFont MapFont(const QString &family, int pointSize) {
 }
 
 namespace {
-int AverageCharWidth(const QFont &font) {
-  const QFontMetrics metrics(font);
-  const int width = metrics.horizontalAdvance(
+// Kept as a fraction: rounding it to whole pixels would give 8 and 9 points the same
+// dialog size, and the larger font would then be cut off.
+double AverageCharWidth(const QFont &font) {
+  const QFontMetricsF metrics(font);
+  const qreal width = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return std::max(1, (width / 26 + 1) / 2);
+  return std::max<qreal>(1, width / 52);
 }
 } // namespace
 
 int DialogUnitsToPixelsX(const QFont &font, int units) {
-  return (units * AverageCharWidth(font) + 2) / 4;
+  return static_cast<int>(std::lround(units * AverageCharWidth(font) / 4));
 }
 
 int DialogUnitsToPixelsY(const QFont &font, int units) {
@@ -423,7 +428,13 @@ bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const
                        ? radioGroup
                        : nullptr;
     control->setObjectName(ControlName(spec.id));
-    control->setFont(font);
+    if (spec.style & kBold) {
+      QFont bold = font;
+      bold.setBold(true);
+      control->setFont(bold);
+    } else {
+      control->setFont(font);
+    }
     const int x = DialogUnitsToPixelsX(font, spec.x);
     const int y = DialogUnitsToPixelsY(font, spec.y);
     const int width = DialogUnitsToPixelsX(font, spec.cx);
@@ -468,10 +479,21 @@ bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const
   return complete;
 }
 
+int DesktopPointSize(int pointSize) {
+  const qreal desktop = QGuiApplication::font().pointSizeF();
+  if (desktop <= 0)
+    return pointSize;
+  return std::max(1, static_cast<int>(std::lround(pointSize * desktop / kTemplateDesktopPoints)));
+}
+
+QFont DialogFont(const QString &family, int pointSize) {
+  return MapFont(family, DesktopPointSize(pointSize));
+}
+
 bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory) {
   if (!dialog)
     return false;
-  const QFont font = MapFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
+  const QFont font = DialogFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
   dialog->setObjectName(QStringLiteral("d%1").arg(spec.id));
   dialog->setWindowTitle(QString::fromLatin1(spec.caption ? spec.caption : ""));
   dialog->setFont(font);

@@ -80,6 +80,15 @@ using ControlFactory = std::function<QWidget *(const ControlSpec &spec, QWidget 
 // "Courier New" Liberation Mono; other names are used as given.
 QFont MapFont(const QString &family, int pointSize);
 
+// The templates were laid out for a desktop whose own font was 8 points: a dialog font
+// grows and shrinks with the desktop's (QGuiApplication::font()), and with it the dialog
+// units, so a larger desktop font makes larger dialogs rather than clipped texts.
+inline constexpr int kTemplateDesktopPoints = 8;
+// The point size a template font of pointSize gets on this desktop.
+int DesktopPointSize(int pointSize);
+// MapFont at the desktop's size: the font BuildDialog gives a dialog.
+QFont DialogFont(const QString &family, int pointSize);
+
 // Pixels for dialog units with a font.
 int DialogUnitsToPixelsX(const QFont &font, int units);
 int DialogUnitsToPixelsY(const QFont &font, int units);
