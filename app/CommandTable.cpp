@@ -8,6 +8,7 @@
 #include "app/QrbApp.h"
 #include "platform/Desktop.h"
 #include "profile/ui/CommSettingsDlg.h"
+#include "profile/ui/DialogHelp.h"
 #include "profile/ui/SystemSettingsDlg.h"
 
 // Service windows of the other subsystems: add their headers here when wiring them below.
@@ -16,6 +17,15 @@
 namespace app {
 
 namespace {
+
+// The tracking windows, with F1 opening their own topics.
+void OpenTrackNumbers(CommandContext &context, const QString &title, bool controlNumbers) {
+  auto *dialog = new (std::nothrow) CTrackNumbersDlg(title, controlNumbers, context.frame);
+  if (dialog != nullptr)
+    profile::ui::InstallDialogHelp(dialog, controlNumbers ? CTrackNumbersDlg::kControlDialogId
+                                                          : CTrackNumbersDlg::kTrackingDialogId);
+  RunAllocatedModal(dialog);
+}
 
 void OpenAbout(CommandContext &context) {
   RunModalService<CAboutDlg>(context.frame);
@@ -63,13 +73,9 @@ void FilePrint(CommandContext &context) {
 //      RunUnderPrivateLoop(c.frame, new (std::nothrow) CTracerDlg(c.frame)); }},
 constexpr CommandEntry kCommands[] = {
     {kCmdPackageTracking,
-     [](CommandContext &c) {
-       RunModalService<CTrackNumbersDlg>(QStringLiteral("Package Tracking"), false, c.frame);
-     }},
+     [](CommandContext &c) { OpenTrackNumbers(c, QStringLiteral("Package Tracking"), false); }},
     {kCmdDeliveryConfirmation,
-     [](CommandContext &c) {
-       RunModalService<CTrackNumbersDlg>(QStringLiteral("Delivery Confirmation"), true, c.frame);
-     }},
+     [](CommandContext &c) { OpenTrackNumbers(c, QStringLiteral("Delivery Confirmation"), true); }},
     {kCmdTimeInTransit, PlaceholderService},         // WIRE: CTimeInTransitDlg
     {kCmdReferenceTracking, PlaceholderService},     // WIRE: CRefTrackDlg
     {kCmdShipmentTracking, PlaceholderService},      // WIRE: CShipTrackDlg

@@ -291,6 +291,10 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
       LeaveContextHelpMode();
       return true;
     }
+    // A click reaches the window before the widget under it; only the widget can name
+    // the command (a toolbar button), so the window lets it pass.
+    if (!watched->isWidgetType())
+      return QMainWindow::eventFilter(watched, event);
     const bool inMenu = qobject_cast<QMenu *>(watched) != nullptr;
     // In a menu the item is chosen on release, elsewhere the press names the topic.
     if ((type == QEvent::MouseButtonPress && !inMenu) ||

@@ -228,6 +228,24 @@ TEST_F(MainWindowTest, HelpKeysOpenTheMainTopicOrTheClickedCommand) {
   EXPECT_EQ(helpRequests.size(), 3);
 }
 
+// Shift+F1, then a click on a toolbar button as the window system delivers it (to the
+// window first, then to the button): the help opens at that service's section.
+TEST_F(MainWindowTest, ShiftF1AndAClickOnAToolbarButtonOpenThatServicesSection) {
+  for (const int id :
+       {app::kCmdPackageTracking, app::kCmdDeliveryConfirmation, app::kCmdTimeInTransit}) {
+    SCOPED_TRACE(id);
+    helpRequests.clear();
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(frame->InContextHelpMode());
+    QWidget *button = frame->ToolBar()->widgetForAction(frame->Action(id));
+    const QPoint inWindow = button->mapTo(frame.get(), button->rect().center());
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, inWindow);
+    EXPECT_FALSE(frame->InContextHelpMode());
+    EXPECT_EQ(helpRequests, QList<unsigned long>{0x10000ul + static_cast<unsigned long>(id)});
+  }
+  EXPECT_TRUE(commands.isEmpty());
+}
+
 TEST_F(MainWindowTest, F1OnAHighlightedMenuItemExplainsThatCommand) {
   QMenu *settings = nullptr;
   for (QAction *top : frame->menuBar()->actions())
