@@ -56,6 +56,7 @@ bool CQrbApp::InitInstance() {
   document_.OnNewDocument();
   frame_->resize(kMainWindowArea.size());
   frame_->move(kMainWindowArea.topLeft());
+  frame_->RestorePlacement();
   frame_->setWindowTitle(QString::fromLatin1(kMainTitle));
   frame_->show();
   frame_->update();
@@ -80,6 +81,7 @@ bool CQrbApp::InitInstance() {
     QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
   }
   delete signIn;
+  frame_->ShowUserId(profile::CurrentUserId());
   return true;
 }
 
@@ -88,6 +90,8 @@ void CQrbApp::OnCommand(int id) {
     return;
   CommandContext context{*this, frame_};
   RouteCommand(id, context);
+  if (frame_) // System Settings may have made another user current
+    frame_->ShowUserId(profile::CurrentUserId());
 }
 
 void CQrbApp::OnFileNew() {

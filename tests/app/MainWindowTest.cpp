@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -201,12 +203,31 @@ TEST_F(MainWindowTest, WindowHasTitleMinimumSizeAndBackdrop) {
   EXPECT_EQ(frame->minimumSize() + (frame->frameGeometry().size() - frame->size()),
             QSize(480, 400));
   const QPixmap &backdrop = frame->View()->Backdrop();
-  EXPECT_EQ(backdrop.size(), QSize(640, 480));
+  EXPECT_EQ(backdrop.deviceIndependentSize(), QSizeF(640, 480));
   // Painted unscaled at the top-left corner: the view's pixels are the picture's.
   const QImage shown = frame->View()->grab().toImage();
   const QImage picture = backdrop.toImage();
   for (QPoint p : {QPoint(0, 0), QPoint(50, 40), QPoint(200, 100)})
     EXPECT_EQ(shown.pixel(p), picture.pixel(p)) << p.x() << "," << p.y();
+}
+
+// On a screen with twice the pixels (QT_SCALE_FACTOR=2) toolbar pictures and backdrop are
+// drawn from their SVGs at that ratio, not enlarged from the 1x picture.
+TEST_F(MainWindowTest, PicturesAreSharpAtTwiceThePixelRatio) {
+  QAction *tracking = frame->Action(app::kCmdPackageTracking);
+  const QPixmap button = tracking->icon().pixmap(QSize(74, 58), 2.0);
+  EXPECT_EQ(button.size(), QSize(148, 116));
+  QImage direct(148, 116, QImage::Format_ARGB32_Premultiplied);
+  direct.fill(Qt::transparent);
+  {
+    QPainter painter(&direct);
+    QSvgRenderer(QStringLiteral(":/toolbar/package-tracking.svg")).render(&painter);
+  }
+  EXPECT_EQ(button.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), direct);
+
+  const QPixmap backdrop = app::LoadBackdrop(2.0);
+  EXPECT_EQ(backdrop.size(), QSize(1280, 960));
+  EXPECT_EQ(backdrop.deviceIndependentSize(), QSizeF(640, 480));
 }
 
 TEST_F(MainWindowTest, HelpKeysOpenTheMainTopicOrTheClickedCommand) {

@@ -5,6 +5,7 @@
 #include "profile/ui/UserIdDlg.h"
 
 #include <QDirIterator>
+#include <QLabel>
 
 namespace {
 
@@ -48,6 +49,38 @@ TEST_F(StartupTest, OneUserBecomesCurrentWithoutSignIn) {
   EXPECT_EQ(driver.Seen(), QStringList());
   EXPECT_EQ(profile::CurrentUserId(), QStringLiteral("NONLY01"));
   EXPECT_EQ(Record("NONLY01").InUse(), 0); // neither set nor tested without the dialog
+  EXPECT_EQ(program.MainFrame()->UserPane()->text(), QStringLiteral("NONLY01"));
+  EXPECT_TRUE(program.MainFrame()->UserPane()->isVisible());
+}
+
+// The main window opens where it was closed last time, unless that place is off every
+// screen now.
+TEST_F(StartupTest, TheMainWindowOpensWhereItWasLeft) {
+  const struct {
+    QRect left;
+    bool reachable;
+  } cases[] = {
+      {QRect(150, 90, 600, 440), true},
+      {QRect(9000, 9000, 600, 440), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.left.x());
+    QRect leftFrame;
+    {
+      app::CQrbApp program;
+      program.SetExitHangUp({});
+      ASSERT_TRUE(program.InitInstance());
+      program.MainFrame()->setGeometry(c.left);
+      leftFrame = program.MainFrame()->frameGeometry();
+      program.MainFrame()->close();
+    }
+    app::CQrbApp program;
+    program.SetExitHangUp({});
+    ASSERT_TRUE(program.InitInstance());
+    EXPECT_EQ(program.MainFrame()->frameGeometry(),
+              c.reachable ? leftFrame : QRect(0, 0, 640, 480));
+    program.MainFrame()->close();
+  }
 }
 
 TEST_F(StartupTest, SeveralUsersAskAndSignIn) {
