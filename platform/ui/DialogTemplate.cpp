@@ -1,5 +1,6 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -490,9 +492,38 @@ QFont DialogFont(const QString &family, int pointSize) {
   return MapFont(family, DesktopPointSize(pointSize));
 }
 
+namespace {
+// Places a dialog without a parent over the main window as it opens, as the system
+// centres a dialog over its owner; Qt would centre it on the screen.
+class CentreOverMainWindow : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *dialog = qobject_cast<QWidget *>(watched);
+    if (event->type() != QEvent::Show || dialog == nullptr || dialog->parentWidget() != nullptr)
+      return false;
+    if (const QWidget *main = MainWindow(); main != nullptr && main != dialog) {
+      // A window's position is that of its frame.
+      QRect placed(QPoint(), dialog->frameGeometry().size());
+      placed.moveCenter(main->frameGeometry().center());
+      dialog->move(placed.topLeft());
+    }
+    return false;
+  }
+};
+} // namespace
+
+QWidget *MainWindow() {
+  for (QWidget *window : QApplication::topLevelWidgets())
+    if (window->isVisible() && qobject_cast<QMainWindow *>(window) != nullptr)
+      return window;
+  return nullptr;
+}
+
 bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory) {
   if (!dialog)
     return false;
+  dialog->installEventFilter(new CentreOverMainWindow(dialog));
   const QFont font = DialogFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
   dialog->setObjectName(QStringLiteral("d%1").arg(spec.id));
   dialog->setWindowTitle(QString::fromLatin1(spec.caption ? spec.caption : ""));

@@ -94,12 +94,16 @@ int DialogUnitsToPixelsX(const QFont &font, int units);
 int DialogUnitsToPixelsY(const QFont &font, int units);
 
 // Builds the controls into dialog (caption, font, white background, fixed size); the
-// dialog's objectName becomes "d<id>". Returns false when a control could not be made.
+// dialog's objectName becomes "d<id>". A dialog without a parent opens centred over the
+// main window. Returns false when a control could not be made.
 bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory = {});
 
 // Builds controls into any widget (a window's client area) with the same rules.
 bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const QFont &font,
                    const ControlFactory &factory = {});
+
+// The program's main window (the first visible main window), or null.
+QWidget *MainWindow();
 
 // The control numbered id inside parent, or null.
 QWidget *Control(const QWidget *parent, int id);

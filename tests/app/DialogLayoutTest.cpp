@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QRadioButton>
 
 namespace {
@@ -110,6 +111,23 @@ TEST_F(DialogLayoutTest, DialogsFollowTheDesktopFontAndNothingIsCutOff) {
     }
     // Larger desktop fonts make larger dialogs, in proportion.
     EXPECT_EQ(about.width(), platform::ui::DialogUnitsToPixelsX(about.font(), 250));
+  }
+}
+
+// Dialogs open over the main window wherever it stands, also those without a parent
+// (the sign-in at start-up); Qt would put those in the middle of the screen.
+TEST_F(DialogLayoutTest, DialogsOpenCentredOnTheMainWindow) {
+  QMainWindow main;
+  main.setGeometry(40, 30, 500, 400);
+  main.show();
+  const QPoint centre = main.frameGeometry().center();
+  app::CAboutDlg withoutParent(app::MachineFacts{}, nullptr);
+  app::CAboutDlg withParent(app::MachineFacts{}, &main);
+  for (QDialog *dialog : {&withoutParent, &withParent}) {
+    SCOPED_TRACE(dialog->parentWidget() ? "with parent" : "without parent");
+    dialog->show();
+    EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 2);
+    dialog->hide();
   }
 }
 
