@@ -209,6 +209,11 @@ void CMainFrame::BuildStatusBar() {
   connect(actions_.value(kCmdViewStatusBar), &QAction::toggled, bar, &QWidget::setVisible);
 }
 
+void CMainFrame::ShowBusyText(const QString &text) {
+  messagePane_->setText(text);
+  statusBar()->repaint();
+}
+
 void CMainFrame::ShowUserId(const QString &userId) {
   userPane_->setText(userId);
   userPane_->setAccessibleName(QStringLiteral("User ID ") + userId);

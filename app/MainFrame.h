@@ -35,6 +35,8 @@ public:
   QLabel *MessagePane() const { return messagePane_; }
   QLabel *IndicatorPane(int index) const { return indicators_[index]; }
   QLabel *UserPane() const { return userPane_; }
+  // A text for a long step in the message pane, painted at once.
+  void ShowBusyText(const QString &text);
   // The signed-in user ID in its status-bar pane (empty: none).
   void ShowUserId(const QString &userId);
   // Puts the window where it was left last time, when that place is still on a screen.

@@ -32,7 +32,15 @@ void SetDialogColours() {
   QApplication::setPalette(palette, "QDialog");
 }
 
-CQrbApp::CQrbApp() : exitHangUp_([] { CHostLink::ExitHangUp(); }) {}
+CQrbApp::CQrbApp() : exitHangUp_([this] { HangUpAtExit(); }) {}
+
+void CQrbApp::HangUpAtExit() {
+  // Dropping the line takes 9 to 15 s: say so, and show the wait cursor meanwhile.
+  platform::WaitCursor cursor;
+  if (frame_ && LinkState.state >= LinkStates::Online)
+    frame_->ShowBusyText(QString::fromLatin1(kHangingUpText));
+  CHostLink::ExitHangUp();
+}
 
 CQrbApp::~CQrbApp() {
   delete frame_.data();

@@ -1,8 +1,11 @@
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/QrbApp.h"
+#include "link/HostLink.h"
+#include "link/LinkState.h"
 #include "profile/ui/CommSettingsDlg.h"
 #include "profile/ui/UserIdDlg.h"
+#include "tests/support/ScriptedPort.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -116,6 +119,28 @@ TEST_F(StartupTest, ExitVelantraClosesWithoutTouchingAnyFile) {
   EXPECT_TRUE(profile::SignInCancelled());
   QTRY_VERIFY_WITH_TIMEOUT(closed, 5000); // the posted close request
   EXPECT_EQ(Snapshot(), before);
+}
+
+// Exit with the line still up: the wait cursor and a status text while the modem is hung
+// up, which takes 9 to 15 s at real timing.
+TEST_F(StartupTest, ExitSaysItHangsUpWhileItDoes) {
+  testsupport::ScriptedLine line;
+  app::CQrbApp program;
+  ASSERT_TRUE(program.InitInstance());
+  ResetLinkState();
+  SetLinkPort(line.MakePort());
+  LinkState.state = LinkStates::Online;
+  QString shownText;
+  bool cursorShown = false;
+  line.OnWrite([&](testsupport::ScriptedLine &, const QByteArray &) {
+    shownText = program.MainFrame()->MessagePane()->text();
+    cursorShown = platform::WaitCursorShown();
+  });
+  program.MainFrame()->close();
+  EXPECT_EQ(shownText, QString::fromLatin1(app::kHangingUpText));
+  EXPECT_TRUE(cursorShown);
+  EXPECT_FALSE(line.Written().isEmpty()); // it did hang up
+  ResetLinkState();
 }
 
 TEST_F(StartupTest, CloseReleasesTheIdAndEmptiesTheScratchDirectoryOfTheRecord) {

@@ -263,19 +263,33 @@ TEST_F(InquiryBatchTest, AReplyThatCannotBeSavedStopsTheBatchAndSaysWhy) {
   EXPECT_EQ(LinkState.state, LinkStates::Online);
 }
 
-// A Cancel pressed while the link pauses (8 s of DTR drop before the modem is reset) is
-// handled during the pause, and the batch ends without dialling.
+// The modem reset before dialling starts with 8 s of DTR drop: the status says so and the
+// wait cursor shows from its start; a Cancel pressed during the pause is handled there,
+// and the batch ends without dialling.
 TEST_F(InquiryBatchTest, ACancelDuringTheModemResetPauseIsHandledAndEndsTheBatch) {
   ASSERT_TRUE(tree.WriteFile("DAT/N1/log.fil", CommFile()));
   line.Respond("ATZ\r", "OK\r\n", 10);
   InquiryBatch batch(&owner_);
   batch.SetNumber(0, "A1234567895");
+  qint64 resettingAt = -1;
+  bool cursorAtReset = false;
+  batch.SetStatusListener([&](const QString &text) {
+    if (text == "Resetting..." && resettingAt < 0)
+      resettingAt = platform::TickMs();
+  });
+  const auto dtrOff = [&] {
+    for (const auto &change : line.DtrChanges())
+      if (!change.second)
+        return change.first;
+    return qint64(-1);
+  };
   const qint64 start = platform::TickMs();
   qint64 cancelledAt = -1;
   QMetaObject::invokeMethod(
       &owner_,
       [&] {
         cancelledAt = platform::TickMs();
+        cursorAtReset = platform::WaitCursorShown();
         batch.RequestCancel();
       },
       Qt::QueuedConnection);
@@ -284,6 +298,9 @@ TEST_F(InquiryBatchTest, ACancelDuringTheModemResetPauseIsHandledAndEndsTheBatch
 
   ASSERT_GE(cancelledAt, start);
   EXPECT_LT(cancelledAt - start, 8000); // handled inside the first pause
+  ASSERT_GE(resettingAt, 0);
+  EXPECT_LE(resettingAt, dtrOff());
+  EXPECT_TRUE(cursorAtReset);
   EXPECT_FALSE(line.Written().contains("ATD"));
   EXPECT_EQ(batch.LastFinishedTotal(), 0);
 }
