@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
@@ -493,21 +494,30 @@ QFont DialogFont(const QString &family, int pointSize) {
 }
 
 namespace {
-// Places a dialog without a parent over the main window as it opens, as the system
-// centres a dialog over its owner; Qt would centre it on the screen.
-class CentreOverMainWindow : public QObject {
+// Places a dialog over the window that opened it (the main window for one without a
+// parent) as it opens, as the system centres a dialog over its owner: Qt would put a
+// dialog without a parent in the middle of the screen, and misses the middle under some
+// window managers. A dialog the program has placed itself keeps its place.
+class CentreOverOwner : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject *watched, QEvent *event) override {
     auto *dialog = qobject_cast<QWidget *>(watched);
-    if (event->type() != QEvent::Show || dialog == nullptr || dialog->parentWidget() != nullptr)
+    if (event->type() != QEvent::Show || dialog == nullptr || dialog->testAttribute(Qt::WA_Moved))
       return false;
-    if (const QWidget *main = MainWindow(); main != nullptr && main != dialog) {
-      // A window's position is that of its frame.
-      QRect placed(QPoint(), dialog->frameGeometry().size());
-      placed.moveCenter(main->frameGeometry().center());
-      dialog->move(placed.topLeft());
+    const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : MainWindow();
+    if (owner == nullptr || owner == dialog || !owner->isVisible())
+      return false;
+    // A window's position is that of its frame.
+    QRect placed(QPoint(), dialog->frameGeometry().size());
+    placed.moveCenter(owner->frameGeometry().center());
+    if (const QScreen *screen = owner->screen()) {
+      const QRect area = screen->availableGeometry();
+      placed.moveLeft(
+          std::max(area.left(), std::min(placed.left(), area.right() - placed.width())));
+      placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() - placed.height())));
     }
+    dialog->move(placed.topLeft()); // also keeps QDialog from placing it again
     return false;
   }
 };
@@ -523,7 +533,7 @@ QWidget *MainWindow() {
 bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory) {
   if (!dialog)
     return false;
-  dialog->installEventFilter(new CentreOverMainWindow(dialog));
+  dialog->installEventFilter(new CentreOverOwner(dialog));
   const QFont font = DialogFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
   dialog->setObjectName(QStringLiteral("d%1").arg(spec.id));
   dialog->setWindowTitle(QString::fromLatin1(spec.caption ? spec.caption : ""));
