@@ -268,6 +268,9 @@ void CMainFrame::ObserveLockKeys(QEvent *event) {
 }
 
 void CMainFrame::Execute(int id) {
+  // The exit hang-up keeps events flowing through its pauses; nothing new starts then.
+  if (closing_)
+    return;
   switch (id) {
   case kCmdHelp:
     ShowHelpForCurrentContext();

@@ -251,6 +251,18 @@ TEST_F(MainWindowTest, HelpKeysOpenTheMainTopicOrTheClickedCommand) {
 
 // Shift+F1, then a click on a toolbar button as the window system delivers it (to the
 // window first, then to the button): the help opens at that service's section.
+// While Exit hangs up, window events still flow (the window repaints), but no menu item,
+// key or toolbar button starts anything.
+TEST_F(MainWindowTest, NoCommandStartsWhileExitHangsUp) {
+  frame->SetExitHangUp([this] {
+    frame->Action(app::kCmdPackageTracking)->trigger();
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F1);
+  });
+  frame->close();
+  EXPECT_TRUE(commands.isEmpty());
+  EXPECT_TRUE(helpRequests.isEmpty());
+}
+
 TEST_F(MainWindowTest, ShiftF1AndAClickOnAToolbarButtonOpenThatServicesSection) {
   for (const int id :
        {app::kCmdPackageTracking, app::kCmdDeliveryConfirmation, app::kCmdTimeInTransit}) {
