@@ -360,7 +360,9 @@ TEST_F(InquiryBatchTest, CloseRequestsWaitForTheResponseWindow) {
       return false;
     const int before = beeps_;
     start = {owner_.close(), owner_.isVisible(), beeps_ - before};
-    responseActive = QApplication::activeWindow() == response;
+    // Activation goes through the window system's queue: let it arrive.
+    responseActive =
+        QTest::qWaitFor([response] { return QApplication::activeWindow() == response; }, 2000);
     elsewhere = {other.close(), other.isVisible(), beeps_ - before - start.beeps};
     platform::ui::ControlAs<QPushButton>(response, 2)->click();
     return true;
