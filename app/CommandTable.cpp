@@ -21,6 +21,7 @@ namespace app {
 
 namespace {
 
+// The tracking windows, with F1 opening their own topics.
 void OpenAbout(CommandContext &context) {
   RunModalService<CAboutDlg>(context.frame);
 }

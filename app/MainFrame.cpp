@@ -4,7 +4,9 @@
 #include "app/CommandIds.h"
 #include "app/MenuTable.h"
 #include "app/QrbView.h"
+#include "app/WindowPlacement.h"
 #include "platform/Desktop.h"
+#include "profile/ProfileStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QToolBar>
@@ -32,15 +35,25 @@ constexpr QSize kMinimumSize(480, 400);
 constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
 constexpr const char *kLockTexts[3] = {"CAP", "NUM", "SCRL"};
 
+// The picture at 1x and 2x and at the screen's own ratio, each rendered from the SVG, so
+// the toolbar is sharp on any screen.
 QIcon ButtonImage(const char *resource) {
-  QPixmap pixmap(kButtonImageSize);
-  pixmap.fill(Qt::transparent);
+  QIcon icon;
   QSvgRenderer renderer(QString::fromLatin1(resource));
-  if (renderer.isValid()) {
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), kButtonImageSize));
+  QList<qreal> ratios = {1.0, 2.0};
+  if (!ratios.contains(qApp->devicePixelRatio()))
+    ratios.append(qApp->devicePixelRatio());
+  for (const qreal ratio : ratios) {
+    QPixmap pixmap(kButtonImageSize * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    if (renderer.isValid()) {
+      QPainter painter(&pixmap);
+      renderer.render(&painter, QRectF(QPointF(0, 0), kButtonImageSize));
+    }
+    icon.addPixmap(pixmap);
   }
-  return QIcon(pixmap);
+  return icon;
 }
 
 QString ControlName(int id) {
@@ -174,6 +187,14 @@ void CMainFrame::BuildStatusBar() {
   messagePane_ = new QLabel(QString::fromLatin1(kIdleStatusText), bar);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   bar->addWidget(messagePane_, 1);
+  userPane_ = new QLabel(bar);
+  userPane_->setObjectName(QStringLiteral("userPane"));
+  userPane_->setAlignment(Qt::AlignCenter);
+  userPane_->setFrameShape(QFrame::Panel);
+  userPane_->setFrameShadow(QFrame::Sunken);
+  userPane_->setToolTip(QStringLiteral("Signed-in user ID"));
+  userPane_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("NWWWWWWWWW")) + 12);
+  bar->addPermanentWidget(userPane_);
   const int paneWidth = fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
   for (int i = 0; i < 3; ++i) {
     auto *pane = new QLabel(bar);
@@ -186,6 +207,32 @@ void CMainFrame::BuildStatusBar() {
     indicators_[i] = pane;
   }
   connect(actions_.value(kCmdViewStatusBar), &QAction::toggled, bar, &QWidget::setVisible);
+}
+
+void CMainFrame::ShowBusyText(const QString &text) {
+  messagePane_->setText(text);
+  statusBar()->repaint();
+}
+
+void CMainFrame::ShowUserId(const QString &userId) {
+  userPane_->setText(userId);
+  userPane_->setAccessibleName(QStringLiteral("User ID ") + userId);
+}
+
+void CMainFrame::RestorePlacement() {
+  const std::optional<WindowPlacement> saved = LoadPlacement();
+  if (!saved)
+    return;
+  QList<QRect> screens;
+  for (const QScreen *screen : QGuiApplication::screens())
+    screens.append(screen->availableGeometry());
+  if (!IsReachable(saved->frame, screens))
+    return; // left on a screen that is gone: the usual place instead
+  // As the opening size: outer sizes, which lose the frame once it is known.
+  resize(saved->frame.size().expandedTo(minimumSize()));
+  move(saved->frame.topLeft());
+  if (saved->maximized)
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void CMainFrame::SetLockState(Qt::Key key, bool on) {
@@ -221,6 +268,9 @@ void CMainFrame::ObserveLockKeys(QEvent *event) {
 }
 
 void CMainFrame::Execute(int id) {
+  // The exit hang-up keeps events flowing through its pauses; nothing new starts then.
+  if (closing_)
+    return;
   switch (id) {
   case kCmdHelp:
     ShowHelpForCurrentContext();
@@ -291,6 +341,10 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
       LeaveContextHelpMode();
       return true;
     }
+    // A click reaches the window before the widget under it; only the widget can name
+    // the command (a toolbar button), so the window lets it pass.
+    if (!watched->isWidgetType())
+      return QMainWindow::eventFilter(watched, event);
     const bool inMenu = qobject_cast<QMenu *>(watched) != nullptr;
     // In a menu the item is chosen on release, elsewhere the press names the topic.
     if ((type == QEvent::MouseButtonPress && !inMenu) ||
@@ -325,6 +379,11 @@ void CMainFrame::closeEvent(QCloseEvent *event) {
     return;
   }
   closing_ = true;
+  // A program left at sign-in has not run: it leaves no trace, the placement included.
+  if (isVisible() && !profile::SignInCancelled()) {
+    const QRect outer = isMaximized() ? normalGeometry() : frameGeometry();
+    SavePlacement({outer, isMaximized()});
+  }
   if (exitHangUp_)
     exitHangUp_();
   ReleaseUserAtClose();

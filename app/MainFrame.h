@@ -34,6 +34,13 @@ public:
   CQrbView *View() const { return view_; }
   QLabel *MessagePane() const { return messagePane_; }
   QLabel *IndicatorPane(int index) const { return indicators_[index]; }
+  QLabel *UserPane() const { return userPane_; }
+  // A text for a long step in the message pane, painted at once.
+  void ShowBusyText(const QString &text);
+  // The signed-in user ID in its status-bar pane (empty: none).
+  void ShowUserId(const QString &userId);
+  // Puts the window where it was left last time, when that place is still on a screen.
+  void RestorePlacement();
 
   // Sends a command as if its menu item was chosen.
   void Execute(int id);
@@ -77,6 +84,7 @@ private:
   CQrbView *view_ = nullptr;
   QLabel *messagePane_ = nullptr;
   QLabel *indicators_[3] = {};
+  QLabel *userPane_ = nullptr;
   bool lockOn_[3] = {};
   bool contextHelp_ = false;
   bool closing_ = false;

@@ -14,7 +14,6 @@
 #include "profile/ui/UserIdDlg.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPalette>
 
 #include <new>
@@ -35,7 +34,15 @@ void SetDialogColours() {
   QApplication::setPalette(palette, "QDialog");
 }
 
-CQrbApp::CQrbApp() : exitHangUp_([] { CHostLink::ExitHangUp(); }) {}
+CQrbApp::CQrbApp() : exitHangUp_([this] { HangUpAtExit(); }) {}
+
+void CQrbApp::HangUpAtExit() {
+  // Dropping the line takes 9 to 15 s: say so, and show the wait cursor meanwhile.
+  platform::WaitCursor cursor;
+  if (frame_ && LinkState.state >= LinkStates::Online)
+    frame_->ShowBusyText(QString::fromLatin1(kHangingUpText));
+  CHostLink::ExitHangUp();
+}
 
 CQrbApp::~CQrbApp() {
   delete frame_.data();
@@ -60,6 +67,7 @@ bool CQrbApp::InitInstance() {
   document_.OnNewDocument();
   frame_->resize(kMainWindowArea.size());
   frame_->move(kMainWindowArea.topLeft());
+  frame_->RestorePlacement();
   frame_->setWindowTitle(QString::fromLatin1(kMainTitle));
   frame_->show();
   frame_->update();
@@ -68,7 +76,7 @@ bool CQrbApp::InitInstance() {
   {
     CSplashDlg splash(frame_);
     splash.ShowNow();
-    platform::Delay(kSplashMs); // blocks: nothing is processed while the panel shows
+    platform::Sleep(kSplashMs); // blocks: nothing is processed while the panel shows
   }
   frame_->repaint();
 
@@ -90,6 +98,7 @@ bool CQrbApp::InitInstance() {
     QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
   }
   delete signIn;
+  frame_->ShowUserId(profile::CurrentUserId());
   return true;
 }
 
@@ -98,6 +107,8 @@ void CQrbApp::OnCommand(int id) {
     return;
   CommandContext context{*this, frame_};
   RouteCommand(id, context);
+  if (frame_) // System Settings may have made another user current
+    frame_->ShowUserId(profile::CurrentUserId());
 }
 
 void CQrbApp::OnFileNew() {
@@ -105,17 +116,14 @@ void CQrbApp::OnFileNew() {
 }
 
 void CQrbApp::OnFileOpen() {
-  // The document holds nothing, so a chosen file is not read.
-  QFileDialog::getOpenFileName(frame_, QStringLiteral("Open"), QString(),
-                               QStringLiteral("All Files (*.*)"), nullptr,
-                               QFileDialog::DontUseNativeDialog);
+  // There are no saved batches to open yet: a file dialog that reads nothing would only
+  // pretend, so the key beeps as the commands not built yet do.
+  platform::Beep();
 }
 
 void CQrbApp::OnFileSave() {
-  // Nothing to store: the dialog is shown, no file is written.
-  QFileDialog::getSaveFileName(frame_, QStringLiteral("Save As"), QString(),
-                               QStringLiteral("All Files (*.*)"), nullptr,
-                               QFileDialog::DontUseNativeDialog);
+  // Nothing can be saved yet: a Save dialog would let the user believe a reply was kept.
+  platform::Beep();
 }
 
 void CQrbApp::OnFilePrint() {

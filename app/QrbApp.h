@@ -11,6 +11,9 @@
 
 namespace app {
 
+// The status text while the line is dropped at exit.
+inline constexpr const char *kHangingUpText = "Hanging up the modem...";
+
 class CQrbApp : public QObject {
   Q_OBJECT
 public:
@@ -40,6 +43,9 @@ signals:
   void MainWindowClosed();
 
 private:
+  // The default exit hang-up: the link's, with the wait cursor and a status text.
+  void HangUpAtExit();
+
   QPointer<CMainFrame> frame_;
   CQrbDoc document_;
   std::function<void()> exitHangUp_;

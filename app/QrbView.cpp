@@ -9,8 +9,9 @@ namespace {
 constexpr QSize kBackdropSize(640, 480);
 }
 
-QPixmap LoadBackdrop() {
-  QPixmap pixmap(kBackdropSize);
+QPixmap LoadBackdrop(qreal devicePixelRatio) {
+  QPixmap pixmap(kBackdropSize * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
   pixmap.fill(Qt::white);
   QSvgRenderer renderer(QStringLiteral(":/pictures/backdrop.svg"));
   if (renderer.isValid()) {
@@ -27,6 +28,9 @@ CQrbView::CQrbView(QWidget *parent) : QWidget(parent), backdrop_(LoadBackdrop())
 }
 
 void CQrbView::paintEvent(QPaintEvent *) {
+  // Drawn at the screen's own pixel ratio, so the picture stays sharp when scaled.
+  if (!qFuzzyCompare(backdrop_.devicePixelRatio(), devicePixelRatioF()))
+    backdrop_ = LoadBackdrop(devicePixelRatioF());
   QPainter painter(this);
   painter.setClipRect(rect());
   painter.drawPixmap(0, 0, backdrop_);

@@ -10,7 +10,7 @@ class CQrbView : public QWidget {
 public:
   explicit CQrbView(QWidget *parent = nullptr);
 
-  // The 640 x 480 backdrop as painted.
+  // The 640 x 480 backdrop as painted last (at the window's pixel ratio).
   const QPixmap &Backdrop() const { return backdrop_; }
 
 protected:
@@ -20,7 +20,8 @@ private:
   QPixmap backdrop_;
 };
 
-// Picture 183 rendered at its own size.
-QPixmap LoadBackdrop();
+// Picture 183 rendered at its own size (640 x 480 device-independent pixels) for a screen
+// of the given pixel ratio.
+QPixmap LoadBackdrop(qreal devicePixelRatio = 1.0);
 
 } // namespace app

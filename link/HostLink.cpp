@@ -294,12 +294,14 @@ int CHostLink::OpenPort() {
   }
   SetLinkPort(std::move(port));
 
+  // The reset starts with 8.5 s of silence on the line: say so first.
+  ReportStatus(LinkState.state, QStringLiteral("Resetting..."));
+  platform::WaitCursor cursor;
   LinkPort()->SetDtr(false);
   Delay(8000);
   LinkPort()->SetDtr(true);
   Delay(500);
 
-  ReportStatus(LinkState.state, QStringLiteral("Resetting..."));
   int r = WaitFor("ATZ\r", "OK", 125);
   if (r != LinkCode::Success && r != LinkCode::Cancelled)
     WaitFor("ATZ\r", "OK", 125);

@@ -1,5 +1,8 @@
 #include "platform/Clock.h"
 
+#include "platform/EventPump.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
@@ -66,18 +69,42 @@ QDate Today() {
   return manualClock ? manualClock->Date() : QDate::currentDate();
 }
 
-void Delay(qint64 ms) {
-  if (ms <= 0)
+namespace {
+// A manual clock takes the whole pause at once; true when it did.
+bool AdvanceManualClock(qint64 ms) {
+  if (!manualClock)
+    return false;
+  manualClock->Advance(ms);
+  manualClock->AddDelayed(ms);
+  return true;
+}
+} // namespace
+
+void Sleep(qint64 ms) {
+  if (ms <= 0 || AdvanceManualClock(ms))
     return;
-  if (manualClock) {
-    manualClock->Advance(ms);
-    manualClock->AddDelayed(ms);
-    return;
-  }
   // Sleep to the deadline on the scaled clock; a wake-up that comes early sleeps again.
   const qint64 deadline = TickMs() + ms;
   for (qint64 left = ms; left > 0; left = deadline - TickMs())
     QThread::usleep(static_cast<unsigned long>(std::max<qint64>(1, RealMs(left)) * 1000));
+}
+
+void Delay(qint64 ms) {
+  if (ms <= 0)
+    return;
+  if (manualClock) {
+    PumpOneMessage();
+    AdvanceManualClock(ms);
+    return;
+  }
+  if (!QCoreApplication::instance()) {
+    Sleep(ms);
+    return;
+  }
+  // Each turn blocks until an event comes or the rest of the pause has passed.
+  const qint64 deadline = TickMs() + ms;
+  for (qint64 left = ms; left > 0; left = deadline - TickMs())
+    WaitForEvents(static_cast<int>(std::min<qint64>(left, 1000)));
 }
 
 ManualClock::ManualClock(qint64 startMs) : previous_(manualClock), nowMs_(startMs) {

@@ -26,8 +26,12 @@ TimeOfDay CurrentTimeOfDay();
 // Today's wall-clock date.
 QDate Today();
 
-// Sleeps for ms milliseconds of scaled time; dispatches no events.
+// A fixed pause of ms milliseconds of scaled time. It sleeps rather than spins, and keeps
+// window events flowing meanwhile, so windows repaint and a Cancel button is seen when the
+// pause ends; callers disable what must not be pressed during it.
 void Delay(qint64 ms);
+// The same pause without dispatching anything (the start-up panel's wait).
+void Sleep(qint64 ms);
 
 // The factor from QRB_TIME_SCALE (default 1, bad or non-positive values count as 1).
 double TimeScale();

@@ -77,7 +77,7 @@ void CTrackNumbersDlg::Build() {
   spec.cy = 203;
   spec.controls = controls;
   platform::ui::BuildDialog(this, spec);
-  SetUpFrame(0);
+  SetUpFrame(variant.dialogId);
   setWindowTitle(title_);
 
   if (auto *box = platform::ui::ControlAs<QPlainTextEdit>(this, kNumberBox))

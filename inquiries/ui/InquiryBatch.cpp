@@ -12,13 +12,37 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
 namespace {
 
 int runningCount = 0;
+
+// Appends one record to the response file. A write that fails part-way is cut back, so the
+// records stored before stay whole. Empty on success, else why it failed.
+QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) {
+  const QString path = responses::ResponseFileNativePath();
+  if (path.isEmpty())
+    return QStringLiteral("no user is signed in");
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    return file.errorString();
+  const qint64 before = file.size();
+  const QByteArray entry = responses::ReplyEntry(number, body);
+  errno = 0;
+  if (file.write(entry) == entry.size())
+    return QString();
+  // The system's reason (a full disk, a file that may not grow), not the device's summary.
+  const int error = errno;
+  const QString reason = error != 0 ? qt_error_string(error) : file.errorString();
+  file.close();
+  QFile::resize(path, before);
+  return reason;
+}
 
 // Upper case as the host expects it; only ASCII letters change.
 void UpperCaseInPlace(QByteArray &text) {
@@ -186,7 +210,11 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
     ReportStatus(GetModemState(), QString());
     lastFinishedTotal_ = stored;
     response_->FinishBatch(stored);
-    if (allAnswered)
+    // A batch that stopped part-way keeps the replies already shown: the user pages
+    // through them as after a batch that ended.
+    if (!allAnswered && stored > 0)
+      response_->ReportStatus(QStringLiteral("Stopped after %1 of %2").arg(stored).arg(total));
+    if (allAnswered || (stored > 0 && response_->isVisible()))
       WaitForResponseWindowClosed(startWindow);
   }
 
@@ -214,7 +242,7 @@ int InquiryBatch::SendRecord() {
     int hostStatus = 0;
     int replyLength = 0;
     const int code = NSPsend(record.code, record.text, &hostStatus, &replyLength);
-    if (!ShowLinkError(code, Owner()))
+    if (!ShowInquiryError(code))
       return 0;
     replyLength_ = replyLength;
     if (replyLength_ != 0)
@@ -233,18 +261,39 @@ int InquiryBatch::StoreReply() {
   int delivered = 0;
   bool endOfReply = false;
   const int code = ReadReply(body.data(), length, &delivered, &endOfReply, true, kReplyWaitSeconds);
-  if (!ShowLinkError(code, Owner()))
+  if (!ShowInquiryError(code))
     return 0;
   // A reply cut short hands out nothing for the whole length; keep the part that arrived
   // and leave zero bytes where text is missing.
   const int waiting = ReceivedCount() - ReadPosition();
   if (delivered == 0 && !endOfReply && waiting > 0 && waiting < length) {
     const int more = ReadReply(body.data(), waiting, &delivered, &endOfReply, true, 0);
-    if (!ShowLinkError(more, Owner()))
+    if (!ShowInquiryError(more))
       return 0;
   }
-  responses::AppendReply(numbers_[static_cast<size_t>(currentSlot_)], body);
-  return 1;
+  const QString failure = AppendReplyOrUndo(numbers_[static_cast<size_t>(currentSlot_)], body);
+  if (failure.isEmpty())
+    return 1;
+  // The line is fine, so it stays up; the batch stops, as nothing more could be kept.
+  platform::ShowMessage(QStringLiteral("The reply for %1 could not be saved in %2: %3")
+                            .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
+                                 responses::ResponseFilePath(), failure),
+                        QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error,
+                        Owner());
+  return 0;
+}
+
+bool InquiryBatch::ShowInquiryError(int code) {
+  if (code <= 0)
+    return true;
+  const QString number = QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]);
+  platform::ShowMessage(
+      ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
+      QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error, Owner());
+  if (KeepsLink(code))
+    return true;
+  HangUp();
+  return false;
 }
 
 void InquiryBatch::ReportStatus(int, const QString &text) {

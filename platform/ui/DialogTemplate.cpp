@@ -1,5 +1,6 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,18 +9,23 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
+
+#include <cmath>
 
 namespace platform::ui {
 
@@ -390,16 +396,18 @@ QFont MapFont(const QString &family, int pointSize) {
 }
 
 namespace {
-int AverageCharWidth(const QFont &font) {
-  const QFontMetrics metrics(font);
-  const int width = metrics.horizontalAdvance(
+// Kept as a fraction: rounding it to whole pixels would give 8 and 9 points the same
+// dialog size, and the larger font would then be cut off.
+double AverageCharWidth(const QFont &font) {
+  const QFontMetricsF metrics(font);
+  const qreal width = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return std::max(1, (width / 26 + 1) / 2);
+  return std::max<qreal>(1, width / 52);
 }
 } // namespace
 
 int DialogUnitsToPixelsX(const QFont &font, int units) {
-  return (units * AverageCharWidth(font) + 2) / 4;
+  return static_cast<int>(std::lround(units * AverageCharWidth(font) / 4));
 }
 
 int DialogUnitsToPixelsY(const QFont &font, int units) {
@@ -423,7 +431,13 @@ bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const
                        ? radioGroup
                        : nullptr;
     control->setObjectName(ControlName(spec.id));
-    control->setFont(font);
+    if (spec.style & kBold) {
+      QFont bold = font;
+      bold.setBold(true);
+      control->setFont(bold);
+    } else {
+      control->setFont(font);
+    }
     const int x = DialogUnitsToPixelsX(font, spec.x);
     const int y = DialogUnitsToPixelsY(font, spec.y);
     const int width = DialogUnitsToPixelsX(font, spec.cx);
@@ -468,10 +482,59 @@ bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const
   return complete;
 }
 
+int DesktopPointSize(int pointSize) {
+  const qreal desktop = QGuiApplication::font().pointSizeF();
+  if (desktop <= 0)
+    return pointSize;
+  return std::max(1, static_cast<int>(std::lround(pointSize * desktop / kTemplateDesktopPoints)));
+}
+
+QFont DialogFont(const QString &family, int pointSize) {
+  return MapFont(family, DesktopPointSize(pointSize));
+}
+
+namespace {
+// Places a dialog over the window that opened it (the main window for one without a
+// parent) as it opens, as the system centres a dialog over its owner: Qt would put a
+// dialog without a parent in the middle of the screen, and misses the middle under some
+// window managers. A dialog the program has placed itself keeps its place.
+class CentreOverOwner : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *dialog = qobject_cast<QWidget *>(watched);
+    if (event->type() != QEvent::Show || dialog == nullptr || dialog->testAttribute(Qt::WA_Moved))
+      return false;
+    const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : MainWindow();
+    if (owner == nullptr || owner == dialog || !owner->isVisible())
+      return false;
+    // A window's position is that of its frame.
+    QRect placed(QPoint(), dialog->frameGeometry().size());
+    placed.moveCenter(owner->frameGeometry().center());
+    if (const QScreen *screen = owner->screen()) {
+      const QRect area = screen->availableGeometry();
+      placed.moveLeft(
+          std::max(area.left(), std::min(placed.left(), area.right() - placed.width())));
+      placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() - placed.height())));
+    }
+    dialog->move(placed.topLeft()); // also keeps QDialog from placing it again
+    return false;
+  }
+};
+} // namespace
+
+QWidget *MainWindow() {
+  for (QWidget *window : QApplication::topLevelWidgets())
+    if (window->isVisible() && qobject_cast<QMainWindow *>(window) != nullptr)
+      return window;
+  return nullptr;
+}
+
 bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory) {
   if (!dialog)
     return false;
-  const QFont font = MapFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
+  dialog->installEventFilter(new CentreOverOwner(dialog));
+  const QFont font = DialogFont(QString::fromLatin1(spec.fontFamily), spec.pointSize);
   dialog->setObjectName(QStringLiteral("d%1").arg(spec.id));
   dialog->setWindowTitle(QString::fromLatin1(spec.caption ? spec.caption : ""));
   dialog->setFont(font);

@@ -80,17 +80,30 @@ using ControlFactory = std::function<QWidget *(const ControlSpec &spec, QWidget 
 // "Courier New" Liberation Mono; other names are used as given.
 QFont MapFont(const QString &family, int pointSize);
 
+// The templates were laid out for a desktop whose own font was 8 points: a dialog font
+// grows and shrinks with the desktop's (QGuiApplication::font()), and with it the dialog
+// units, so a larger desktop font makes larger dialogs rather than clipped texts.
+inline constexpr int kTemplateDesktopPoints = 8;
+// The point size a template font of pointSize gets on this desktop.
+int DesktopPointSize(int pointSize);
+// MapFont at the desktop's size: the font BuildDialog gives a dialog.
+QFont DialogFont(const QString &family, int pointSize);
+
 // Pixels for dialog units with a font.
 int DialogUnitsToPixelsX(const QFont &font, int units);
 int DialogUnitsToPixelsY(const QFont &font, int units);
 
 // Builds the controls into dialog (caption, font, white background, fixed size); the
-// dialog's objectName becomes "d<id>". Returns false when a control could not be made.
+// dialog's objectName becomes "d<id>". A dialog without a parent opens centred over the
+// main window. Returns false when a control could not be made.
 bool BuildDialog(QDialog *dialog, const DialogSpec &spec, const ControlFactory &factory = {});
 
 // Builds controls into any widget (a window's client area) with the same rules.
 bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const QFont &font,
                    const ControlFactory &factory = {});
+
+// The program's main window (the first visible main window), or null.
+QWidget *MainWindow();
 
 // The control numbered id inside parent, or null.
 QWidget *Control(const QWidget *parent, int id);

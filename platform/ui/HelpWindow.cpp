@@ -2,15 +2,19 @@
 
 #include "platform/TextFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace platform::ui {
 
@@ -27,6 +31,9 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
   auto *back = new QPushButton(QStringLiteral("&Back"), this);
   back->setObjectName(QStringLiteral("helpBack"));
   back->setEnabled(false);
+  auto *closeButton = new QPushButton(QStringLiteral("C&lose"), this);
+  closeButton->setObjectName(QStringLiteral("helpClose"));
+  connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
   connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
   connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
   connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
@@ -39,6 +46,7 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
   buttons->addWidget(contents);
   buttons->addWidget(back);
   buttons->addStretch();
+  buttons->addWidget(closeButton);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(buttons);
@@ -88,8 +96,7 @@ bool HelpWindow::ShowContents() {
     return false;
   browser_->setSource(index.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + index)
                                                          : QUrl::fromLocalFile(index));
-  show();
-  raise();
+  Present();
   return true;
 }
 
@@ -99,9 +106,62 @@ bool HelpWindow::ShowContext(unsigned long context) {
     return false;
   browser_->setSource(url);
   browser_->scrollToAnchor(url.fragment());
-  show();
-  raise();
+  Present();
   return true;
+}
+
+void HelpWindow::Present() {
+  show();
+  StayUsableBesideDialogs();
+  raise();
+  activateWindow();
+}
+
+void HelpWindow::StayUsableBesideDialogs() {
+  QWindow *own = windowHandle();
+  if (own == nullptr)
+    return;
+  // A window that belongs to the modal dialog is not blocked by it: help joins the dialog
+  // on top, and goes back to standing alone when the dialog is gone.
+  QWidget *modal = QApplication::activeModalWidget();
+  QWindow *dialog = modal != nullptr && modal != this ? modal->window()->windowHandle() : nullptr;
+  if (dialog != nullptr && modal != besideDialog_.data()) {
+    if (besideDialog_)
+      besideDialog_->removeEventFilter(this);
+    besideDialog_ = modal;
+    modal->installEventFilter(this);
+  }
+  if (own->transientParent() != dialog)
+    own->setTransientParent(dialog);
+}
+
+bool HelpWindow::event(QEvent *event) {
+  // A dialog opened while help is up (a message box from the dialog beside it) would
+  // block it; help follows that dialog instead.
+  if (event->type() == QEvent::WindowBlocked)
+    StayUsableBesideDialogs();
+  return QWidget::event(event);
+}
+
+bool HelpWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == besideDialog_.data() &&
+      (event->type() == QEvent::Hide || event->type() == QEvent::Destroy)) {
+    watched->removeEventFilter(this);
+    besideDialog_ = nullptr;
+    // The dialog has left the modal list already; take the next one, or none.
+    QTimer::singleShot(0, this, [this] { StayUsableBesideDialogs(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event) {
+  const bool ctrlW = event->key() == Qt::Key_W &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+  if (event->key() == Qt::Key_Escape || ctrlW || event->matches(QKeySequence::Close)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QUrl HelpWindow::CurrentUrl() const {

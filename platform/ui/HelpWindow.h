@@ -1,7 +1,10 @@
 #pragma once
 // The program's help window: HTML topics under a resource folder (":/help/"), contents in
-// index.html; a context number is the name of an anchor in one of the topics.
+// index.html; a context number is the name of an anchor in one of the topics. It stays
+// usable beside any modal dialog (F1 in a dialog opens it there), and closes with its
+// Close button, Escape or Ctrl+W.
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -24,8 +27,18 @@ public:
   // Topic and anchor of a context number; empty when no topic has it.
   QUrl UrlOfContext(unsigned long context);
 
+protected:
+  bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
 private:
   void IndexTopics();
+  // Shows, raises and activates the window, beside the modal dialog that is open.
+  void Present();
+  // Ties the window to the modal dialog on top, so that dialog does not block it.
+  void StayUsableBesideDialogs();
+  QPointer<QWidget> besideDialog_;
   QString folder_;
   QTextBrowser *browser_ = nullptr;
   QMap<unsigned long, QUrl> contexts_;

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/HelpWindow.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ public:
     QWidget *parent = qobject_cast<QWidget *>(owner);
     if (!parent)
       parent = QApplication::activeWindow();
+    if (!parent) // over the main window, not in the middle of the screen
+      parent = MainWindow();
     QMessageBox box(parent);
     box.setWindowTitle(request.caption);
     box.setText(request.text);

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -132,6 +133,10 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
     list_->addAction(copy);
     list_->addAction(selectAll);
     list_->installEventFilter(this);
+    // Ctrl+C works from whichever control has the focus.
+    for (QWidget *child : findChildren<QWidget *>())
+      if (child != list_)
+        child->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, &CResponseDlg::OnListDoubleClicked);
   }
   if (auto *previous = platform::ui::ControlAs<QPushButton>(this, kPrevious))
@@ -145,13 +150,14 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
   responseprint::Attach(this);
 
   picture_ = new CLinkStateButton(this);
+  QSize opening = size();
   if (picture_->Attach(this, kPicture)) {
     // The picture grows to twice the icon size; the window grows with it rather than cut
     // off its frame and shadow.
     const int bottom = picture_->Control()->geometry().bottom() + 1 + 4;
-    if (bottom > height())
-      setFixedHeight(bottom);
+    opening.setHeight(std::max(opening.height(), bottom));
   }
+  KeepLayoutWhenResized(opening);
 
   if (owner)
     move(owner->mapToGlobal(owner->contentsRect().topLeft()));
@@ -401,12 +407,32 @@ void CResponseDlg::moveEvent(QMoveEvent *event) {
 }
 
 bool CResponseDlg::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == list_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-    CopySelection();
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy) && watched->isWidgetType() &&
+      (watched == list_ || isAncestorOf(static_cast<QWidget *>(watched)))) {
+    CopyFrom(static_cast<QWidget *>(watched));
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+namespace {
+QString WithoutTrailingBlanks(const QString &line) {
+  qsizetype end = line.size();
+  while (end > 0 && line[end - 1].isSpace())
+    --end;
+  return line.left(end);
+}
+} // namespace
+
+void CResponseDlg::CopyFrom(QWidget *focus) {
+  // A box with text of its own (the signature label) gives its selection, or all of it.
+  if (auto *edit = qobject_cast<QLineEdit *>(focus)) {
+    const QString text = edit->hasSelectedText() ? edit->selectedText() : edit->text();
+    QApplication::clipboard()->setText(WithoutTrailingBlanks(text));
+    return;
+  }
+  CopySelection();
 }
 
 void CResponseDlg::CopySelection() {
@@ -415,10 +441,45 @@ void CResponseDlg::CopySelection() {
   QStringList lines;
   for (int i = 0; i < list_->count(); ++i)
     if (list_->item(i)->isSelected())
-      lines << list_->item(i)->text();
+      lines << WithoutTrailingBlanks(list_->item(i)->text());
   if (lines.isEmpty())
-    lines = Lines();
+    for (const QString &line : Lines())
+      lines << WithoutTrailingBlanks(line);
   QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void CResponseDlg::KeepLayoutWhenResized(QSize opening) {
+  // The template's size is the opening and smallest size; the list takes what the user
+  // adds, the rule under it widens, and everything below moves down with the bottom edge.
+  setMinimumSize(opening);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  resize(opening);
+  openingSize_ = opening;
+  for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    if (child->objectName().startsWith(QLatin1Char('c')))
+      openingGeometry_.insert(child, child->geometry());
+  setSizeGripEnabled(true);
+}
+
+void CResponseDlg::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  const int dx = std::max(0, width() - openingSize_.width());
+  const int dy = std::max(0, height() - openingSize_.height());
+  for (auto it = openingGeometry_.cbegin(); it != openingGeometry_.cend(); ++it) {
+    QWidget *child = it.key();
+    const QRect opening = it.value();
+    if (child == list_)
+      continue;
+    if (child->objectName() == QLatin1String("c-1"))
+      child->setGeometry(opening.adjusted(0, dy, dx, dy));
+    else
+      child->move(opening.topLeft() + QPoint(0, dy));
+  }
+  if (list_) {
+    fullListGeometry_ = openingGeometry_.value(list_).adjusted(0, 0, dx, dy);
+    FitListAboveSignature(platform::ui::Control(this, kSignatureBox) != nullptr &&
+                          !platform::ui::Control(this, kSignatureBox)->isHidden());
+  }
 }
 
 void CResponseDlg::OnListDoubleClicked() {

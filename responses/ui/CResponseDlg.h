@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -105,6 +106,7 @@ protected:
   void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -116,7 +118,11 @@ private:
   void OnListDoubleClicked();
   void ButtonTwo();
   void SetCounter();
+  // Ctrl+C: the selected reply lines (all when none is selected), or the text of a box
+  // that has the focus; copied lines end without blanks.
   void CopySelection();
+  void CopyFrom(QWidget *focus);
+  void KeepLayoutWhenResized(QSize opening);
   void SetRedraw(bool on);
   void PaintSignature(QPainter &painter);
   bool BatchRunning() const;
@@ -135,4 +141,6 @@ private:
   QWidget *signatureCanvas_ = nullptr;
   CLinkStateButton *picture_ = nullptr;
   NestedTracking *nested_ = nullptr;
+  QSize openingSize_;
+  QHash<QWidget *, QRect> openingGeometry_;
 };

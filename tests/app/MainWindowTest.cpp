@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -201,12 +203,31 @@ TEST_F(MainWindowTest, WindowHasTitleMinimumSizeAndBackdrop) {
   EXPECT_EQ(frame->minimumSize() + (frame->frameGeometry().size() - frame->size()),
             QSize(480, 400));
   const QPixmap &backdrop = frame->View()->Backdrop();
-  EXPECT_EQ(backdrop.size(), QSize(640, 480));
+  EXPECT_EQ(backdrop.deviceIndependentSize(), QSizeF(640, 480));
   // Painted unscaled at the top-left corner: the view's pixels are the picture's.
   const QImage shown = frame->View()->grab().toImage();
   const QImage picture = backdrop.toImage();
   for (QPoint p : {QPoint(0, 0), QPoint(50, 40), QPoint(200, 100)})
     EXPECT_EQ(shown.pixel(p), picture.pixel(p)) << p.x() << "," << p.y();
+}
+
+// On a screen with twice the pixels (QT_SCALE_FACTOR=2) toolbar pictures and backdrop are
+// drawn from their SVGs at that ratio, not enlarged from the 1x picture.
+TEST_F(MainWindowTest, PicturesAreSharpAtTwiceThePixelRatio) {
+  QAction *tracking = frame->Action(app::kCmdPackageTracking);
+  const QPixmap button = tracking->icon().pixmap(QSize(74, 58), 2.0);
+  EXPECT_EQ(button.size(), QSize(148, 116));
+  QImage direct(148, 116, QImage::Format_ARGB32_Premultiplied);
+  direct.fill(Qt::transparent);
+  {
+    QPainter painter(&direct);
+    QSvgRenderer(QStringLiteral(":/toolbar/package-tracking.svg")).render(&painter);
+  }
+  EXPECT_EQ(button.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), direct);
+
+  const QPixmap backdrop = app::LoadBackdrop(2.0);
+  EXPECT_EQ(backdrop.size(), QSize(1280, 960));
+  EXPECT_EQ(backdrop.deviceIndependentSize(), QSizeF(640, 480));
 }
 
 TEST_F(MainWindowTest, HelpKeysOpenTheMainTopicOrTheClickedCommand) {
@@ -226,6 +247,36 @@ TEST_F(MainWindowTest, HelpKeysOpenTheMainTopicOrTheClickedCommand) {
   QTest::keyClick(frame->View(), Qt::Key_Escape);
   EXPECT_FALSE(frame->InContextHelpMode());
   EXPECT_EQ(helpRequests.size(), 3);
+}
+
+// Shift+F1, then a click on a toolbar button as the window system delivers it (to the
+// window first, then to the button): the help opens at that service's section.
+// While Exit hangs up, window events still flow (the window repaints), but no menu item,
+// key or toolbar button starts anything.
+TEST_F(MainWindowTest, NoCommandStartsWhileExitHangsUp) {
+  frame->SetExitHangUp([this] {
+    frame->Action(app::kCmdPackageTracking)->trigger();
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F1);
+  });
+  frame->close();
+  EXPECT_TRUE(commands.isEmpty());
+  EXPECT_TRUE(helpRequests.isEmpty());
+}
+
+TEST_F(MainWindowTest, ShiftF1AndAClickOnAToolbarButtonOpenThatServicesSection) {
+  for (const int id :
+       {app::kCmdPackageTracking, app::kCmdDeliveryConfirmation, app::kCmdTimeInTransit}) {
+    SCOPED_TRACE(id);
+    helpRequests.clear();
+    QTest::keyClick(frame->windowHandle(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_TRUE(frame->InContextHelpMode());
+    QWidget *button = frame->ToolBar()->widgetForAction(frame->Action(id));
+    const QPoint inWindow = button->mapTo(frame.get(), button->rect().center());
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, inWindow);
+    EXPECT_FALSE(frame->InContextHelpMode());
+    EXPECT_EQ(helpRequests, QList<unsigned long>{0x10000ul + static_cast<unsigned long>(id)});
+  }
+  EXPECT_TRUE(commands.isEmpty());
 }
 
 TEST_F(MainWindowTest, F1OnAHighlightedMenuItemExplainsThatCommand) {
@@ -266,7 +317,9 @@ TEST_F(CommandTest, HelpCommandsOpenTheirTopics) {
   EXPECT_EQ(helpRequests, (QList<unsigned long>{132992, 0, 0x10000 + 57667, 0}));
 }
 
-TEST_F(CommandTest, DocumentCommandsTouchNoFile) {
+// Open and Save have nothing to work on yet: they beep like Print of the empty view and
+// show no file dialog that would pretend to open or keep something.
+TEST_F(CommandTest, DocumentCommandsTouchNoFileAndShowNoFileDialog) {
   app::CQrbApp program;
   app::CMainFrame frame;
   app::CommandContext context{program, &frame};
@@ -274,15 +327,14 @@ TEST_F(CommandTest, DocumentCommandsTouchNoFile) {
     return QDir(tree.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   };
   const QStringList before = entries();
-  testsupport::ModalDriver driver;
-  driver.Then("", [](QDialog *dialog) { dialog->reject(); });
+  testsupport::ModalDriver driver(2000);
   driver.Then("", [](QDialog *dialog) { dialog->reject(); });
   for (int id : {app::kCmdFileNew, app::kCmdFileOpen, app::kCmdFileSave, app::kCmdFilePrint})
     EXPECT_TRUE(app::RouteCommand(id, context));
   EXPECT_FALSE(driver.TimedOut());
-  EXPECT_EQ(driver.Pending(), 0);
+  EXPECT_EQ(driver.Pending(), 1) << qPrintable(driver.Seen().join(", "));
   EXPECT_EQ(entries(), before);
-  EXPECT_EQ(beeps, 1); // printing the empty view says so instead of wasting a page
+  EXPECT_EQ(beeps, 3);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "AppFixture.h"
 #include "app/MainFrame.h"
 #include "app/QrbApp.h"
+#include "link/HostLink.h"
+#include "link/LinkState.h"
 #include "profile/ui/CommSettingsDlg.h"
 #include "profile/ui/UserIdDlg.h"
+#include "tests/support/ScriptedPort.h"
 
 #include <QDirIterator>
+#include <QLabel>
 
 namespace {
 
@@ -48,6 +52,38 @@ TEST_F(StartupTest, OneUserBecomesCurrentWithoutSignIn) {
   EXPECT_EQ(driver.Seen(), QStringList());
   EXPECT_EQ(profile::CurrentUserId(), QStringLiteral("NONLY01"));
   EXPECT_EQ(Record("NONLY01").InUse(), 0); // neither set nor tested without the dialog
+  EXPECT_EQ(program.MainFrame()->UserPane()->text(), QStringLiteral("NONLY01"));
+  EXPECT_TRUE(program.MainFrame()->UserPane()->isVisible());
+}
+
+// The main window opens where it was closed last time, unless that place is off every
+// screen now.
+TEST_F(StartupTest, TheMainWindowOpensWhereItWasLeft) {
+  const struct {
+    QRect left;
+    bool reachable;
+  } cases[] = {
+      {QRect(150, 90, 600, 440), true},
+      {QRect(9000, 9000, 600, 440), false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.left.x());
+    QRect leftFrame;
+    {
+      app::CQrbApp program;
+      program.SetExitHangUp({});
+      ASSERT_TRUE(program.InitInstance());
+      program.MainFrame()->setGeometry(c.left);
+      leftFrame = program.MainFrame()->frameGeometry();
+      program.MainFrame()->close();
+    }
+    app::CQrbApp program;
+    program.SetExitHangUp({});
+    ASSERT_TRUE(program.InitInstance());
+    EXPECT_EQ(program.MainFrame()->frameGeometry(),
+              c.reachable ? leftFrame : QRect(0, 0, 640, 480));
+    program.MainFrame()->close();
+  }
 }
 
 TEST_F(StartupTest, SeveralUsersAskAndSignIn) {
@@ -83,6 +119,28 @@ TEST_F(StartupTest, ExitVelantraClosesWithoutTouchingAnyFile) {
   EXPECT_TRUE(profile::SignInCancelled());
   QTRY_VERIFY_WITH_TIMEOUT(closed, 5000); // the posted close request
   EXPECT_EQ(Snapshot(), before);
+}
+
+// Exit with the line still up: the wait cursor and a status text while the modem is hung
+// up, which takes 9 to 15 s at real timing.
+TEST_F(StartupTest, ExitSaysItHangsUpWhileItDoes) {
+  testsupport::ScriptedLine line;
+  app::CQrbApp program;
+  ASSERT_TRUE(program.InitInstance());
+  ResetLinkState();
+  SetLinkPort(line.MakePort());
+  LinkState.state = LinkStates::Online;
+  QString shownText;
+  bool cursorShown = false;
+  line.OnWrite([&](testsupport::ScriptedLine &, const QByteArray &) {
+    shownText = program.MainFrame()->MessagePane()->text();
+    cursorShown = platform::WaitCursorShown();
+  });
+  program.MainFrame()->close();
+  EXPECT_EQ(shownText, QString::fromLatin1(app::kHangingUpText));
+  EXPECT_TRUE(cursorShown);
+  EXPECT_FALSE(line.Written().isEmpty()); // it did hang up
+  ResetLinkState();
 }
 
 TEST_F(StartupTest, CloseReleasesTheIdAndEmptiesTheScratchDirectoryOfTheRecord) {

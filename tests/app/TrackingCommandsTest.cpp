@@ -44,11 +44,12 @@ TEST_F(TrackingCommandsTest, MenuCommandsOpenTheTrackingDialogs) {
     const char *title;
     const char *label;
     bool controlNumbers;
+    unsigned long helpContext;
   } cases[] = {
       {app::kCmdPackageTracking, "d1670", "Package Tracking",
-       "Enter Up To 20 Tracking Numbers:", false},
+       "Enter Up To 20 Tracking Numbers:", false, 0x20000 + 1670},
       {app::kCmdDeliveryConfirmation, "d1851", "Delivery Confirmation",
-       "Enter Up To 20 Control Numbers:", true},
+       "Enter Up To 20 Control Numbers:", true, 0x20000 + 1851},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.title);
@@ -68,10 +69,14 @@ TEST_F(TrackingCommandsTest, MenuCommandsOpenTheTrackingDialogs) {
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->ControlNumbers(), c.controlNumbers);
       EXPECT_EQ(dialog->NumberKind(), c.controlNumbers ? "Control Number" : "Tracking Number");
+      // F1 from the number box, where the focus is, opens this window's own topic.
+      QTest::keyClick(platform::ui::Control(shown, CTrackNumbersDlg::kNumberBox), Qt::Key_F1);
+      EXPECT_EQ(helpRequests, QList<unsigned long>{c.helpContext});
       Click(shown, CTrackNumbersDlg::kCancelButton);
       EXPECT_FALSE(shown->isVisible());
     });
     routed.clear();
+    helpRequests.clear();
     item->trigger(); // returns once the modal dialog has closed
     EXPECT_EQ(routed, QList<int>{c.command});
     EXPECT_EQ(driver.Seen(), QStringList{QString::fromLatin1(c.dialogName)});

@@ -190,7 +190,8 @@ TEST_F(EndToEndTest, CancelAfterTheFirstReplyStopsTheBatchAndKeepsThatReply) {
 
   const QString typed = "1Z4A7E2W0312345677\n1Z9X0R5V0318877662\nA1234567895\n";
   auto dlg = OpenDialog(false, typed);
-  QString cancelLabel;
+  QString cancelLabel, afterCancel;
+  QStringList keptLines;
   Poller canceller([&] {
     CResponseDlg *response = dlg->Batch().ResponseWindow();
     if (response == nullptr || !response->isVisible())
@@ -199,10 +200,23 @@ TEST_F(EndToEndTest, CancelAfterTheFirstReplyStopsTheBatchAndKeepsThatReply) {
     ControlAs<QPushButton>(response, 2)->click(); // reads "Cancel" while the batch runs
     return true;
   });
+  // The stopped batch keeps its window with the reply that came; OK closes it.
+  Poller closer([&] {
+    CResponseDlg *response = dlg->Batch().ResponseWindow();
+    if (response == nullptr || ControlText(response, 950) != "Stopped after 1 of 3")
+      return false;
+    afterCancel = ControlText(response, 2);
+    keptLines = response->Lines();
+    ControlAs<QPushButton>(response, 2)->click();
+    return true;
+  });
   dlg->Track();
 
   EXPECT_EQ(cancelLabel, "Cancel");
-  EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
+  EXPECT_EQ(afterCancel, "OK");
+  EXPECT_FALSE(keptLines.isEmpty());
+  EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request\n\nNo reply was "
+                                        "stored for 1Z9X0R5V0318877662."});
   EXPECT_EQ(dlg->Batch().LastFinishedTotal(), 1);
   EXPECT_TRUE(install.ResponseFile().startsWith("1Z4A7E2W0312345677\r\n"));
   EXPECT_EQ(install.ResponseFile().count('|'), 1);
@@ -232,7 +246,8 @@ TEST_F(EndToEndTest, CancelWhileDiallingLeavesTheDialogOpenAndUsable) {
 
   EXPECT_TRUE(sawDialling);
   EXPECT_TRUE(cancelWasDefault);
-  EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
+  EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request\n\nNo reply was "
+                                        "stored for A1234567895."});
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_FALSE(dlg->Busy());
   auto *box = ControlAs<QPlainTextEdit>(dlg.get(), 990);

@@ -5,13 +5,20 @@
 #include "platform/ui/DialogTemplate.h"
 #include "tests/inquiries/HostSimInstallation.h"
 #include "tests/link/LinkFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
 using inquirytest::Poller;
+
+// One display row of a tracking reply.
+QByteArray Row(const QByteArray &text) {
+  return " " + text.leftJustified(79, ' ');
+}
 
 class InquiryBatchTest : public LinkTest {
 protected:
@@ -145,25 +152,157 @@ TEST_F(InquiryBatchTest, SendsTheRecordOfEachInquiryType) {
   }
 }
 
-TEST_F(InquiryBatchTest, FailureOnTheSecondInquiryKeepsTheFirstReplyAndEndsAtOnce) {
+// A batch that stops part-way keeps the replies already shown: the window stays with them
+// and pages as after a batch that ended; the box names the number that failed. When the
+// very first inquiry fails there is nothing to show and the batch ends at once.
+TEST_F(InquiryBatchTest, AFailureKeepsTheRepliesShownAndNamesTheNumber) {
+  const struct {
+    const char *name;
+    int failAt; // request that gets the host error
+    QStringList expectPages;
+  } cases[] = {
+      {"third of three", 3, {"FIRST", "SECOND"}},
+      {"only one shown", 2, {"FIRST"}},
+      {"the first", 1, {}},
+  };
+  const QByteArray numbers[] = {"A1234567895", "XY123456AB76543219", "1Z999AA10123456784"};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLinkState();
+    GoOnline();
+    boxes.Clear();
+    requestBodies_.clear();
+    tree.WriteFile("DAT/N1/TMP/PTSRESP.TXT", "");
+    QList<QPair<int, QByteArray>> replies = {
+        {0, Row("FIRST")}, {0, Row("SECOND")}, {0, Row("THIRD")}};
+    replies[c.failAt - 1] = {999, "NO SUCH PACKAGE ON FILE"};
+    AnswerWith(replies);
+    InquiryBatch batch(&owner_);
+    for (int i = 0; i < 3; ++i)
+      batch.SetNumber(i, numbers[i]);
+    QStringList pages;
+    QString counter, status;
+    bool previousEnabled = true;
+    Poller pager([&] {
+      CResponseDlg *response = batch.ResponseWindow();
+      if (response == nullptr || response->Total() == 0 || !boxes.Shown().size())
+        return false;
+      counter = platform::ui::ControlText(response, 960);
+      status = platform::ui::ControlText(response, 950);
+      previousEnabled = platform::ui::Control(response, 980)->isEnabled();
+      pages << response->Lines().join("").trimmed();
+      auto *next = platform::ui::ControlAs<QPushButton>(response, 970);
+      while (next->isEnabled()) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        pages << response->Lines().join("").trimmed();
+      }
+      QTest::keyClick(response, Qt::Key_Escape);
+      return true;
+    });
+
+    EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 0);
+
+    EXPECT_EQ(requestBodies_.size(), c.failAt);
+    EXPECT_EQ(batch.LastFinishedTotal(), c.failAt - 1);
+    EXPECT_EQ(pages, c.expectPages);
+    if (!c.expectPages.isEmpty()) {
+      EXPECT_EQ(counter, QStringLiteral("Current : 1  Total : %1").arg(c.failAt - 1));
+      EXPECT_EQ(status, QStringLiteral("Stopped after %1 of 3").arg(c.failAt - 1));
+      EXPECT_FALSE(previousEnabled);
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "NO SUCH PACKAGE ON FILE\n\nNo reply was stored for " + numbers[c.failAt - 1] + ".");
+    EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
+    EXPECT_EQ(batch.ResponseWindow(), nullptr);
+    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(InquiryBatch::RunningCount(), 0);
+  }
+}
+
+// A reply that cannot be written (here: the file may not grow, as on a full disk) is
+// reported with the reason; the batch stops, the line stays up, and the replies stored
+// before stay whole and shown.
+TEST_F(InquiryBatchTest, AReplyThatCannotBeSavedStopsTheBatchAndSaysWhy) {
   GoOnline();
-  AnswerWith({{0, "FIRST"}, {999, "NO SUCH PACKAGE ON FILE"}, {0, "THIRD"}});
+  AnswerWith({{0, Row("FIRST")}, {0, Row("SECOND REPLY THAT DOES NOT FIT")}, {0, Row("THIRD")}});
   InquiryBatch batch(&owner_);
   batch.SetNumber(0, "A1234567895");
   batch.SetNumber(1, "XY123456AB76543219");
   batch.SetNumber(2, "1Z999AA10123456784");
+  std::unique_ptr<testsupport::FileSizeLimit> full;
+  onRequest_ = [&](int request) {
+    if (request == 2)
+      full = std::make_unique<testsupport::FileSizeLimit>(ResponseFile().size() + 10);
+  };
+  QString shown;
+  Poller closer([&] {
+    CResponseDlg *response = batch.ResponseWindow();
+    if (response == nullptr || response->Total() == 0)
+      return false;
+    full.reset();
+    shown = response->Lines().join("").trimmed();
+    QTest::keyClick(response, Qt::Key_Escape);
+    return true;
+  });
 
   EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 0);
 
-  EXPECT_EQ(batch.LastFinishedTotal(), 1);
-  EXPECT_EQ(ResponseFile(), "A1234567895\r\nFIRST|");
+  full.reset();
   EXPECT_EQ(requestBodies_.size(), 2);
+  EXPECT_EQ(ResponseFile(), "A1234567895\r\n" + Row("FIRST") + "|");
+  EXPECT_EQ(batch.LastFinishedTotal(), 1);
+  EXPECT_EQ(shown, "FIRST");
   ASSERT_EQ(boxes.Shown().size(), 1);
-  EXPECT_EQ(boxes.Shown()[0].text, "NO SUCH PACKAGE ON FILE");
-  EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
-  EXPECT_EQ(batch.ResponseWindow(), nullptr); // destroyed without a wait
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
-  EXPECT_EQ(InquiryBatch::RunningCount(), 0);
+  EXPECT_TRUE(boxes.Shown()[0].text.startsWith("The reply for XY123456AB76543219 could not be "
+                                               "saved in "))
+      << qPrintable(boxes.Shown()[0].text);
+  EXPECT_TRUE(boxes.Shown()[0].text.contains("PTSRESP.TXT"));
+  EXPECT_TRUE(boxes.Shown()[0].text.endsWith(": File too large"))
+      << qPrintable(boxes.Shown()[0].text);
+  EXPECT_EQ(LinkState.state, LinkStates::Online);
+}
+
+// The modem reset before dialling starts with 8 s of DTR drop: the status says so and the
+// wait cursor shows from its start; a Cancel pressed during the pause is handled there,
+// and the batch ends without dialling.
+TEST_F(InquiryBatchTest, ACancelDuringTheModemResetPauseIsHandledAndEndsTheBatch) {
+  ASSERT_TRUE(tree.WriteFile("DAT/N1/log.fil", CommFile()));
+  line.Respond("ATZ\r", "OK\r\n", 10);
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "A1234567895");
+  qint64 resettingAt = -1;
+  bool cursorAtReset = false;
+  batch.SetStatusListener([&](const QString &text) {
+    if (text == "Resetting..." && resettingAt < 0)
+      resettingAt = platform::TickMs();
+  });
+  const auto dtrOff = [&] {
+    for (const auto &change : line.DtrChanges())
+      if (!change.second)
+        return change.first;
+    return qint64(-1);
+  };
+  const qint64 start = platform::TickMs();
+  qint64 cancelledAt = -1;
+  QMetaObject::invokeMethod(
+      &owner_,
+      [&] {
+        cancelledAt = platform::TickMs();
+        cursorAtReset = platform::WaitCursorShown();
+        batch.RequestCancel();
+      },
+      Qt::QueuedConnection);
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 0);
+
+  ASSERT_GE(cancelledAt, start);
+  EXPECT_LT(cancelledAt - start, 8000); // handled inside the first pause
+  ASSERT_GE(resettingAt, 0);
+  EXPECT_LE(resettingAt, dtrOff());
+  EXPECT_TRUE(cursorAtReset);
+  EXPECT_FALSE(line.Written().contains("ATD"));
+  EXPECT_EQ(batch.LastFinishedTotal(), 0);
 }
 
 TEST_F(InquiryBatchTest, FourEmptyRepliesGiveInvalidResponseSizeAndHangUp) {
@@ -221,7 +360,9 @@ TEST_F(InquiryBatchTest, CloseRequestsWaitForTheResponseWindow) {
       return false;
     const int before = beeps_;
     start = {owner_.close(), owner_.isVisible(), beeps_ - before};
-    responseActive = QApplication::activeWindow() == response;
+    // Activation goes through the window system's queue: let it arrive.
+    responseActive =
+        QTest::qWaitFor([response] { return QApplication::activeWindow() == response; }, 2000);
     elsewhere = {other.close(), other.isVisible(), beeps_ - before - start.beeps};
     platform::ui::ControlAs<QPushButton>(response, 2)->click();
     return true;

@@ -255,7 +255,10 @@ TEST_F(RefTrackHostTest, AHostErrorOrCancelLeavesTheTextAndTheWindowUsable) {
     });
     ClickTrack(dlg.get());
 
-    EXPECT_EQ(boxes_.Texts(), QStringList{c.message});
+    ASSERT_EQ(boxes_.Texts().size(), 1);
+    // The box also names the inquiry that got no reply.
+    EXPECT_TRUE(boxes_.Texts()[0].startsWith(QString(c.message) + "\n\nNo reply was stored for "))
+        << qPrintable(boxes_.Texts()[0]);
     EXPECT_EQ(cancelWasDefault, c.cancel);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->Busy());

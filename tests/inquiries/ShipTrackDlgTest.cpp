@@ -276,7 +276,10 @@ TEST_F(ShipTrackHostTest, AHostErrorOrCancelEmptiesTheKeyAndLeavesTheWindowUsabl
     });
     Click(dlg.get(), S::kTrackButton);
 
-    EXPECT_EQ(boxes_.Texts(), QStringList{c.message});
+    ASSERT_EQ(boxes_.Texts().size(), 1);
+    // The box also names the inquiry that got no reply.
+    EXPECT_TRUE(boxes_.Texts()[0].startsWith(QString(c.message) + "\n\nNo reply was stored for "))
+        << qPrintable(boxes_.Texts()[0]);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->Busy());
     EXPECT_EQ(ControlText(dlg.get(), S::kKeyBox), "");

@@ -192,8 +192,9 @@ TEST_F(LinkTest, DelayAndDeadlinesFollowTheClock) {
 
 namespace {
 
-// Window events run during a wait (a Cancel button works), but not during a fixed pause.
-TEST_F(LinkTest, WaitsPumpWindowEventsAndPausesDoNot) {
+// Window events run during a wait and during a fixed pause (a Cancel pressed in a pause
+// ends the next wait at once).
+TEST_F(LinkTest, WaitsAndPausesPumpWindowEvents) {
   GoOnline();
   RecordingLink link;
   QObject window;
@@ -206,9 +207,8 @@ TEST_F(LinkTest, WaitsPumpWindowEventsAndPausesDoNot) {
       },
       Qt::QueuedConnection);
   CHostLink::Delay(1000);
-  EXPECT_FALSE(ran);
-  EXPECT_EQ(link.WaitFor(nullptr, "OK", 60), 30);
   EXPECT_TRUE(ran);
+  EXPECT_EQ(link.WaitFor(nullptr, "OK", 60), 30);
   EXPECT_LT(platform::TickMs() - 1000000, 5000); // ended at once, not at the deadline
 }
 

@@ -51,13 +51,42 @@ TEST(ManualClock, UninstallsItself) {
   EXPECT_LT(platform::TickMs(), 123456789);
 }
 
-TEST(Clock, RealDelaySleepsForTheScaledTime) {
-  const qint64 before = platform::TickMs();
-  QElapsedTimer real;
-  real.start();
-  platform::Delay(200);
-  EXPECT_GE(platform::TickMs() - before, 200);
-  EXPECT_GE(real.elapsed(), platform::RealMs(200) - 1);
+// A pause keeps its length, but window events (a repaint, a Cancel click) are handled
+// while it lasts; the start-up panel's Sleep handles none.
+TEST(Clock, DelayKeepsItsLengthAndDispatchesEventsMeanwhile) {
+  for (const bool pumps : {true, false}) {
+    SCOPED_TRACE(pumps ? "Delay" : "Sleep");
+    int handled = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++handled; });
+    ticker.start(static_cast<int>(std::max<qint64>(1, platform::RealMs(20))));
+    const qint64 before = platform::TickMs();
+    QElapsedTimer real;
+    real.start();
+    if (pumps)
+      platform::Delay(300);
+    else
+      platform::Sleep(300);
+    EXPECT_GE(platform::TickMs() - before, 300);
+    EXPECT_GE(real.elapsed(), platform::RealMs(300) - 1);
+    if (pumps)
+      EXPECT_GE(handled, 3);
+    else
+      EXPECT_EQ(handled, 0);
+  }
+}
+
+TEST(ManualClock, DelayDispatchesPendingEventsAndSleepDoesNot) {
+  platform::ManualClock clock(0);
+  int handled = 0;
+  QMetaObject::invokeMethod(
+      qApp, [&] { ++handled; }, Qt::QueuedConnection);
+  platform::Sleep(100);
+  EXPECT_EQ(handled, 0);
+  platform::Delay(100);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(clock.DelayedMs(), 200);
+  EXPECT_EQ(platform::TickMs(), 200);
 }
 
 TEST(Clock, TimeOfDayHasHundredths) {

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,17 +81,21 @@ TEST_F(DialogTemplateTest, EveryControlIsNamedByItsNumber) {
 }
 
 TEST_F(DialogTemplateTest, PositionsAreDialogUnitsOfTheDialogFont) {
-  const QFontMetrics metrics(dialog.font());
-  const int average =
-      (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) /
-      2;
-  const int height = metrics.height();
-  EXPECT_EQ(dialog.width(), (200 * average + 2) / 4);
+  // The average character width stays a fraction, so sizes follow the font smoothly.
+  const double average =
+      QFontMetricsF(dialog.font())
+          .horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") /
+      52;
+  const int height = QFontMetrics(dialog.font()).height();
+  const auto x = [average](int units) {
+    return static_cast<int>(std::lround(units * average / 4));
+  };
+  EXPECT_EQ(dialog.width(), x(200));
   EXPECT_EQ(dialog.height(), (120 * height + 4) / 8);
   const QRect edit = pu::Control(&dialog, 1521)->geometry();
-  EXPECT_EQ(edit.x(), (50 * average + 2) / 4);
+  EXPECT_EQ(edit.x(), x(50));
   EXPECT_EQ(edit.y(), (8 * height + 4) / 8);
-  EXPECT_EQ(edit.width(), (60 * average + 2) / 4);
+  EXPECT_EQ(edit.width(), x(60));
   EXPECT_EQ(edit.height(), (12 * height + 4) / 8);
   EXPECT_EQ(pu::Control(&dialog, 805)->height(), 1);
 }

@@ -2,12 +2,16 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/WidgetServices.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +53,81 @@ TEST_F(HelpWindowTest, ShowsTheContents) {
   EXPECT_EQ(window.CurrentUrl().fileName(), "index.html");
   platform::ui::HelpWindow empty(tree.Path("nohelp"));
   EXPECT_FALSE(empty.ShowContents());
+}
+
+// Notes whether the window system last blocked or unblocked a window.
+class BlockWatch : public QObject {
+public:
+  explicit BlockWatch(QWidget *window) { window->installEventFilter(this); }
+  bool blocked = false;
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::WindowBlocked)
+      blocked = true;
+    else if (event->type() == QEvent::WindowUnblocked)
+      blocked = false;
+    return false;
+  }
+};
+
+// Help opened beside a modal dialog (F1 there), or open before it, takes clicks and keys
+// while the dialog stays open, and also when the dialog opens a message box of its own.
+TEST_F(HelpWindowTest, StaysUsableBesideModalDialogs) {
+  for (const bool openedFirst : {false, true}) {
+    SCOPED_TRACE(openedFirst ? "open before the dialog" : "opened from the dialog");
+    platform::ui::HelpWindow window(tree.Path("help"));
+    BlockWatch watch(&window);
+    if (openedFirst) {
+      ASSERT_TRUE(window.ShowContext(4711));
+    }
+    QDialog dialog;
+    dialog.setObjectName("d1");
+    QDialog box(&dialog);
+    box.setObjectName("d2");
+    bool blockedBeside = true, blockedUnderBox = true, boxShown = false;
+    QUrl afterContents;
+    testsupport::ModalDriver driver;
+    driver.Then("d1", [&](QDialog *shown) {
+      if (!openedFirst)
+        window.ShowContext(4711);
+      QCoreApplication::processEvents();
+      blockedBeside = watch.blocked;
+      QTest::mouseClick(window.findChild<QPushButton *>("helpContents"), Qt::LeftButton);
+      afterContents = window.CurrentUrl();
+      box.exec();
+      shown->reject();
+    });
+    driver.Then("d2", [&](QDialog *shown) {
+      boxShown = true;
+      QCoreApplication::processEvents();
+      blockedUnderBox = watch.blocked;
+      shown->reject();
+    });
+    dialog.exec();
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_TRUE(boxShown);
+    EXPECT_FALSE(blockedBeside);
+    EXPECT_FALSE(blockedUnderBox);
+    EXPECT_EQ(afterContents.fileName(), "index.html");
+    EXPECT_TRUE(window.isVisible()); // the dialog's end leaves help open
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+  }
+}
+
+TEST_F(HelpWindowTest, ClosesWithItsButtonEscapeAndCtrlW) {
+  platform::ui::HelpWindow window(tree.Path("help"));
+  const std::function<void()> ways[] = {
+      [&] { QTest::mouseClick(window.findChild<QPushButton *>("helpClose"), Qt::LeftButton); },
+      [&] { QTest::keyClick(window.findChild<QTextBrowser *>(), Qt::Key_Escape); },
+      [&] { QTest::keyClick(window.findChild<QTextBrowser *>(), Qt::Key_W, Qt::ControlModifier); },
+  };
+  for (const auto &close : ways) {
+    ASSERT_TRUE(window.ShowContents());
+    close();
+    EXPECT_FALSE(window.isVisible());
+  }
 }
 
 TEST(DesktopServices, CallsGoToTheInstalledServices) {

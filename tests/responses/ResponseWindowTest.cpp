@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -343,18 +344,71 @@ TEST_F(ResponseWindowTest, F1OpensTheWindowsHelpTopic) {
   EXPECT_EQ(requests[0].context, 0x206D6ul);
 }
 
-TEST_F(ResponseWindowTest, SelectedLinesCanBeCopied) {
-  Store("N", TrackingRow("FIRST") + TrackingRow("SECOND") + TrackingRow("THIRD"));
+// Ctrl+C copies from the control that has the focus, by the keys the user presses: the
+// selected lines of the list, the whole reply from a button, a box's own text; no copied
+// line ends in blanks.
+TEST_F(ResponseWindowTest, CtrlCCopiesFromTheFocusedControlWithoutTrailingBlanks) {
+  Store("N", TrackingRow("FIRST") + TrackingRow("SECOND  ") + TrackingRow("THIRD"));
   CResponseDlg &window = Open(0);
   window.ShowReply(-1);
+  window.FinishBatch(1);
   auto *list = platform::ui::ControlAs<QListWidget>(&window, 730);
-  list->item(0)->setSelected(true);
-  list->item(2)->setSelected(true);
-  list->setFocus();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualItemRect(list->item(2)).center());
   QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::clipboard()->text(),
-            QString::fromLatin1(QByteArray("FIRST").leftJustified(78) + '\n' +
-                                QByteArray("THIRD").leftJustified(78) + '\n'));
+  EXPECT_EQ(QApplication::clipboard()->text(), "FIRST\nTHIRD\n");
+
+  QApplication::clipboard()->clear();
+  QWidget *print = Control(&window, 57607);
+  print->setFocus();
+  QTest::keyClick(print, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "FIRST\nTHIRD\n"); // the list's selection
+
+  list->clearSelection();
+  QTest::keyClick(print, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "FIRST\nSECOND\nTHIRD\n");
+
+  auto *label = platform::ui::ControlAs<QLineEdit>(&window, 1400);
+  label->setText("Signed For By :   ");
+  QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "Signed For By :");
+}
+
+// The template's size opens the window and is its smallest size; a larger window gives
+// the list the room, and everything under the list moves down with the bottom edge.
+TEST_F(ResponseWindowTest, ResizingGrowsTheListAndKeepsTheButtonsUnderIt) {
+  QByteArray body;
+  for (int i = 0; i < 40; ++i)
+    body += TrackingRow(QByteArray("LINE ").append(QByteArray::number(i)).constData());
+  Store("N", body);
+  CResponseDlg &window = Open(0);
+  window.ShowReply(-1);
+  window.FinishBatch(1);
+  const QSize opening = window.size();
+  EXPECT_EQ(window.minimumSize(), opening);
+  auto *list = platform::ui::ControlAs<QListWidget>(&window, 730);
+  const QRect listBefore = list->geometry();
+  const QPoint okBefore = Control(&window, 2)->pos();
+  const QPoint statusBefore = Control(&window, 950)->pos();
+  const int rowsBefore = list->viewport()->height() / list->sizeHintForRow(0);
+
+  window.resize(opening + QSize(200, 150));
+  EXPECT_EQ(window.size(), opening + QSize(200, 150));
+  EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, 200, 150));
+  EXPECT_EQ(Control(&window, 2)->pos(), okBefore + QPoint(0, 150));
+  EXPECT_EQ(Control(&window, 950)->pos(), statusBefore + QPoint(0, 150));
+  EXPECT_GT(list->viewport()->height() / list->sizeHintForRow(0), rowsBefore + 5);
+  for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!child->isVisible())
+      continue;
+    EXPECT_TRUE(window.rect().contains(child->geometry())) << qPrintable(child->objectName());
+  }
+
+  window.resize(opening - QSize(100, 100)); // no smaller than it opened
+  EXPECT_EQ(window.size(), opening);
+  EXPECT_EQ(list->geometry(), listBefore);
 }
 
 // Records the numbers handed over and answers as a batch would.

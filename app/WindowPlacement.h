@@ -1,0 +1,25 @@
+#pragma once
+// The main window's last size and place, kept beside the system profile in "velantra.ini"
+// (section [MainWindow]), so the window opens where the user left it.
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+namespace app {
+
+struct WindowPlacement {
+  QRect frame; // outer geometry, frame included
+  bool maximized = false;
+};
+
+// "velantra.ini" in the directory of the system profile.
+QString PlacementFilePath();
+// The placement saved last; nothing when none was saved or it cannot be read.
+std::optional<WindowPlacement> LoadPlacement();
+// Saves the placement; false when it cannot be written.
+bool SavePlacement(const WindowPlacement &placement);
+// True when at least a corner of 100 x 50 pixels of frame lies on one of the screens.
+bool IsReachable(const QRect &frame, const QList<QRect> &screens);
+
+} // namespace app

@@ -1,0 +1,134 @@
+// The windows the shell opens, laid out at the desktop's font size: bold titles drawn bold,
+// dialog fonts following the desktop font, and no text cut off at 9, 10 and 11 points.
+#include "AppFixture.h"
+#include "app/AboutDlg.h"
+#include "app/SplashDlg.h"
+#include "inquiries/ui/CTrackNumbersDlg.h"
+#include "platform/ui/DialogTemplate.h"
+#include "responses/ui/CResponseDlg.h"
+#include "tests/support/QtPrint.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QRadioButton>
+
+namespace {
+
+// Restores the desktop font a test changes.
+class DesktopFont {
+public:
+  explicit DesktopFont(int pointSize) : previous_(QApplication::font()) {
+    QFont font = previous_;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+  }
+  ~DesktopFont() { QApplication::setFont(previous_); }
+
+private:
+  QFont previous_;
+};
+
+QString Plain(QString text) {
+  return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// Every text of the window that does not fit its control, with the room it has.
+QStringList ClippedTexts(const QWidget *window) {
+  QStringList clipped;
+  for (const QLabel *label : window->findChildren<QLabel *>()) {
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+      continue;
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                        : metrics.horizontalAdvance(label->text()) <= room.width();
+    if (!fits || metrics.height() > room.height())
+      clipped << QStringLiteral("%1 \"%2\" in %3x%4")
+                     .arg(label->objectName(), label->text())
+                     .arg(room.width())
+                     .arg(room.height());
+  }
+  for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+    if (button->text().isEmpty())
+      continue;
+    const QFontMetrics metrics(button->font());
+    const bool box = qobject_cast<const QCheckBox *>(button) != nullptr ||
+                     qobject_cast<const QRadioButton *>(button) != nullptr;
+    // A push button keeps a few pixels of frame on each side of its text.
+    const int needed =
+        box ? button->sizeHint().width() : metrics.horizontalAdvance(Plain(button->text())) + 6;
+    if (needed > button->width() || metrics.height() > button->height())
+      clipped << QStringLiteral("%1 \"%2\" needs %3 of %4")
+                     .arg(button->objectName(), button->text())
+                     .arg(needed)
+                     .arg(button->width());
+  }
+  return clipped;
+}
+
+const QLabel *TitleOf(const QWidget *window) {
+  for (const QLabel *label : window->findChildren<QLabel *>())
+    if (label->text() == QStringLiteral("Velantra For Windows Version 1.0"))
+      return label;
+  return nullptr;
+}
+
+class DialogLayoutTest : public AppFixture {};
+
+TEST_F(DialogLayoutTest, TitlesOfTheAboutBoxAndStartUpPanelAreBold) {
+  app::CAboutDlg about(app::MachineFacts{}, nullptr);
+  app::CSplashDlg splash;
+  for (const QWidget *window : {static_cast<QWidget *>(&about), static_cast<QWidget *>(&splash)}) {
+    SCOPED_TRACE(qPrintable(window->objectName()));
+    const QLabel *title = TitleOf(window);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(QFontInfo(title->font()).bold());
+    EXPECT_FALSE(QFontInfo(window->font()).bold()); // only the title
+  }
+}
+
+TEST_F(DialogLayoutTest, DialogsFollowTheDesktopFontAndNothingIsCutOff) {
+  for (const int points : {9, 10, 11}) {
+    SCOPED_TRACE(points);
+    DesktopFont desktop(points);
+    app::CAboutDlg about(app::MachineFacts{8ull << 30, true, 5ull << 40}, nullptr);
+    app::CSplashDlg splash;
+    CTrackNumbersDlg tracking(QStringLiteral("Package Tracking"), false);
+    CTrackNumbersDlg confirmation(QStringLiteral("Delivery Confirmation"), true);
+    CResponseDlg response(0, {}, nullptr);
+    platform::ui::SetControlText(&response, CResponseDlg::kCounter,
+                                 QStringLiteral("Current : 20  Total : 20"));
+    platform::ui::SetControlText(&response, CResponseDlg::kStatusLine,
+                                 QStringLiteral("Inquiries Completed"));
+    const QWidget *windows[] = {&about, &splash, &tracking, &confirmation, &response};
+    for (const QWidget *window : windows) {
+      SCOPED_TRACE(qPrintable(window->objectName()));
+      EXPECT_EQ(window->font().pointSize(), points); // the templates' 8 points
+      EXPECT_EQ(ClippedTexts(window), QStringList());
+    }
+    // Larger desktop fonts make larger dialogs, in proportion.
+    EXPECT_EQ(about.width(), platform::ui::DialogUnitsToPixelsX(about.font(), 250));
+  }
+}
+
+// Dialogs open over the main window wherever it stands, also those without a parent
+// (the sign-in at start-up); Qt would put those in the middle of the screen.
+TEST_F(DialogLayoutTest, DialogsOpenCentredOnTheMainWindow) {
+  QMainWindow main;
+  main.setGeometry(40, 30, 500, 400);
+  main.show();
+  const QPoint centre = main.frameGeometry().center();
+  app::CAboutDlg withoutParent(app::MachineFacts{}, nullptr);
+  app::CAboutDlg withParent(app::MachineFacts{}, &main);
+  for (QDialog *dialog : {&withoutParent, &withParent}) {
+    SCOPED_TRACE(dialog->parentWidget() ? "with parent" : "without parent");
+    dialog->show();
+    EXPECT_LE((dialog->frameGeometry().center() - centre).manhattanLength(), 2);
+    dialog->hide();
+  }
+}
+
+} // namespace
