@@ -145,6 +145,7 @@ private:
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
   QByteArray secret_; // the network password: never traced in clear
+  QString portHint_;  // second line of "Selected Port Not Installed In Windows"
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;
