@@ -5,11 +5,13 @@
 #include "link/KitPorts.h"
 #include "link/transfer/FdPort.h"
 #include "platform/SystemProfile.h"
+#include "tests/link/HostSimProcess.h"
 #include "tests/link/LinkFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -21,6 +23,13 @@
 #include <unistd.h>
 
 namespace {
+
+// Simulator tests run a hundred times faster unless told otherwise.
+const bool kScaled = [] {
+  if (qEnvironmentVariableIsEmpty("QRB_TIME_SCALE"))
+    qputenv("QRB_TIME_SCALE", "0.01");
+  return true;
+}();
 
 // One TCP connection served by a script on its own thread, with plain blocking sockets.
 // As an RFC 2217 server it first confirms the speed, so the client does not wait for it.
@@ -386,6 +395,63 @@ TEST_F(LinkTest, PortNotInstalledNamesThePortAndTheSystemProfile) {
             QStringLiteral("Selected Port Not Installed In Windows\nCOM2 is not mapped in [ports] "
                            "of ") +
                 tree.Path(QStringLiteral("system.ini")));
+}
+
+QByteArray Pt22() {
+  const QByteArray tracking = "1Z4A7E2W0312345677";
+  return "PT2206" + QByteArray("4X2Y87").leftJustified(10, ' ') +
+         QByteArray("00").leftJustified(12, ' ') + 'T' + QByteArray::number(tracking.size()) +
+         tracking;
+}
+
+class VanishingHost : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(kScaled);
+    ASSERT_TRUE(PrepareSimulatorUser(tree));
+  }
+  void TearDown() override { ResetLinkState(); }
+  LinkTree tree;
+  platform::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
+  // The simulator ends while the link waits for a reply: its terminal hangs up, its
+  // connection closes. The wait ends there; the next attempt finds the port gone.
+  for (const bool pty : {true, false}) {
+    SCOPED_TRACE(pty ? "pty" : "rfc2217");
+    ResetLinkState();
+    HostSimProcess sim;
+    ASSERT_TRUE(sim.Start({QStringLiteral("--dial"), QStringLiteral("5551212=host"),
+                           QStringLiteral("--reply-delay"), QStringLiteral("30000")},
+                          pty));
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + sim.Target().toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile("P")));
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    ASSERT_EQ(link.NSPsend("PT22", Pt22(), &status, &length), 0) << sim.Log().constData();
+    std::vector<char> reply(std::size_t(std::max(length, 1)));
+    for (int delivered = 0; delivered == 0;) {
+      bool end = false;
+      ASSERT_EQ(link.ReadReply(reply.data(), length, &delivered, &end), 0);
+    }
+    bool stopped = false;
+    QTimer::singleShot(50, [&] {
+      sim.Stop();
+      stopped = true;
+    });
+    const qint64 before = platform::TickMs();
+    const int r = link.NSPsend("PT22", Pt22(), &status, &length);
+    ASSERT_TRUE(stopped);
+    // Whichever step meets the dead port first says so (the lost line, a write that cannot
+    // go, a port that cannot open again): never a time-out.
+    EXPECT_TRUE(r == LinkCode::LineDisconnected || r == LinkCode::TransmissionError ||
+                r == LinkCode::HostError)
+        << r;
+    // Far less than the reply's 120-second wait.
+    EXPECT_LT(platform::TickMs() - before, 30000);
+  }
 }
 
 } // namespace
