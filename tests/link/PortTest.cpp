@@ -6,7 +6,7 @@
 #include "link/transfer/FdPort.h"
 #include "platform/SystemProfile.h"
 #include "tests/link/HostSimProcess.h"
-#include "tests/link/LinkFixture.h"
+#include "tests/link/SimulatorUser.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -397,22 +397,12 @@ TEST_F(LinkTest, PortNotInstalledNamesThePortAndTheSystemProfile) {
                 tree.Path(QStringLiteral("system.ini")));
 }
 
-QByteArray Pt22() {
-  const QByteArray tracking = "1Z4A7E2W0312345677";
-  return "PT2206" + QByteArray("4X2Y87").leftJustified(10, ' ') +
-         QByteArray("00").leftJustified(12, ' ') + 'T' + QByteArray::number(tracking.size()) +
-         tracking;
-}
-
-class VanishingHost : public ::testing::Test {
+class VanishingHost : public SimulatorUserTest {
 protected:
   void SetUp() override {
     ASSERT_TRUE(kScaled);
-    ASSERT_TRUE(PrepareSimulatorUser(tree));
+    SimulatorUserTest::SetUp();
   }
-  void TearDown() override { ResetLinkState(); }
-  LinkTree tree;
-  platform::ScriptedMessageBoxes boxes;
 };
 
 TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
@@ -430,7 +420,8 @@ TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
     RecordingLink link;
     int status = -1;
     int length = 0;
-    ASSERT_EQ(link.NSPsend("PT22", Pt22(), &status, &length), 0) << sim.Log().constData();
+    ASSERT_EQ(link.NSPsend("PT22", DeliveredParcelRequest(), &status, &length), 0)
+        << sim.Log().constData();
     std::vector<char> reply(std::size_t(std::max(length, 1)));
     for (int delivered = 0; delivered == 0;) {
       bool end = false;
@@ -442,7 +433,7 @@ TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
       stopped = true;
     });
     const qint64 before = platform::TickMs();
-    const int r = link.NSPsend("PT22", Pt22(), &status, &length);
+    const int r = link.NSPsend("PT22", DeliveredParcelRequest(), &status, &length);
     ASSERT_TRUE(stopped);
     // Whichever step meets the dead port first says so (the lost line, a write that cannot
     // go, a port that cannot open again): never a time-out.

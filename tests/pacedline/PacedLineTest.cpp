@@ -3,7 +3,7 @@
 // twenty times faster: still long enough for a line's last bytes to arrive, as at real
 // speed, and the bytes that trickle in during a pause must never be read as the next
 // answer. (A scale of its own, so this is a program of its own.)
-#include "tests/link/LinkFixture.h"
+#include "tests/link/SimulatorUser.h"
 #include "tests/support/HostSimChild.h"
 
 #include <QTemporaryDir>
@@ -20,23 +20,12 @@ QByteArray PacedComm(const QByteArray &access, const QByteArray &speed) {
   return "5551212\r\n5553434\r\n" + access + "\r\nZORERI\r\n0\r\nATE0V1\r\n" + speed + "\r\n1\r\n";
 }
 
-QByteArray Pt22() {
-  const QByteArray tracking = "1Z4A7E2W0312345677";
-  return "PT2206" + QByteArray("4X2Y87").leftJustified(10, ' ') +
-         QByteArray("00").leftJustified(12, ' ') + 'T' + QByteArray::number(tracking.size()) +
-         tracking;
-}
-
-class PacedLine : public ::testing::Test {
+class PacedLine : public SimulatorUserTest {
 protected:
   void SetUp() override {
     ASSERT_TRUE(kScaled);
-    ASSERT_TRUE(PrepareSimulatorUser(tree));
+    SimulatorUserTest::SetUp();
   }
-  void TearDown() override { ResetLinkState(); }
-
-  LinkTree tree;
-  platform::ScriptedMessageBoxes boxes;
 };
 
 TEST_F(PacedLine, FirstInquiryAtEachSpeedOverEachPort) {
@@ -76,7 +65,7 @@ TEST_F(PacedLine, FirstInquiryAtEachSpeedOverEachPort) {
     RecordingLink link;
     int status = -1;
     int length = 0;
-    const int r = link.NSPsend("PT22", Pt22(), &status, &length);
+    const int r = link.NSPsend("PT22", DeliveredParcelRequest(), &status, &length);
     EXPECT_EQ(r, 0) << log().constData();
     if (r != 0)
       continue;
