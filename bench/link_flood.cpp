@@ -5,6 +5,7 @@
 // 64 MiB) however fast the peer sends. The peer is a child process, so its own buffers do
 // not count. Run at QRB_TIME_SCALE=1.
 #include "bench/link_support.h"
+#include "bench/peak_memory.h"
 #include "link/KitPorts.h"
 #include "link/LinkState.h"
 #include "link/transfer/FdPort.h"
@@ -29,17 +30,8 @@ int FloodSeconds() {
   return seconds > 0 ? seconds : 30;
 }
 
-void ResetPeakRss() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double PeakRssMiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
+using bench::PeakRssMiB;
+using bench::ResetPeakRss;
 
 // Writes to fd as fast as it can until killed.
 [[noreturn]] void Flood(int fd, bool random) {
