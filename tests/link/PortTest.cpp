@@ -59,10 +59,14 @@ public:
     });
   }
   ~FakeServer() {
+    Join();
+    ::close(listen_);
+  }
+  // Waits for the script to end (after the client closed): what it recorded is then safe to read.
+  void Join() {
     ::shutdown(listen_, SHUT_RDWR);
     if (thread_.joinable())
       thread_.join();
-    ::close(listen_);
   }
   QString Target(const char *scheme) const {
     return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(port_);
@@ -266,6 +270,7 @@ TEST(KitPorts, RawServerPassesEveryByteAsItIs) {
             0);
   EXPECT_EQ(ReadFromPort(*port, all.size()), all);
   port->Close();
+  server.Join();
   EXPECT_EQ(received, all); // no telnet doubling of 0xFF
 }
 
@@ -310,6 +315,7 @@ TEST(KitPorts, RtsCtsFlowControlIsAskedOfTheServer) {
     auto port = kit::OpenPortTarget(server.Target("rfc2217"), 2400, settings);
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     port->Close();
+    server.Join();
     // SET-CONTROL 3 asks for RTS/CTS, 1 for none.
     const QByteArray control("\xff\xfa\x2c\x05", 4);
     EXPECT_TRUE(received.contains(control + char(hardware ? 3 : 1) + "\xff\xf0"))
