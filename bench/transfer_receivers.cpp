@@ -108,6 +108,7 @@ double TimeOurs(const Protocol &p, double &peakRssMb) {
   int result;
   {
     kit::FdPort port(master, master, true);
+    port.SetReliableLine(true); // as the peers' own receivers assume on a local pair
     result =
         kit::ReceiveFile(port, p.method, target, kit::TransferCallbacks{}, kit::TransferOptions{});
   }
