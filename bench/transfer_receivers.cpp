@@ -108,7 +108,7 @@ double TimeOurs(const Protocol &p, double &peakRssMb) {
   int result;
   {
     kit::FdPort port(master, master, true);
-    port.SetReliableLine(true); // as the peers' own receivers assume on a local pair
+    port.SetReliableLine(true); // a local pair loses nothing: Kermit may stream on it
     result =
         kit::ReceiveFile(port, p.method, target, kit::TransferCallbacks{}, kit::TransferOptions{});
   }
