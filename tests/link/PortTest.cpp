@@ -19,6 +19,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -320,6 +321,20 @@ TEST(KitPorts, RtsCtsFlowControlIsAskedOfTheServer) {
     const QByteArray control("\xff\xfa\x2c\x05", 4);
     EXPECT_TRUE(received.contains(control + char(hardware ? 3 : 1) + "\xff\xf0"))
         << received.toHex().constData();
+  }
+}
+
+TEST(KitPorts, RtsCtsFlowControlIsSetOnTheDevice) {
+  for (const bool hardware : {false, true}) {
+    Terminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    kit::PortSettings settings;
+    settings.hardwareFlow = hardware;
+    auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 9600, settings);
+    ASSERT_GE(port->Status(), 0) << port->ErrorText();
+    termios t{};
+    ASSERT_EQ(::tcgetattr(terminal.master, &t), 0);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, hardware);
   }
 }
 
