@@ -124,10 +124,4 @@ BENCHMARK(BM_FloodedLine)
 
 } // namespace
 
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QRB_LINK_BENCHMARK_MAIN()

@@ -78,10 +78,4 @@ BENCHMARK(BM_PacedReply4000)
 
 } // namespace
 
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QRB_LINK_BENCHMARK_MAIN()
