@@ -3,7 +3,6 @@
 // scripts/bench-transfer.sh prints the ratio of times per protocol. Plain XMODEM is left
 // out: rx with 128-byte blocks crawls on a pseudo-terminal (its flushes cost it a time-out
 // per block), so it gives no baseline worth the minutes.
-#include "bench/peak_memory.h"
 #include "link/CommKit.h"
 #include "link/transfer/FdPort.h"
 #include "link/transfer/PeerProcess.h"
@@ -89,8 +88,18 @@ long FileSize(const std::string &path) {
   return in ? static_cast<long>(in.tellg()) : -1;
 }
 
-using bench::PeakRssMiB;
-using bench::ResetPeakRss;
+// The peak resident size since the last reset: the whole process, our receiver included.
+void ResetPeakRss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakRssMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,12 +117,11 @@ double TimeOurs(const Protocol &p, double &peakRssMb) {
   int result;
   {
     kit::FdPort port(master, master, true);
-    port.SetReliableLine(true); // a local pair loses nothing: Kermit may stream on it
     result =
         kit::ReceiveFile(port, p.method, target, kit::TransferCallbacks{}, kit::TransferOptions{});
   }
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  peakRssMb = std::max(peakRssMb, PeakRssMiB());
+  peakRssMb = std::max(peakRssMb, PeakRssMb());
   sender.Kill();
   return result == 0 && FileSize(target) >= static_cast<long>(kFileSize) ? ms : -1;
 }

@@ -145,7 +145,6 @@ private:
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
   QByteArray secret_; // the network password: never traced in clear
-  QString portHint_;  // second line of "Selected Port Not Installed In Windows"
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;
@@ -153,6 +152,7 @@ private:
   bool bodyDamaged_ = false;
   frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
   std::array<std::uint8_t, 4> accessAnswer_{};
+  QString portHint_; // second line of "Selected Port Not Installed In Windows"
   std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
   std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};
 };

@@ -86,7 +86,8 @@ public:
   }
   ~SerialDevicePort() override { Close(); }
 
-  int Status() const override { return status_; }
+  // A device that went away turns the status to a failure, as one that never opened.
+  int Status() const override { return lost_ ? kFailed : status_; }
   std::string ErrorText() const override { return error_; }
   bool IsOpen() const override { return port_.isOpen() && !lost_; }
   bool ReliableLine() const override { return reliable_; }
@@ -244,7 +245,8 @@ public:
     socket_.setReadBufferSize(kSocketReadBuffer);
   }
 
-  int Status() const override { return status_; }
+  // A connection that closed turns the status to a failure, as one never made.
+  int Status() const override { return status_ < 0 || Connected() ? status_ : kFailed; }
   std::string ErrorText() const override { return error_; }
   bool IsOpen() const override { return status_ >= 0 && Connected(); }
   bool ReliableLine() const override { return reliable_; }

@@ -7,7 +7,7 @@
 // kit::kQueueSize bytes. Every port bounds what it buffers, so a sender that floods the
 // line is held back by the operating system's flow control instead of filling memory.
 // A device that hangs up or fails to read, and a connection that closes, are a lost line:
-// the carrier reads as off and IsOpen() as false from then on.
+// the carrier reads as off, Status() as a failure and IsOpen() as false from then on.
 
 #include "link/CommKit.h"
 

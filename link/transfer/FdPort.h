@@ -45,10 +45,10 @@ private:
   int status_ = 0;
   std::string error_;
   bool hungUp_ = false;
-  bool reliable_ = false;
   std::vector<std::uint8_t> buffer_;
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
+  bool reliable_ = false;
 };
 
 // Opens a pseudo-terminal pair in raw mode (8 bits, no echo, no flow control): the

@@ -226,6 +226,7 @@ TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     EXPECT_TRUE(CarrierGoesOff(*port));
     EXPECT_FALSE(port->IsOpen());
+    EXPECT_LT(port->Status(), 0);
   }
 
   Terminal terminal;
@@ -236,6 +237,7 @@ TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
   terminal.CloseMaster();
   EXPECT_TRUE(CarrierGoesOff(*port));
   EXPECT_FALSE(port->IsOpen());
+  EXPECT_LT(port->Status(), 0);
   EXPECT_LT(port->WriteBlock(reinterpret_cast<const std::uint8_t *>("AT\r"), 3, 500), 0);
 }
 
