@@ -1,6 +1,6 @@
-// A 4000-byte reply on a paced 14400 bits-per-second simulator line, from the request to
-// the last byte handed out, against the line's limit (10 bits a byte). Run at
-// QRB_TIME_SCALE=1.
+// A 4000-byte reply on a paced simulator line at 14400 and at 2400 bits per second, from
+// the request to the last byte handed out, against the line's limit (10 bits a byte). Run
+// at QRB_TIME_SCALE=1.
 #include "bench/link_support.h"
 
 #include <QCoreApplication>
@@ -16,17 +16,18 @@ QByteArray Pt22(const QByteArray &tracking) {
 }
 
 void BM_PacedReply4000(benchmark::State &state) {
+  const QByteArray speed = QByteArray::number(state.range(0));
   linkbench::BenchTree tree;
   testsupport::HostSimChild sim;
   const QString target = linkbench::StartHostSim(
-      sim, {QStringLiteral("--pace"), QStringLiteral("--connect-speed"), QStringLiteral("14400"),
+      sim, {QStringLiteral("--pace"), QStringLiteral("--connect-speed"), QString::fromLatin1(speed),
             QStringLiteral("--dial-delay"), QStringLiteral("200"), QStringLiteral("--data"),
             QStringLiteral(QRB_SOURCE_DIR "/tests/link/data/sized-replies.json")});
   if (target.isEmpty()) {
     state.SkipWithError("qrb-hostsim did not start");
     return;
   }
-  tree.PointAt(target, "14400");
+  tree.PointAt(target, speed);
   linkbench::QuietLink link;
   int status = 0;
   int length = 0;
@@ -58,8 +59,9 @@ void BM_PacedReply4000(benchmark::State &state) {
     seconds += double(timer.nsecsElapsed()) / 1e9;
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
   }
-  // Reply frame: header, body, check value; 10 bits a byte at 14400 bits per second.
-  const double limit = double(frame::kHeaderSize + 4000 + frame::kCheckSize) * 10.0 / 14400.0;
+  // Reply frame: header, body, check value; 10 bits a byte at the line's speed.
+  const double limit =
+      double(frame::kHeaderSize + 4000 + frame::kCheckSize) * 10.0 / double(state.range(0));
   const double perReply = seconds / double(state.iterations());
   state.counters["line_limit_s"] = limit;
   state.counters["over_limit_percent"] = 100.0 * (perReply - limit) / limit;
@@ -67,14 +69,13 @@ void BM_PacedReply4000(benchmark::State &state) {
   sim.Stop();
 }
 
-BENCHMARK(BM_PacedReply4000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PacedReply4000)
+    ->Arg(14400)
+    ->Arg(2400)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QRB_LINK_BENCHMARK_MAIN()

@@ -6,11 +6,25 @@
 #include "profile/ProfileStore.h"
 #include "tests/support/HostSimChild.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <ctime>
+
+// main() of a link benchmark: the benchmarks, inside the Qt application that sockets and
+// devices need.
+#define QRB_LINK_BENCHMARK_MAIN()                                                                  \
+  int main(int argc, char **argv) {                                                                \
+    QCoreApplication app(argc, argv);                                                              \
+    benchmark::Initialize(&argc, argv);                                                            \
+    benchmark::RunSpecifiedBenchmarks();                                                           \
+    benchmark::Shutdown();                                                                         \
+    return 0;                                                                                      \
+  }
 
 namespace linkbench {
 

@@ -76,10 +76,4 @@ BENCHMARK(BM_SilentNetworkModemWait)->Iterations(1)->Unit(benchmark::kSecond)->U
 
 } // namespace
 
-int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+QRB_LINK_BENCHMARK_MAIN()

@@ -48,6 +48,12 @@ public:
   virtual int WriteText(const std::string &text, int ending) = 0;
   // Drops DTR and RTS and releases the device.
   virtual void Close() = 0;
+  // False once the device or connection is gone (a device that hung up or failed to read,
+  // a closed connection) or was never there: nothing said to it reaches the other side.
+  virtual bool IsOpen() const { return Status() >= 0; }
+  // True when the line is known to lose and damage no bytes, so a transfer may stream
+  // without acknowledgements. A serial line is not, unless a setting says so.
+  virtual bool ReliableLine() const { return false; }
 };
 
 // The bytes WriteText sends: the text with its ending (0 none, -1 CR LF, else that character).
@@ -88,6 +94,9 @@ struct TransferCallbacks {
 struct TransferOptions {
   bool option1006 = false;
   int abortKey = 0; // 27 for Escape; 0 when no abort key was given
+  // The length the reply's header announced; a sender that goes past it (beyond the
+  // protocol's block padding) is cancelled and the transfer fails. -1: no limit.
+  long long announcedLength = -1;
   static TransferOptions FromList(const int *list);
 };
 

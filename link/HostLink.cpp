@@ -116,7 +116,10 @@ bool CHostLink::KeepsLink(int code) {
 QString CHostLink::ErrorText(int code) const {
   if (code < 0 || code >= LinkCode::Count)
     return QString();
-  return QString::fromLatin1(errorText_[static_cast<std::size_t>(code)].text);
+  const QString text = QString::fromLatin1(errorText_[static_cast<std::size_t>(code)].text);
+  if (code == LinkCode::PortNotInstalled && !portHint_.isEmpty())
+    return text + QLatin1Char('\n') + portHint_;
+  return text;
 }
 
 void CHostLink::SetHostErrorText(const QByteArray &text) {
@@ -282,8 +285,10 @@ int CHostLink::OpenPort() {
   const QString target = portIndex >= 0 && portIndex < 1000
                              ? kit::LookUpPortTarget(static_cast<int>(portIndex) + 1)
                              : QString();
-  if (target.isEmpty())
+  if (target.isEmpty()) {
+    portHint_ = QString::fromStdString(kit::PortNotInstalledHint(static_cast<int>(portIndex) + 1));
     return LinkCode::PortNotInstalled;
+  }
 
   std::unique_ptr<kit::CommPort> port =
       OpenLinkPort(target, LeadingNumber(LinkState.settings.speed));
@@ -1213,13 +1218,17 @@ int CHostLink::ReceiveReplyFile() {
   callbacks.idle = [this] { PumpOneMessage(); };
   callbacks.abortRequested = [this] { return cancel_ == 1; };
   const int options[] = {1006, 1007, 27, 0};
-  const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks,
-                                 kit::TransferOptions::FromList(options));
+  kit::TransferOptions transferOptions = kit::TransferOptions::FromList(options);
+  transferOptions.announcedLength = ReceivedWord(frame::kOffLength);
+  const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks, transferOptions);
   return r < 0 ? LinkCode::TransferFailed : 0;
 }
 
 void CHostLink::HangUp() {
   cancel_ = 0;
+  // A device or connection that is gone has no modem left to hang up.
+  if (kit::CommPort *gone = LinkPort(); gone && !gone->IsOpen())
+    CloseLinkPort();
   if (kit::CommPort *port = LinkPort()) {
     LinkState.state = LinkStates::Disconnecting;
     ReportStatus(LinkStates::Disconnecting, QStringLiteral("Disconnecting..."));
@@ -1256,7 +1265,7 @@ void CHostLink::HangUp() {
 void CHostLink::ExitHangUp() {
   kit::CommPort *port = LinkPort();
   // On line means 4 or more: a reply read from a file leaves 7.
-  if (LinkState.state < LinkStates::Online || !port)
+  if (LinkState.state < LinkStates::Online || !port || !port->IsOpen())
     return;
   platform::WaitCursor cursor;
   port->SetDtr(false);

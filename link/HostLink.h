@@ -179,6 +179,7 @@ private:
   bool bodyDamaged_ = false;
   frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
   std::array<std::uint8_t, 4> accessAnswer_{};
+  QString portHint_; // second line of "Selected Port Not Installed In Windows"
   std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
   std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};
 };

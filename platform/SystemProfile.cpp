@@ -108,6 +108,33 @@ QString SerialPortAddress(int index) {
   return QString();
 }
 
+namespace {
+bool SwitchOn(const QString &value) {
+  static const QStringList on{QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("true"),
+                              QStringLiteral("on")};
+  return on.contains(value.trimmed(), Qt::CaseInsensitive);
+}
+} // namespace
+
+SerialPortOptions SerialPortOptionsFor(int index) {
+  const QString prefix = QStringLiteral("COM%1.").arg(index + 1);
+  const QString section = QStringLiteral("ports");
+  SerialPortOptions options;
+  options.hardwareFlow = ProfileString(section, prefix + QStringLiteral("flow"))
+                             .compare(QLatin1String("rtscts"), Qt::CaseInsensitive) == 0;
+  options.ignoreCarrier =
+      SwitchOn(ProfileString(section, prefix + QStringLiteral("ignore-carrier")));
+  options.reliable = SwitchOn(ProfileString(section, prefix + QStringLiteral("reliable")));
+  return options;
+}
+
+SerialPortOptions SerialPortOptionsForAddress(const QString &address) {
+  for (const SerialPortEntry &port : InstalledSerialPorts())
+    if (port.address == address)
+      return SerialPortOptionsFor(port.name.mid(3).toInt() - 1);
+  return SerialPortOptions();
+}
+
 PrinterSetting DefaultPrinter() {
   // name up to the first comma; driver and port are the next words, each ended by a comma or
   // a blank, as the desktop's own printer settings are read

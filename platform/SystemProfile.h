@@ -21,8 +21,22 @@ bool ProfileHasSection(const QString &section);
 // One installed serial port.
 struct SerialPortEntry {
   QString name;    // "COM1" .. "COM4"
-  QString address; // a device path ("/dev/ttyUSB0") or "rfc2217://host:port"
+  QString address; // a device path ("/dev/ttyUSB0"), "rfc2217://host:port" or "tcp://host:port"
 };
+
+// Per-port settings in [ports] beside COMn=, each named COMn.<setting>:
+//   COMn.flow=rtscts          RTS/CTS flow control (default none)
+//   COMn.ignore-carrier=1     no carrier-detect line: the modem's CONNECT and NO CARRIER tell
+//   COMn.reliable=1           the line loses no bytes, so transfers may stream
+// A switch is on for 1, yes, true or on (any case).
+struct SerialPortOptions {
+  bool hardwareFlow = false;
+  bool ignoreCarrier = false;
+  bool reliable = false;
+};
+SerialPortOptions SerialPortOptionsFor(int index);
+// The settings of the first installed port with that address; all off when none has it.
+SerialPortOptions SerialPortOptionsForAddress(const QString &address);
 
 // Installed ports: the [ports] section's COM1..COM4 when the section exists, else COMn for
 // the n-th serial port the system reports (at most four), in COM order.

@@ -110,6 +110,9 @@ int main(int argc, char **argv) {
     }
   }
   kit::FdPort port(readFd, writeFd, ownsFds);
+  // A terminal pair or pipes on this machine lose nothing, so Kermit may stream there; a
+  // device is a real line.
+  port.SetReliableLine(device.empty());
   if (speed > 0 && port.SetSpeed(speed) != 0)
     std::fprintf(stderr, "qrb-receive: cannot set the speed %ld\n", speed);
 

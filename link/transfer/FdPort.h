@@ -32,6 +32,9 @@ public:
   void DrainInput() override;
   int WriteText(const std::string &text, int ending) override;
   void Close() override;
+  // A pair on one machine loses nothing; a caller that knows so may let Kermit stream.
+  bool ReliableLine() const override { return reliable_; }
+  void SetReliableLine(bool reliable) { reliable_ = reliable; }
 
 private:
   std::size_t ReadRaw(std::uint8_t *dest, std::size_t maxCount);
@@ -46,6 +49,7 @@ private:
   std::vector<std::uint8_t> buffer_;
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
+  bool reliable_ = false;
 };
 
 // Opens a pseudo-terminal pair in raw mode (8 bits, no echo, no flow control): the

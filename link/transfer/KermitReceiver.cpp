@@ -63,7 +63,8 @@ int KermitReceiver::OnPacket(const Packet &packet, bool &done) {
   switch (packet.type) {
   case 'S':
   case 'I': {
-    const Agreement agreement = Negotiate(ParseSendInit(packet.data), true);
+    // Streaming has no recovery: only a line known to lose nothing may carry it.
+    const Agreement agreement = Negotiate(ParseSendInit(packet.data), line_.ReliableLine());
     // Our answer still goes out with check 1; the agreed settings hold from the next packet.
     Parameters answerTo = params_;
     answerTo.eol = agreement.agreed.eol;
@@ -102,10 +103,12 @@ int KermitReceiver::OnPacket(const Packet &packet, bool &done) {
     decoded_.clear();
     if (!DecodeData(packet.data, params_, decoded_))
       return Fail(kTransferFailed, "Malformed data packet");
+    // Stored before it is acknowledged: a packet we cannot keep is answered with our
+    // E packet instead, which the sender then sees in place of the ACK it waits for.
+    if (!writer_.Write(decoded_.data(), decoded_.size()))
+      return Fail(FailureForWrite(writer_), writer_.ErrorText());
     if (!params_.streaming)
       Ack(packet.seq);
-    if (!writer_.Write(decoded_.data(), decoded_.size()))
-      return Fail(kTransferFileError, "Cannot write the file");
     line_.Progress(static_cast<long>(writer_.Kept()));
     break;
   }

@@ -71,6 +71,13 @@ int ReceiveFile(CommPort &port, int transferMethod, const std::string &targetPat
 
   TransferLine line(port, callbacks, options, protocol);
   ReplyFileWriter writer(targetPath);
+  if (options.announcedLength >= 0) {
+    // The XMODEM kinds pad the last block (of up to 1024 bytes); the others send the file.
+    constexpr long long kBlock = 1024;
+    const bool padded = protocol != ProtocolNumber::Kermit && protocol != ProtocolNumber::Zmodem;
+    writer.SetCeiling(padded ? (options.announcedLength + kBlock - 1) / kBlock * kBlock
+                             : options.announcedLength);
+  }
   if (!writer.Open()) {
     line.Message(writer.ErrorText());
     return kTransferFileError;

@@ -15,6 +15,7 @@ constexpr int kTransferAborted = -4;   // the abort key was pressed
 constexpr int kTransferLineLost = -5;  // carrier or port lost
 constexpr int kTransferFileError = -6; // the file could not be written
 constexpr int kTransferBadMethod = -7; // no such transfer method
+constexpr int kTransferTooLong = -8;   // the sender went past the announced length
 
 enum class XmodemVariant { Xmodem, Xmodem1K, Ymodem };
 
@@ -32,6 +33,11 @@ inline int FailureForRead(int readResult) {
   default:
     return kTransferTimedOut;
   }
+}
+
+// The failure for a write the writer refused.
+inline int FailureForWrite(const ReplyFileWriter &writer) {
+  return writer.OverCeiling() ? kTransferTooLong : kTransferFileError;
 }
 
 } // namespace kit::transfer

@@ -82,6 +82,11 @@ bool ReplyFileWriter::Write(const std::uint8_t *data, std::size_t count) {
   if (fd_ < 0)
     return false;
   received_ += static_cast<std::int64_t>(count);
+  if (ceiling_ >= 0 && received_ > ceiling_) {
+    overCeiling_ = true;
+    error_ = "the sender sent more than the reply's announced length";
+    return false;
+  }
   if (limit_ >= 0) {
     const std::int64_t room = limit_ > kept_ ? limit_ - kept_ : 0;
     if (static_cast<std::int64_t>(count) > room)

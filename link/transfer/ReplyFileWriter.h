@@ -22,6 +22,10 @@ public:
   // Appends; bytes past the limit (the size a sender announced) are dropped.
   bool Write(const std::uint8_t *data, std::size_t count);
   void SetLimit(std::int64_t limit) { limit_ = limit; }
+  // Most bytes the sender may send at all (the announced length with its padding); Write
+  // fails once they are exceeded, and OverCeiling() then says why. -1: no ceiling.
+  void SetCeiling(std::int64_t ceiling) { ceiling_ = ceiling; }
+  bool OverCeiling() const { return overCeiling_; }
   // Bytes accepted so far (before the limit cut them).
   std::int64_t Received() const { return received_; }
   // Bytes kept in the file.
@@ -42,6 +46,8 @@ private:
   int fd_ = -1;
   std::vector<std::uint8_t> pending_;
   std::int64_t limit_ = -1;
+  std::int64_t ceiling_ = -1;
+  bool overCeiling_ = false;
   std::int64_t received_ = 0;
   std::int64_t kept_ = 0;
   bool committed_ = false;

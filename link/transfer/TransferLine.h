@@ -55,6 +55,7 @@ public:
   }
   bool SendByte(std::uint8_t c) { return Send(&c, 1); }
 
+  bool ReliableLine() const { return port_.ReliableLine(); }
   // True once the abort key was pressed (only when the options name one).
   bool AbortRequested();
   // After an abort the receiver may still read (to answer the sender at the right moment).

@@ -81,7 +81,7 @@ int XmodemReceiver::CancelSender(int result) {
 
 int XmodemReceiver::Fail(int result) {
   if (result == kTransferAborted || result == kTransferFailed || result == kTransferFileError ||
-      result == kTransferTimedOut)
+      result == kTransferTimedOut || result == kTransferTooLong)
     return CancelSender(result);
   return result;
 }
@@ -245,8 +245,10 @@ int XmodemReceiver::ReceiveData(bool started) {
       started = true;
       errors = 0;
       ++expected;
-      if (!writer_.Write(block_.Data(), block_.size))
-        return Fail(kTransferFileError);
+      if (!writer_.Write(block_.Data(), block_.size)) {
+        line_.Message(writer_.ErrorText());
+        return Fail(FailureForWrite(writer_));
+      }
       line_.Progress(static_cast<long>(writer_.Kept()));
     } else if (block_.number == ((expected - 1) & 0xFF)) {
       // Our ACK was lost and the sender repeated the block; YMODEM's block 0 is answered

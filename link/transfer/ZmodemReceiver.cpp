@@ -92,8 +92,10 @@ int ZmodemReceiver::ReceiveData() {
       Send(FrameType::ZRPOS, Position());
       return kGood;
     }
-    if (!writer_.Write(packet_.data(), length))
-      return kTransferFileError;
+    if (!writer_.Write(packet_.data(), length)) {
+      line_.Message(writer_.ErrorText());
+      return FailureForWrite(writer_);
+    }
     if (length > 0)
       errors_ = 0;
     line_.Progress(static_cast<long>(writer_.Received()));

@@ -152,3 +152,43 @@ TEST(Rfc2217Port, RefusedConnectionIsAFailedOpenWithAReason) {
 }
 
 } // namespace
+
+namespace {
+
+// ser2net reports a terminal's carrier as off; with the port's ignore-carrier setting the
+// modem's own lines tell instead.
+TEST_F(Ser2netLine, IgnoreCarrierTakesTheModemsWordOverTheServersReport) {
+  const QString target = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_);
+  const auto settle = [](kit::CommPort &port, const QByteArray &device, int master) {
+    if (!device.isEmpty())
+      (void)::write(master, device.constData(), std::size_t(device.size()));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 500) {
+      while (port.ReadChar() >= 0) {
+      }
+      port.WaitForInput(20);
+    }
+  };
+  {
+    auto plain = kit::OpenPortTarget(target, 9600, kit::PortSettings{});
+    ASSERT_GE(plain->Status(), 0) << plain->ErrorText();
+    settle(*plain, "CONNECT 9600\r\n", master_);
+    EXPECT_FALSE(plain->Carrier()); // what the server says, whatever the modem said
+    plain->Close();
+  }
+  QThread::msleep(200);
+  kit::PortSettings settings;
+  settings.ignoreCarrier = true;
+  auto port = kit::OpenPortTarget(target, 9600, settings);
+  ASSERT_GE(port->Status(), 0) << port->ErrorText();
+  settle(*port, {}, master_);
+  EXPECT_FALSE(port->Carrier());
+  settle(*port, "\r\nCONNECT 9600\r\n", master_);
+  EXPECT_TRUE(port->Carrier());
+  settle(*port, "\r\nNO CARRIER\r\n", master_);
+  EXPECT_FALSE(port->Carrier());
+  port->Close();
+}
+
+} // namespace

@@ -47,18 +47,19 @@ TEST_P(NoiseTest, RecoversFromCorruptedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryProtocol, NoiseTest,
-    ::testing::Values(NoisyCase{"xmodem", {"sx", "-q", "{file}"}, 1, true},
-                      NoisyCase{"xmodem1k", {"sx", "-k", "-q", "{file}"}, 2, true},
-                      NoisyCase{"ymodem", {"sb", "-k", "-q", "{file}"}, 3, false},
-                      NoisyCase{"zmodem", {"sz", "-q", "{file}"}, 4, false},
-                      // Streaming has no recovery by design; a sender on a noisy line is
-                      // one that does not offer it.
-                      NoisyCase{"kermit", {"gkermit", "-q", "-S", "-i", "-s", "{file}"}, 0, false},
-                      NoisyCase{
-                          "ckermit",
-                          {"kermit", "-Y", "-l", "{device}", "-b", "115200", "-i", "-s", "{file}"},
-                          0,
-                          false}),
+    ::testing::Values(
+        NoisyCase{"xmodem", {"sx", "-q", "{file}"}, 1, true},
+        NoisyCase{"xmodem1k", {"sx", "-k", "-q", "{file}"}, 2, true},
+        NoisyCase{"ymodem", {"sb", "-k", "-q", "{file}"}, 3, false},
+        NoisyCase{"zmodem", {"sz", "-q", "{file}"}, 4, false},
+        NoisyCase{"kermit", {"gkermit", "-q", "-S", "-i", "-s", "{file}"}, 0, false},
+        // Streaming has no recovery: on a line not known to be reliable the
+        // receiver does not take the sender's offer of it.
+        NoisyCase{"kermit_streaming", {"gkermit", "-q", "-i", "-s", "{file}"}, 0, false},
+        NoisyCase{"ckermit",
+                  {"kermit", "-Y", "-l", "{device}", "-b", "115200", "-i", "-s", "{file}"},
+                  0,
+                  false}),
     [](const ::testing::TestParamInfo<NoisyCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -338,6 +338,35 @@ TEST_F(ScriptedReceive, KermitOverlongPacketIsRejected) {
   ExpectNothingLeft();
 }
 
+// A memory port that says it loses nothing, as a line set up as reliable does.
+class ReliableMemoryPort : public kit::MemoryPort {
+public:
+  bool ReliableLine() const override { return true; }
+};
+
+TEST(KermitStreaming, TakenOnlyOnALineKnownToBeReliable) {
+  // The sender offers streaming in its who-am-I field (after capabilities, window, long
+  // length and checkpoint fields).
+  const std::string offer = SendInit(1) + "     " + "   " + std::string(1, char(32 + (32 | 8)));
+  for (const bool reliable : {false, true}) {
+    platform::ManualClock clock;
+    QTemporaryDir dir;
+    ReliableMemoryPort reliablePort;
+    kit::MemoryPort plainPort;
+    kit::MemoryPort &port = reliable ? reliablePort : plainPort;
+    port.Feed(KermitPacket(0, 'S', offer));
+    kit::ReceiveFile(port, kKermit, dir.path().toStdString() + "/nspmsg", {}, {});
+    // Our answer to the Send-Init is the first packet written: MARK LEN SEQ 'Y' data check.
+    const Bytes &out = port.Written();
+    const auto mark = std::find(out.begin(), out.end(), std::uint8_t(0x01));
+    ASSERT_GT(std::distance(mark, out.end()), 5);
+    ASSERT_EQ(mark[3], 'Y');
+    const int length = mark[1] - 32;
+    const std::vector<std::uint8_t> answer(mark + 4, mark + 2 + length - 1);
+    EXPECT_EQ(kit::transfer::kermit::ParseSendInit(answer).params.streaming, reliable);
+  }
+}
+
 // The kit's tables.
 
 TEST(TransferOptions, ReadsTheListAsTheLinkPassesIt) {
