@@ -61,6 +61,10 @@ def protocols(build):
         ("kermit", ["gkermit", "-q", "-i", "-s", "source.bin"],
          [ours, "--quiet", "kermit", "ours.bin"],
          [("gkermit -r", ["gkermit", "-q", "-i", "-r"], "source.bin")], "stream"),
+        # Both receivers decline streaming: every packet waits for its acknowledgement.
+        ("kermit-ack", ["gkermit", "-q", "-i", "-s", "source.bin"],
+         [ours, "--quiet", "--no-streaming", "kermit", "ours.bin"],
+         [("gkermit -r -S", ["gkermit", "-q", "-i", "-S", "-r"], "source.bin")], "stream"),
     ]
 
 

@@ -1,9 +1,11 @@
 // Runs one of the kit's receivers on a serial device, a pseudo-terminal or stdin/stdout,
 // for the transfer benchmark and for debugging a sender:
-//   qrb-receive [--device PATH | --spawn "COMMAND"] [--speed BPS] [--quiet] PROTOCOL FILE
+//   qrb-receive [--device PATH | --spawn "COMMAND"] [--speed BPS] [--no-streaming] [--quiet]
+//               PROTOCOL FILE
 // PROTOCOL is kermit, xmodem, xmodem1k, ymodem or zmodem. --spawn runs COMMAND (words
 // split at spaces) on a new pseudo-terminal pair, "{device}" in it standing for the
 // terminal's path, and receives from it; the command is stopped when we are done.
+// --no-streaming makes Kermit acknowledge every packet even where the line allows streaming.
 // Exit status 0 when the file arrived whole, 1 when the transfer failed, 2 on bad usage.
 #include "link/CommKit.h"
 #include "link/transfer/FdPort.h"
@@ -36,7 +38,7 @@ int MethodNumber(const std::string &name) {
 
 int Usage() {
   std::fprintf(stderr, "usage: qrb-receive [--device PATH | --spawn COMMAND] [--speed BPS] "
-                       "[--quiet] kermit|xmodem|xmodem1k|ymodem|zmodem FILE\n");
+                       "[--no-streaming] [--quiet] kermit|xmodem|xmodem1k|ymodem|zmodem FILE\n");
   return 2;
 }
 
@@ -47,6 +49,7 @@ int main(int argc, char **argv) {
   std::string spawn;
   long speed = 0;
   bool quiet = false;
+  bool streaming = true;
   int i = 1;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
     const std::string option = argv[i];
@@ -58,6 +61,8 @@ int main(int argc, char **argv) {
       speed = std::strtol(argv[++i], nullptr, 10);
     else if (option == "--quiet")
       quiet = true;
+    else if (option == "--no-streaming")
+      streaming = false;
     else
       return Usage();
   }
@@ -112,7 +117,7 @@ int main(int argc, char **argv) {
   kit::FdPort port(readFd, writeFd, ownsFds);
   // A terminal pair or pipes on this machine lose nothing, so Kermit may stream there; a
   // device is a real line.
-  port.SetReliableLine(device.empty());
+  port.SetReliableLine(streaming && device.empty());
   if (speed > 0 && port.SetSpeed(speed) != 0)
     std::fprintf(stderr, "qrb-receive: cannot set the speed %ld\n", speed);
 
