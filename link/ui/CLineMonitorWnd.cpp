@@ -33,6 +33,11 @@ CLineMonitorWnd::CLineMonitorWnd(QWidget *parent) : QWidget(parent, Qt::Window) 
   setWindowTitle(QStringLiteral("Line Monitor"));
   const QFont font = platform::ui::MapFont(QStringLiteral("Courier New"), 8);
   setFont(font);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  white.setColor(QPalette::WindowText, Qt::black);
+  setPalette(white);
+  setAutoFillBackground(true);
   platform::ui::BuildControls(this, kControls, font);
   setFixedSize(platform::ui::DialogUnitsToPixelsX(font, 400),
                platform::ui::DialogUnitsToPixelsY(font, 222));

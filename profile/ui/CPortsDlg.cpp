@@ -38,8 +38,8 @@ constexpr ControlSpec kControls[] = {
     {-1, ControlKind::Static,
      "A device path (/dev/ttyUSB0) or rfc2217://host:port or "
      "tcp://host:port; empty: not installed.",
-     8, 88, 284, 10, platform::ui::kNoPrefix},
-    {kCtlPortResult, ControlKind::Static, "", 8, 102, 284, 20, platform::ui::kNoPrefix},
+     8, 88, 284, 18, platform::ui::kNoPrefix},
+    {kCtlPortResult, ControlKind::Static, "", 8, 108, 284, 18, platform::ui::kNoPrefix},
     {1, ControlKind::PushButton, "OK", 186, 128, 50, 14, platform::ui::kDefault},
     {2, ControlKind::PushButton, "Cancel", 242, 128, 50, 14},
 };
