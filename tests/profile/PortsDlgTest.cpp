@@ -5,7 +5,10 @@
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/PortAddress.h"
+#include "profile/ui/CommSettingsDlg.h"
+#include "tests/profile/ProfileFixture.h"
 #include "tests/support/HostSimChild.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempTree.h"
 
 #include <QAbstractItemView>
@@ -135,6 +138,27 @@ TEST_F(PortsDlgTest, TestShowsTheModemsAnswerOrTheError) {
   EXPECT_TRUE(ResultText(dialog).contains(QStringLiteral("could not be opened")))
       << ResultText(dialog).toStdString();
   EXPECT_TRUE(boxes.Texts().isEmpty());
+}
+
+// Communications Settings opens the dialog from its Ports button.
+using PortsFromCommSettingsTest = ProfileFixture;
+
+TEST_F(PortsFromCommSettingsTest, PortsButtonOpensTheDialog) {
+  platform::ScriptedMessageBoxes boxes;
+  CCommSettingsDlg settings;
+  settings.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+  testsupport::ModalDriver driver;
+  QString seenCom1;
+  driver.Then(QStringLiteral("d1670"), [&](QDialog *dialog) {
+    seenCom1 = static_cast<CPortsDlg *>(dialog)->Address(0);
+    dialog->reject();
+  });
+  ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=/dev/ttyUSB3\n"));
+  QTest::mouseClick(platform::ui::ControlAs<QPushButton>(&settings, kCtlPorts), Qt::LeftButton);
+  EXPECT_EQ(driver.Seen(), QStringList{"d1670"});
+  EXPECT_EQ(seenCom1, QStringLiteral("/dev/ttyUSB3"));
+  EXPECT_FALSE(driver.TimedOut());
 }
 
 } // namespace
