@@ -29,10 +29,9 @@ std::map<QString, QString> AccessibleNames(const QWidget &dialog) {
     // Combo boxes report their value as their name on this platform and are named by the
     // label they are related to; every other control by its name.
     const auto labels = face->relations(QAccessible::Label);
-    names[control->objectName()] =
-        face->role() == QAccessible::ComboBox && !labels.isEmpty()
-            ? labels.first().first->text(QAccessible::Name)
-            : face->text(QAccessible::Name);
+    names[control->objectName()] = face->role() == QAccessible::ComboBox && !labels.isEmpty()
+                                       ? labels.first().first->text(QAccessible::Name)
+                                       : face->text(QAccessible::Name);
   }
   return names;
 }
