@@ -245,6 +245,11 @@ bool TakesLabel(ControlKind kind) {
          kind == ControlKind::Custom;
 }
 
+bool NamedByOwnText(ControlKind kind) {
+  return kind == ControlKind::PushButton || kind == ControlKind::CheckBox ||
+         kind == ControlKind::RadioButton || kind == ControlKind::GroupBox;
+}
+
 void BlackOnWhite(QWidget *widget) {
   QPalette palette = widget->palette();
   for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
@@ -474,6 +479,9 @@ bool BuildControls(QWidget *parent, std::span<const ControlSpec> controls, const
       }
       pendingLabel = nullptr;
     }
+    // Controls that carry their own words are named by them for screen readers.
+    if (control->accessibleName().isEmpty() && NamedByOwnText(spec.kind) && *spec.text)
+      control->setAccessibleName(WithoutMnemonic(QString::fromLatin1(spec.text)));
     if (spec.kind == ControlKind::GroupBox)
       groupBoxes.append(control);
   }

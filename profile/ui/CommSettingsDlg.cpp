@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "profile/ui/CPortsDlg.h"
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/NetworkLogonDlg.h"
 
@@ -31,6 +32,7 @@ constexpr ControlSpec kControls[] = {
     {kCtlSecondaryPhone, ControlKind::Edit, "", 108, 23, 116, 12, 0, kPhoneLimit},
     {-1, ControlKind::Static, "Com Port:", 8, 41, 96, 10},
     {kCtlComPort, ControlKind::ComboBox, "", 108, 39, 60, 60},
+    {kCtlPorts, ControlKind::PushButton, "P&orts...", 174, 38, 50, 14},
     {-1, ControlKind::Static, "Baud Rate:", 8, 57, 96, 10},
     {kCtlBaudRate, ControlKind::ComboBox, "", 108, 55, 60, 60},
     {-1, ControlKind::Static, "File Transfer Method:", 8, 73, 96, 10},
@@ -92,6 +94,11 @@ CCommSettingsDlg::CCommSettingsDlg(QWidget *parent) : QDialog(parent) {
     connect(button, &QPushButton::clicked, this, &CCommSettingsDlg::OnDebugSwitch);
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kCtlNetworkLogon))
     connect(button, &QPushButton::clicked, this, &CCommSettingsDlg::OnNetworkLogon);
+  if (auto *button = platform::ui::ControlAs<QPushButton>(this, kCtlPorts))
+    connect(button, &QPushButton::clicked, this, [this] {
+      CPortsDlg ports(this, Combo(this, kCtlBaudRate)->currentText().toLong());
+      ports.exec();
+    });
   InstallDialogHelp(this, kCommSettingsDialogId);
   FillBoxes();
 }

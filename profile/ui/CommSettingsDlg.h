@@ -16,6 +16,7 @@ inline constexpr int kCtlTransferMethod = 670;
 inline constexpr int kCtlModemInit = 770;
 inline constexpr int kCtlDebugSwitch = 198;
 inline constexpr int kCtlNetworkLogon = 199;
+inline constexpr int kCtlPorts = 196; // opens the Ports dialog
 
 inline constexpr const char *kDefaultModemInit = "ATE0V1L0Y1&D2&C1";
 inline constexpr const char *kPortNotInstalledText = "The Selected Port Is Not Installed";

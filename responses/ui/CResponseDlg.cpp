@@ -10,6 +10,7 @@
 #include "responses/Signature.h"
 #include "responses/ui/NestedTracking.h"
 #include "responses/ui/ResponsePrinting.h"
+#include "responses/ui/SignatureMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,6 +119,8 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
 
   if (QWidget *box = platform::ui::Control(this, kSignatureBox); box && signatureCanvas_)
     signatureCanvas_->setGeometry(box->contentsRect());
+  responses::ui::AddSignatureActions(
+      platform::ui::Control(this, kSignatureBox), [this]() -> const auto & { return signature_; });
 
   list_ = platform::ui::ControlAs<QListWidget>(this, kReplyList);
   if (list_) {

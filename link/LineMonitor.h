@@ -1,0 +1,68 @@
+#pragma once
+// The line monitor's feed: what the link says to the modem and the host, one entry per
+// command, modem answer or frame, with its direction and time. One observer at a time
+// watches (the monitor window while it is open); with none attached every call returns at
+// once, so the link pays one pointer test for it.
+//
+// The link calls Sent for every text it writes, Received for every character read while
+// it talks to the modem (a line ends at CR or LF) and Frame for every framed message in
+// either direction. The network password is shown as asterisks, as in the trace.
+#include "platform/Clock.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hostlink {
+
+enum class LineDirection { Sent, Received, Note };
+
+struct LineEntry {
+  platform::TimeOfDay time;
+  LineDirection direction = LineDirection::Note;
+  QString text;
+  // "10:42:07.12 > ATDT5551234": time, ">" sent, "<" received, "-" a note, then the text.
+  QString Formatted() const;
+};
+
+class LineObserver {
+public:
+  virtual ~LineObserver() = default;
+  virtual void OnLineEntry(const LineEntry &entry) = 0;
+};
+
+// The observer now attached, or null.
+LineObserver *CurrentLineObserver();
+// Attaches an observer (null detaches); returns the one attached before.
+LineObserver *SetLineObserver(LineObserver *observer);
+
+// Every occurrence of secret in bytes as asterisks of the same length; bytes unchanged
+// when the secret is empty.
+QByteArray MaskSecret(const QByteArray &bytes, const QByteArray &secret);
+
+// Bytes as a monitor line: printable characters as they are, CR and LF as <CR> and <LF>,
+// any other byte as <hh>; at most maxBytes bytes, then "...".
+QString PrintableLine(const QByteArray &bytes, qsizetype maxBytes = 160);
+
+// What one link object tells the monitor.
+class LineFeed {
+public:
+  void SetSecret(const QByteArray &secret) { secret_ = secret; }
+  void Sent(const QByteArray &bytes);
+  void Received(char c);
+  void Frame(LineDirection direction, const std::uint8_t *data, std::size_t size);
+  void Note(const QString &text);
+  // Hands on a modem line still being read (at a time-out or a hang-up).
+  void Flush();
+  // Characters read but not yet handed on; empty while no observer is attached.
+  const QByteArray &Pending() const { return pending_; }
+
+private:
+  void Emit(LineDirection direction, const QString &text);
+  QByteArray secret_;
+  QByteArray pending_;
+};
+
+} // namespace hostlink

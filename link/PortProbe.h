@@ -1,0 +1,19 @@
+#pragma once
+// A quick look at a port: open it through the kit, send "AT", read what comes back for a
+// short while, close it again. Used by the Ports dialog's Test button, so the user sees in
+// plain words whether a modem answers on the address given.
+#include <QString>
+
+namespace kit {
+
+struct PortProbeResult {
+  bool opened = false;
+  bool answered = false;
+  QString answer;  // what the modem sent, its lines joined by blanks
+  QString message; // one sentence for the user
+};
+
+// Deadline in milliseconds of the scaled clock.
+PortProbeResult ProbePort(const QString &target, long speed = 9600, int answerWaitMs = 2000);
+
+} // namespace kit

@@ -1,0 +1,50 @@
+#include "responses/ui/SignatureMenu.h"
+
+#include "platform/MessageBox.h"
+#include "responses/SignatureImage.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace responses::ui {
+
+void AddSignatureActions(QWidget *box, SignatureSource source, std::function<QString()> askPath) {
+  if (!box)
+    return;
+  if (!askPath)
+    askPath = [box] {
+      return QFileDialog::getSaveFileName(box, QStringLiteral("Save Signature"),
+                                          QStringLiteral("signature.png"),
+                                          QStringLiteral("PNG images (*.png)"));
+    };
+  box->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto *copy = new QAction(QStringLiteral("&Copy Image"), box);
+  QObject::connect(copy, &QAction::triggered, box, [source] {
+    const std::optional<T4Drawing> &drawing = source();
+    if (!drawing)
+      return;
+    const QImage image = RenderSignatureImage(*drawing);
+    if (!image.isNull())
+      QGuiApplication::clipboard()->setImage(image);
+  });
+  auto *save = new QAction(QStringLiteral("&Save as PNG..."), box);
+  QObject::connect(save, &QAction::triggered, box, [box, source, askPath] {
+    const std::optional<T4Drawing> &drawing = source();
+    if (!drawing)
+      return;
+    const QString path = askPath();
+    if (path.isEmpty())
+      return;
+    if (!SaveSignaturePng(*drawing, path))
+      platform::ShowMessage(QStringLiteral("The signature could not be saved to %1.").arg(path),
+                            QStringLiteral("Error"), platform::Buttons::Ok, platform::Icon::None,
+                            box);
+  });
+  box->addAction(copy);
+  box->addAction(save);
+}
+
+} // namespace responses::ui

@@ -1,0 +1,103 @@
+#include "responses/ui/SignatureMenu.h"
+
+#include "hostsim/HostData.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogTemplate.h"
+#include "profile/ProfileStore.h"
+#include "responses/ResponseFile.h"
+#include "responses/SignatureImage.h"
+#include "responses/ui/CResponseDlg.h"
+#include "tests/support/TempTree.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace responses {
+namespace {
+
+int BlackPixels(const QImage &image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      count += image.pixelColor(x, y) == Qt::black;
+  return count;
+}
+
+QAction *Action(QWidget *box, const QString &text) {
+  for (QAction *action : box->actions())
+    if (action->text() == text)
+      return action;
+  return nullptr;
+}
+
+TEST(SignatureMenuTest, ImageHasTheRunsAsItsPixels) {
+  const T4Drawing drawing{{{2, 1, 3}, {5, 2, 2}, {0, 4, 1}}, T4Outcome::Complete};
+  const QImage image = RenderSignatureImage(drawing);
+  ASSERT_EQ(image.size(), QSize(7, 5));
+  EXPECT_EQ(BlackPixels(image), 6);
+  EXPECT_EQ(image.pixelColor(2, 1), Qt::black);
+  EXPECT_EQ(image.pixelColor(4, 1), Qt::black);
+  EXPECT_EQ(image.pixelColor(1, 1), Qt::white);
+  EXPECT_EQ(image.pixelColor(0, 4), Qt::black);
+  EXPECT_TRUE(RenderSignatureImage({}).isNull());
+
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.IsValid());
+  QWidget box;
+  std::optional<T4Drawing> held;
+  int asked = 0;
+  ui::AddSignatureActions(
+      &box, [&]() -> const auto & { return held; },
+      [&] {
+        ++asked;
+        return tree.Path(QStringLiteral("sig.png"));
+      });
+  QAction *save = Action(&box, QStringLiteral("&Save as PNG..."));
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  EXPECT_EQ(asked, 0) << "nothing to save while no signature is held";
+  held = drawing;
+  save->trigger();
+  QImage saved(tree.Path(QStringLiteral("sig.png")));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+            image.convertToFormat(QImage::Format_RGB32));
+}
+
+// The response window's box carries the menu; Copy puts the decoded pixels on the clipboard.
+TEST(SignatureMenuTest, ResponseWindowCopiesTheDecodedSignature) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.IsValid());
+  ASSERT_TRUE(tree.MakeDir(QStringLiteral("DAT/TESTER/TMP")));
+  profile::SetCurrentUserId(QStringLiteral("TESTER"));
+  platform::ScriptedMessageBoxes boxes;
+  const auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), nullptr);
+  ASSERT_TRUE(data);
+  ASSERT_TRUE(AppendReply("1Z4A7E2W0312345677",
+                          QByteArray::fromStdString(data->TrackingReply("1Z4A7E2W0312345677"))));
+  CResponseDlg window(
+      0, [] {}, nullptr);
+  ASSERT_TRUE(window.ShowReply(-1));
+  window.FinishBatch(1);
+  ASSERT_TRUE(window.HasSignature());
+  QWidget *box = platform::ui::Control(&window, CResponseDlg::kSignatureBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->contextMenuPolicy(), Qt::ActionsContextMenu);
+  QAction *copy = Action(box, QStringLiteral("&Copy Image"));
+  ASSERT_NE(copy, nullptr);
+  copy->trigger();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  const QImage expected = RenderSignatureImage(*window.Signature());
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.size(), expected.size());
+  int runPixels = 0;
+  for (const T4Run &run : window.Signature()->runs)
+    runPixels += run.length;
+  EXPECT_EQ(BlackPixels(copied), runPixels);
+}
+
+} // namespace
+} // namespace responses

@@ -1,0 +1,84 @@
+// Shows one of the newer windows on its own, filled from the demo data, to look at it:
+//   qrb-preview summary | ports | monitor
+// The window stays until it is closed. Exit status 2 on bad usage.
+#include "hostsim/HostData.h"
+#include "link/LineMonitor.h"
+#include "link/ui/CLineMonitorWnd.h"
+#include "platform/ui/WidgetServices.h"
+#include "profile/ui/CPortsDlg.h"
+#include "responses/BatchSummary.h"
+#include "responses/ui/CBatchSummaryView.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int ShowSummary() {
+  const auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), nullptr);
+  if (!data)
+    return 1;
+  QList<responses::SummaryRow> rows;
+  for (const hostsim::Package &p : data->Packages())
+    rows << responses::SummarizeReply(responses::ReplyKind::Tracking,
+                                      {QByteArray::fromStdString(p.tracking),
+                                       QByteArray::fromStdString(data->TrackingReply(p.tracking))});
+  rows << responses::SummarizeReply(
+      responses::ReplyKind::Tracking,
+      {"1Z4A7E2W0312345685", QByteArray::fromStdString(data->TrackingReply("1Z4A7E2W0312345685"))});
+  responses::ui::CBatchSummaryView view;
+  view.setWindowTitle(QStringLiteral("Batch summary"));
+  view.SetRows(rows);
+  view.resize(860, 360);
+  view.show();
+  return QApplication::exec();
+}
+
+int ShowPorts() {
+  const QList<platform::SerialDevice> examples{
+      {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"), 0x0403, 0x6001},
+      {QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB Modem"), 0x0572, 0x1329}};
+  profile::ui::CPortsDlg dialog(nullptr, 2400, examples + platform::DetectedSerialDevices());
+  dialog.show();
+  return QApplication::exec();
+}
+
+int ShowMonitor() {
+  hostlink::ui::CLineMonitorWnd monitor;
+  monitor.show();
+  hostlink::LineFeed feed;
+  feed.SetSecret("S3CRET");
+  feed.Sent("ATZ\r");
+  for (char c : QByteArray("\r\nOK\r\n"))
+    feed.Received(c);
+  feed.Sent("ATE0V1L0Y1&D2&C1\r");
+  for (char c : QByteArray("\r\nOK\r\n"))
+    feed.Received(c);
+  feed.Sent("ATDT9,18005550001\r");
+  for (char c : QByteArray("\r\nCONNECT 2400\r\n"))
+    feed.Received(c);
+  feed.Sent("C ZORERI,NETUSER,S3CRET\r");
+  const std::uint8_t frame[] = {'N', 'S', 'P', 0x00, 0x01, 'P', 'T', '2', '2', 0x0D};
+  feed.Frame(hostlink::LineDirection::Sent, frame, sizeof frame);
+  feed.Frame(hostlink::LineDirection::Received, frame, sizeof frame);
+  feed.Note(QStringLiteral("Hang up"));
+  return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  platform::ui::InstallWidgetServices();
+  const char *what = argc == 2 ? argv[1] : "";
+  if (std::strcmp(what, "summary") == 0)
+    return ShowSummary();
+  if (std::strcmp(what, "ports") == 0)
+    return ShowPorts();
+  if (std::strcmp(what, "monitor") == 0)
+    return ShowMonitor();
+  std::fprintf(stderr, "usage: qrb-preview summary | ports | monitor\n");
+  return 2;
+}
