@@ -3,21 +3,8 @@
 #include "hostsim/Logger.h"
 #include "hostsim/TimeScale.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <QSocketNotifier>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace hostsim {
 
@@ -67,10 +54,6 @@ constexpr char kReady[] = "\r\nDOZ READY\r\n";
 constexpr int kPartialFrameMs = 10000;
 // However small the time scale, a frame's bytes get this long to arrive.
 constexpr int kPartialFrameFloorMs = 250;
-constexpr int kTransferIdleMs = 60000;
-constexpr int kTransferIdleFloorMs = 3000;
-constexpr char kReplyFileName[] = "NSPMSG";
-constexpr int kSenderBufferBytes = 2048;
 // Between the pluses of an escape at most the guard time may pass; under a
 // small time scale that would be shorter than the network's own jitter (a
 // client with Nagle's algorithm on spaces single bytes 40 ms apart), so the
@@ -81,12 +64,6 @@ bool IsMark(const char *p) {
   static const char low[4] = {0x04, 0x03, 0x02, 0x01};
   static const char high[4] = {0x01, 0x02, 0x03, 0x04};
   return std::memcmp(p, low, 4) == 0 || std::memcmp(p, high, 4) == 0;
-}
-
-QString ProtocolName(int protocol) {
-  static const char *names[] = {"Kermit", "XMODEM", "XMODEM-1K", "YMODEM", "ZMODEM"};
-  return protocol >= 0 && protocol <= 4 ? QString::fromLatin1(names[protocol])
-                                        : QStringLiteral("none");
 }
 
 } // namespace
@@ -109,9 +86,15 @@ Session::ModemSettings::ModemSettings() {
 Session::Session(int id, const SimOptions &options, const HostData &data, SharedLine &shared,
                  QObject *parent)
     : QObject(parent), id_(id), options_(options), data_(data), shared_(shared),
-      noise_(options.noiseSeed + static_cast<unsigned>(id)) {
-  paceTimer_.setInterval(5);
-  connect(&paceTimer_, &QTimer::timeout, this, &Session::PumpOutput);
+      noise_(options.noiseSeed + static_cast<unsigned>(id)), relay_(id, options) {
+  paced_.output = [this](const QByteArray &bytes) {
+    if (output)
+      output(bytes);
+  };
+  paced_.progressed = [this] { relay_.LineProgressed(); };
+  relay_.send = [this](const QByteArray &bytes) { SendLine(bytes); };
+  relay_.queuedBytes = [this] { return paced_.QueuedBytes(); };
+  relay_.finished = [this] { TransferEnded(); };
   dialTimer_.setSingleShot(true);
   connect(&dialTimer_, &QTimer::timeout, this, [this] { DialFinished(pendingOutcome_); });
   escapeTimer_.setSingleShot(true);
@@ -122,9 +105,6 @@ Session::Session(int id, const SimOptions &options, const HostData &data, Shared
             .arg(frameBuffer_.size()));
     frameBuffer_.clear();
   });
-  transferWatchdog_.setSingleShot(true);
-  connect(&transferWatchdog_, &QTimer::timeout, this,
-          [this] { StopTransfer(QStringLiteral("sender idle too long")); });
   stored_ = settings_;
   lastInput_.start();
   if (options_.leasedLine) {
@@ -151,13 +131,11 @@ void Session::SetLineSpeed(int bitsPerSecond) {
 }
 
 void Session::Shutdown() {
-  shuttingDown_ = true;
-  StopTransfer(QStringLiteral("session ends"));
+  relay_.Shutdown();
   dialTimer_.stop();
   escapeTimer_.stop();
   partialFrameTimer_.stop();
-  paceTimer_.stop();
-  queue_.clear();
+  paced_.Clear();
 }
 
 // ---------------------------------------------------------------- output
@@ -169,64 +147,14 @@ double Session::LineBytesPerSecond() const {
   return speed / 10.0 / TimeScale();
 }
 
-void Session::Enqueue(Chunk chunk) {
-  queue_.push_back(std::move(chunk));
-  PumpOutput();
-}
-
-void Session::PumpOutput() {
-  while (!queue_.empty()) {
-    Chunk &front = queue_.front();
-    if (front.bytesPerSecond > 0 && !front.data.isEmpty()) {
-      if (!paceClock_.isValid()) {
-        paceClock_.start();
-        paceAllowance_ = 1;
-      } else {
-        paceAllowance_ += paceClock_.restart() * front.bytesPerSecond / 1000.0;
-      }
-      const qsizetype n =
-          std::min<qsizetype>(front.data.size(), static_cast<qsizetype>(paceAllowance_));
-      if (n <= 0) {
-        if (!paceTimer_.isActive())
-          paceTimer_.start();
-        return;
-      }
-      paceAllowance_ -= static_cast<double>(n);
-      if (output)
-        output(front.data.left(n));
-      front.data.remove(0, n);
-      if (!front.data.isEmpty()) {
-        if (!paceTimer_.isActive())
-          paceTimer_.start();
-        if (senderNotifier_ && !senderNotifier_->isEnabled() && sender_ &&
-            QueuedBytes() < kSenderBufferBytes / 2)
-          senderNotifier_->setEnabled(true);
-        return;
-      }
-    } else if (!front.data.isEmpty() && output) {
-      output(front.data);
-    }
-    auto after = std::move(front.after);
-    queue_.pop_front();
-    if (after)
-      after();
-  }
-  paceTimer_.stop();
-  paceClock_.invalidate();
-  if (senderNotifier_ && !senderNotifier_->isEnabled() && sender_)
-    senderNotifier_->setEnabled(true);
-}
-
 void Session::PurgeOutput() {
-  // Only data not yet handed to the transport can be purged; actions stay.
-  for (Chunk &c : queue_)
-    c.data.clear();
+  paced_.Purge();
 }
 
 void Session::SendModem(const QByteArray &bytes) {
   if (options_.silentModem)
     return;
-  Enqueue({bytes, LineBytesPerSecond(), {}});
+  paced_.Send(bytes, LineBytesPerSecond());
 }
 
 void Session::SendLine(const QByteArray &bytes, double bytesPerSecond) {
@@ -253,24 +181,24 @@ void Session::SendLine(const QByteArray &bytes, double bytesPerSecond) {
   if (room >= 0 && data.size() >= room) {
     data.truncate(room);
     lineBytesSent_ += room;
-    Enqueue({data, rate, [this, vanishFirst] {
-               if (!connected_ || lineGone_)
-                 return;
-               if (vanishFirst) {
-                 lineGone_ = true;
-                 ++shared_.lineVanishes;
-                 Log(QStringLiteral("line vanished after %1 bytes").arg(lineBytesSent_));
-                 if (lineVanished)
-                   lineVanished();
-                 return;
-               }
-               ++shared_.carrierDrops;
-               HangUp(QStringLiteral("carrier lost after %1 bytes").arg(lineBytesSent_), true);
-             }});
+    paced_.Send(data, rate, [this, vanishFirst] {
+      if (!connected_ || lineGone_)
+        return;
+      if (vanishFirst) {
+        lineGone_ = true;
+        ++shared_.lineVanishes;
+        Log(QStringLiteral("line vanished after %1 bytes").arg(lineBytesSent_));
+        if (lineVanished)
+          lineVanished();
+        return;
+      }
+      ++shared_.carrierDrops;
+      HangUp(QStringLiteral("carrier lost after %1 bytes").arg(lineBytesSent_), true);
+    });
     return;
   }
   lineBytesSent_ += data.size();
-  Enqueue({data, rate, {}});
+  paced_.Send(data, rate);
 }
 
 long Session::RoomBeforeLineEnd(long after, int times, int happened) const {
@@ -711,7 +639,7 @@ void Session::DialFinished(DialOutcome outcome) {
   connectSpeed_ = options_.connectSpeed > 0 ? options_.connectSpeed : lineSpeed_;
   connected_ = true;
   lineBytesSent_ = 0;
-  Enqueue({{}, 0, [this] { SetCarrier(true); }});
+  paced_.Send({}, 0, [this] { SetCarrier(true); });
   GoOnline(true);
   if (outcome == DialOutcome::Host)
     StartHostLogOn();
@@ -865,10 +793,10 @@ void Session::LogOnLine(const QByteArray &raw) {
     }
     if (++logOnFailures_ >= 3) {
       SendLineText("\r\nLOG-ON REFUSED\r\n");
-      Enqueue({{}, 0, [this] {
-                 if (connected_)
-                   HangUp(QStringLiteral("three wrong host words"), true);
-               }});
+      paced_.Send({}, 0, [this] {
+        if (connected_)
+          HangUp(QStringLiteral("three wrong host words"), true);
+      });
       return;
     }
     SendLineText("\r\nINVALID HOST NAME");
@@ -1223,7 +1151,8 @@ void Session::SendReply(const frame::Header &request, std::uint16_t sequence,
           .arg(h.type)
           .arg(h.status)
           .arg(answer.body.size())
-          .arg(longReply ? QStringLiteral(" (by %1)").arg(ProtocolName(options_.transferProtocol))
+          .arg(longReply ? QStringLiteral(" (by %1)")
+                               .arg(TransferRelay::ProtocolName(options_.transferProtocol))
                          : QString())
           .arg(Logger::Printable(QByteArray::fromStdString(answer.body.substr(0, 90)), 90)));
   const std::string body = answer.body;
@@ -1254,153 +1183,7 @@ void Session::SendReply(const frame::Header &request, std::uint16_t sequence,
 void Session::StartTransfer(const std::string &body) {
   stage_ = Stage::Transfer;
   transferScan_.clear();
-  transferBytesOut_ = 0;
-  transferDir_ = std::make_unique<QTemporaryDir>();
-  const QString path = transferDir_->filePath(QLatin1String(kReplyFileName));
-  QFile file(path);
-  if (!transferDir_->isValid() || !file.open(QIODevice::WriteOnly) ||
-      file.write(body.data(), static_cast<qint64>(body.size())) !=
-          static_cast<qint64>(body.size())) {
-    Log(QStringLiteral("cannot write the reply file for the transfer"));
-    StopTransfer(QStringLiteral("no reply file"));
-    return;
-  }
-  file.close();
-  // The senders run in the reply file's directory and name it without a path,
-  // so the name on the line is just the file's own.
-  const QString name = QLatin1String(kReplyFileName);
-  QString program;
-  QStringList args;
-  switch (options_.transferProtocol) {
-  case 0:
-    program = QStringLiteral("gkermit");
-    args = {QStringLiteral("-q"), QStringLiteral("-i"), QStringLiteral("-s"), name};
-    break;
-  case 1:
-    program = QStringLiteral("sx");
-    args = {QStringLiteral("-q"), name};
-    break;
-  case 2:
-    program = QStringLiteral("sx");
-    args = {QStringLiteral("-q"), QStringLiteral("-k"), name};
-    break;
-  case 3:
-    program = QStringLiteral("sb");
-    args = {QStringLiteral("-q"), name};
-    break;
-  default:
-    program = QStringLiteral("sz");
-    args = {QStringLiteral("-q"), name};
-    break;
-  }
-  const QString found = QStandardPaths::findExecutable(program);
-  if (found.isEmpty()) {
-    Log(QStringLiteral("sender %1 is not installed: the reply cannot go out").arg(program));
-    StopTransfer(QStringLiteral("no sender"));
-    return;
-  }
-  int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    Log(QStringLiteral("cannot make the sender's line"));
-    StopTransfer(QStringLiteral("no socket pair"));
-    return;
-  }
-  const int small = kSenderBufferBytes;
-  ::setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  ::setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
-  senderOutput_ = pair[0];
-  senderNotifier_ = new QSocketNotifier(senderOutput_, QSocketNotifier::Read, this);
-  connect(senderNotifier_, &QSocketNotifier::activated, this, &Session::ReadSender);
-
-  sender_ = std::make_unique<QProcess>();
-  sender_->setProgram(found);
-  sender_->setArguments(args);
-  sender_->setWorkingDirectory(transferDir_->path());
-  sender_->setStandardOutputFile(QProcess::nullDevice());
-  const int childEnd = pair[1];
-  const pid_t simulator = ::getpid();
-  sender_->setChildProcessModifier([childEnd, simulator] {
-    // The sender dies with the simulator, however the simulator ends: a sender left
-    // behind would keep calling a line nobody reads. Should the simulator be gone
-    // already, the sender does not start at all.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != simulator)
-      ::_exit(127);
-    ::dup2(childEnd, STDOUT_FILENO);
-  });
-  QProcess *p = sender_.get();
-  connect(p, &QProcess::readyReadStandardError, this, [this, p] {
-    const QByteArray text = p->readAllStandardError().trimmed();
-    if (!text.isEmpty())
-      Log(QStringLiteral("sender: %1").arg(Logger::Printable(text, 200)));
-  });
-  connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError error) {
-    if (sender_.get() == p && error == QProcess::FailedToStart) {
-      Log(QStringLiteral("sender did not start: %1").arg(p->errorString()));
-      StopTransfer(QStringLiteral("sender did not start"));
-    }
-  });
-  connect(p, &QProcess::finished, this, [this, p](int code, QProcess::ExitStatus) {
-    if (sender_.get() != p)
-      return;
-    // The child is gone: whatever it wrote is in the socket buffer now.
-    for (;;) {
-      char buffer[4096];
-      const ssize_t n = ::read(senderOutput_, buffer, sizeof buffer);
-      if (n > 0)
-        SenderOutput(QByteArray(buffer, static_cast<qsizetype>(n)));
-      else if (!(n < 0 && errno == EINTR))
-        break;
-      if (!sender_)
-        return;
-    }
-    Log(QStringLiteral("sender finished with code %1 after %2 bytes")
-            .arg(code)
-            .arg(transferBytesOut_));
-    StopTransfer(QStringLiteral("sender done"));
-  });
-  Log(QStringLiteral("sending %1 bytes by %2: %3 %4")
-          .arg(body.size())
-          .arg(ProtocolName(options_.transferProtocol), found, args.join(QLatin1Char(' '))));
-  sender_->start();
-  ::close(childEnd);
-  if (sender_ && sender_->processId() > 0)
-    Log(QStringLiteral("sender is process %1").arg(sender_->processId()));
-  transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
-}
-
-qsizetype Session::QueuedBytes() const {
-  qsizetype n = 0;
-  for (const Chunk &c : queue_)
-    n += c.data.size();
-  return n;
-}
-
-void Session::ReadSender() {
-  if (senderOutput_ < 0)
-    return;
-  char buffer[4096];
-  const ssize_t n = ::read(senderOutput_, buffer, sizeof buffer);
-  if (n > 0)
-    SenderOutput(QByteArray(buffer, static_cast<qsizetype>(n)));
-  else if (n == 0 && senderNotifier_)
-    senderNotifier_->setEnabled(false); // the sender closed its output
-}
-
-void Session::SenderOutput(QByteArray out) {
-  if (options_.truncateReply >= 0 && transferBytesOut_ + out.size() > options_.truncateReply) {
-    out.truncate(std::max<long>(0, options_.truncateReply - transferBytesOut_));
-    transferBytesOut_ += out.size();
-    SendLine(out);
-    StopTransfer(QStringLiteral("reply truncated"));
-    return;
-  }
-  transferBytesOut_ += out.size();
-  SendLine(out);
-  transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
-  if (senderNotifier_ && QueuedBytes() > kSenderBufferBytes)
-    senderNotifier_->setEnabled(false);
+  relay_.Start(body);
 }
 
 void Session::TransferInput(const QByteArray &bytes) {
@@ -1419,38 +1202,14 @@ void Session::TransferInput(const QByteArray &bytes) {
   }
   if (transferScan_.size() > 128)
     transferScan_.remove(0, transferScan_.size() - 64);
-  if (sender_ && sender_->state() != QProcess::NotRunning) {
-    sender_->write(bytes);
-    transferWatchdog_.start(std::max(ScaledMs(kTransferIdleMs), kTransferIdleFloorMs));
-  }
+  relay_.Receive(bytes);
 }
 
 void Session::StopTransfer(const QString &why) {
-  transferWatchdog_.stop();
-  if (senderNotifier_) {
-    delete senderNotifier_;
-    senderNotifier_ = nullptr;
-  }
-  if (senderOutput_ >= 0) {
-    ::close(senderOutput_);
-    senderOutput_ = -1;
-  }
-  if (sender_) {
-    QProcess *p = sender_.release();
-    p->disconnect(this);
-    if (p->state() != QProcess::NotRunning) {
-      Log(QStringLiteral("stopping the sender: %1").arg(why));
-      p->kill();
-      p->waitForFinished(2000);
-    }
-    // This may run inside one of the process's own signals: delete it later,
-    // unless the session itself is going away.
-    if (shuttingDown_)
-      delete p;
-    else
-      p->deleteLater();
-  }
-  transferDir_.reset();
+  relay_.Stop(why);
+}
+
+void Session::TransferEnded() {
   if (stage_ == Stage::Transfer) {
     stage_ = Stage::HostFrames;
     frameBuffer_.clear();

@@ -10,6 +10,9 @@
 
 #include "hostsim/HostData.h"
 #include "hostsim/Options.h"
+#include "hostsim/PacedOutput.h"
+#include "hostsim/SharedLine.h"
+#include "hostsim/TransferRelay.h"
 
 #include "link/frame/Frame.h"
 
@@ -19,24 +22,12 @@
 #include <QTimer>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
 
-class QProcess;
-class QSocketNotifier;
-class QTemporaryDir;
-
 namespace hostsim {
-
-// Counters shared by every modem of one simulator: the telephone network.
-struct SharedLine {
-  int callsPlaced = 0;
-  int carrierDrops = 0;
-  int lineVanishes = 0;
-};
 
 class Session : public QObject {
   Q_OBJECT
@@ -89,16 +80,8 @@ private:
     ModemSettings();
   };
 
-  struct Chunk {
-    QByteArray data;
-    double bytesPerSecond = 0; // 0: as fast as the transport takes it
-    std::function<void()> after;
-  };
-
   // Output: modem results go out clean; line data gets noise and counts toward
   // a carrier loss.
-  void Enqueue(Chunk chunk);
-  void PumpOutput();
   void SendModem(const QByteArray &bytes);
   void SendLine(const QByteArray &bytes, double bytesPerSecond = 0);
   void SendLineText(const char *text) { SendLine(QByteArray(text)); }
@@ -140,9 +123,7 @@ private:
   void StartTransfer(const std::string &body);
   void TransferInput(const QByteArray &bytes);
   void StopTransfer(const QString &why);
-  void ReadSender();
-  void SenderOutput(QByteArray out);
-  qsizetype QueuedBytes() const;
+  void TransferEnded();
 
   void Log(const QString &text) const;
 
@@ -152,10 +133,7 @@ private:
   SharedLine &shared_;
 
   // Output queue and pacing.
-  std::deque<Chunk> queue_;
-  QTimer paceTimer_;
-  QElapsedTimer paceClock_;
-  double paceAllowance_ = 0;
+  PacedOutput paced_;
   std::mt19937 noise_;
   long lineBytesSent_ = 0;
   bool lineGone_ = false; // the line vanished: nothing more goes out
@@ -193,16 +171,8 @@ private:
   bool replyPending_ = false;
 
   // Transfer state.
-  std::unique_ptr<QProcess> sender_;
-  std::unique_ptr<QTemporaryDir> transferDir_;
-  QTimer transferWatchdog_;
+  TransferRelay relay_;
   QByteArray transferScan_;
-  long transferBytesOut_ = 0;
-  // The sender writes into a small socket buffer that is read only while the
-  // line keeps up, so a paced line holds the sender back as a serial port would.
-  int senderOutput_ = -1;
-  bool shuttingDown_ = false;
-  QSocketNotifier *senderNotifier_ = nullptr;
 };
 
 } // namespace hostsim
