@@ -12,13 +12,10 @@ using namespace hostsim;
 
 namespace {
 
+// The demo data set the simulator comes with.
 const HostData &Demo() {
-  static const HostData data = [] {
-    QString error;
-    auto d = HostData::Load(HostData::DefaultPath(), &error);
-    EXPECT_TRUE(d.has_value()) << error.toStdString();
-    return d ? *d : *HostData::FromJson("{}", nullptr);
-  }();
+  static const HostData data =
+      HostData::Load(HostData::DefaultPath(), nullptr).value_or(HostData());
   return data;
 }
 
@@ -99,6 +96,7 @@ struct FrameCase {
 };
 
 TEST(HostLayer, AnswersOneFrame) {
+  ASSERT_FALSE(Demo().Packages().empty()) << "the demo data set did not load";
   const QByteArray inTransit = Tracking("1Z9X0R5V0318877662");
   const HostAnswer answer = Demo().Answer(inTransit.toStdString());
   ASSERT_FALSE(answer.body.empty());

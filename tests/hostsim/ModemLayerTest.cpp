@@ -7,6 +7,10 @@
 
 #include <QTest>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 using namespace hostsim;
 
 namespace {
@@ -128,41 +132,51 @@ TEST(ModemLayer, OnLineBytesGoUpUntilTheEscapeAndDtrEndsTheCall) {
   EXPECT_EQ(rig.callsEnded, 1);
 }
 
-TEST(ModemLayer, LineFaultsHappenInTheModem) {
-  SimOptions drop;
-  drop.dialDelayMs = 0;
-  drop.dropCarrierAfter = 5;
-  ModemRig dropped(drop);
-  ASSERT_TRUE(dropped.Connect());
-  dropped.toClient.clear();
-  dropped.modem.SendLine("HELLO WORLD");
-  EXPECT_EQ(dropped.toClient, QByteArray("HELLO\r\nNO CARRIER\r\n"));
-  EXPECT_EQ(dropped.callsEnded, 1);
-  EXPECT_EQ(dropped.shared.carrierDrops, 1);
+// A modem that has dialled the host, with the line fault set up.
+std::unique_ptr<ModemRig> Connected(const std::function<void(SimOptions &)> &fault) {
+  SimOptions options;
+  options.dialDelayMs = 0;
+  fault(options);
+  auto rig = std::make_unique<ModemRig>(options);
+  EXPECT_TRUE(rig->Connect());
+  rig->toClient.clear();
+  return rig;
+}
 
-  SimOptions vanish;
-  vanish.dialDelayMs = 0;
-  vanish.vanishAfter = 5;
-  ModemRig gone(vanish);
-  ASSERT_TRUE(gone.Connect());
-  gone.toClient.clear();
-  gone.modem.SendLine("HELLO WORLD");
-  gone.modem.SendLine("MORE");
-  EXPECT_EQ(gone.toClient, QByteArray("HELLO"));
-  EXPECT_TRUE(gone.vanished);
-  EXPECT_EQ(gone.shared.lineVanishes, 1);
+TEST(ModemLayer, CarrierLossAndAVanishingLineCutWhatTheFarEndSends) {
+  struct LineFaultCase {
+    const char *what;
+    std::function<void(SimOptions &)> fault;
+    QByteArray toClient;
+    int callsEnded, carrierDrops, lineVanishes;
+  };
+  const LineFaultCase cases[] = {
+      {"carrier loss", [](SimOptions &o) { o.dropCarrierAfter = 5; }, "HELLO\r\nNO CARRIER\r\n", 1,
+       1, 0},
+      {"vanishing line", [](SimOptions &o) { o.vanishAfter = 5; }, "HELLO", 0, 0, 1},
+      {"both, the line first", [](SimOptions &o) { o.dropCarrierAfter = o.vanishAfter = 5; },
+       "HELLO", 0, 0, 1},
+      {"neither yet", [](SimOptions &o) { o.dropCarrierAfter = 20; }, "HELLO WORLDMORE", 0, 0, 0},
+  };
+  for (const LineFaultCase &c : cases) {
+    const auto rig = Connected(c.fault);
+    rig->modem.SendLine("HELLO WORLD");
+    rig->modem.SendLine("MORE");
+    EXPECT_EQ(rig->toClient, c.toClient) << c.what;
+    EXPECT_EQ(rig->callsEnded, c.callsEnded) << c.what;
+    EXPECT_EQ(rig->shared.carrierDrops, c.carrierDrops) << c.what;
+    EXPECT_EQ(rig->shared.lineVanishes, c.lineVanishes) << c.what;
+    EXPECT_EQ(rig->vanished, c.lineVanishes > 0) << c.what;
+  }
+}
 
-  SimOptions noisy;
-  noisy.dialDelayMs = 0;
-  noisy.noiseRate = 1;
-  ModemRig flipped(noisy);
-  ASSERT_TRUE(flipped.Connect());
-  flipped.toClient.clear();
+TEST(ModemLayer, NoiseFlipsOneBitOfAByteSentOnLine) {
+  const auto rig = Connected([](SimOptions &o) { o.noiseRate = 1; });
   const QByteArray sent(64, 'U');
-  flipped.modem.SendLine(sent);
-  ASSERT_EQ(flipped.toClient.size(), sent.size());
-  for (qsizetype i = 0; i < sent.size(); ++i) // one bit in each byte
-    EXPECT_EQ(__builtin_popcount(static_cast<unsigned char>(flipped.toClient[i] ^ sent[i])), 1);
+  rig->modem.SendLine(sent);
+  ASSERT_EQ(rig->toClient.size(), sent.size());
+  for (qsizetype i = 0; i < sent.size(); ++i)
+    EXPECT_EQ(__builtin_popcount(static_cast<unsigned char>(rig->toClient[i] ^ sent[i])), 1);
 }
 
 } // namespace
