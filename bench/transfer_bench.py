@@ -107,6 +107,8 @@ def limit_ms(build, kind, size):
 
 
 def spread(values):
+    if not values:
+        return None
     return min(values), statistics.median(values), max(values)
 
 
@@ -138,6 +140,7 @@ def main():
                 sides = [("ours", ours, "ours.bin")] + peers
                 times = {side[0]: [] for side in sides}
                 peaks = {side[0]: 0.0 for side in sides}
+                failures = {side[0]: 0 for side in sides}
                 limits = []
                 for round_ in range(args.rounds + 1):  # round 0 warms up
                     for side, receiver, written in sides:
@@ -151,8 +154,10 @@ def main():
                             print(f"{name} {size >> 20} MiB: {side} FAILED "
                                   f"(exit {status}, output {'differs' if status == 0 else 'none'})",
                                   flush=True)
-                            failed = True
-                        if round_ > 0:
+                            failures[side] += 1
+                            # Ours must deliver every byte; a peer that fails is reported.
+                            failed = failed or side == "ours"
+                        elif round_ > 0:
                             times[side].append(ms)
                             peaks[side] = max(peaks[side], peak)
                     if round_ > 0:
@@ -161,7 +166,8 @@ def main():
                 ours_spread = spread(times["ours"])
                 for side, _, _ in peers:
                     peer_spread = spread(times[side])
-                    rows.append((name, size >> 20, side, ours_spread, peer_spread, limit,
+                    label = side if failures[side] == 0 else f"{side} ({failures[side]} failed)"
+                    rows.append((name, size >> 20, label, ours_spread, peer_spread, limit,
                                  peaks["ours"], peaks[side]))
                     print_row(rows[-1], flush=True)
     finally:
@@ -174,17 +180,18 @@ def main():
     return 0
 
 
-HEADER = (f"{'protocol':9} {'MiB':>4} {'peer':14} {'ours ms min/med/max':>22} "
+HEADER = (f"{'protocol':10} {'MiB':>4} {'peer':18} {'ours ms min/med/max':>22} "
           f"{'peer ms min/med/max':>22} {'limit ms':>9} {'ours/peer':>9} {'ours/limit':>10} "
           f"{'ours MiB':>8} {'peer MiB':>8}")
 
 
 def format_row(row):
     name, mib, peer, ours, theirs, limit, ours_peak, peer_peak = row
-    fmt = lambda s: f"{s[0]:.0f}/{s[1]:.0f}/{s[2]:.0f}"
-    return (f"{name:9} {mib:4} {peer:14} {fmt(ours):>22} {fmt(theirs):>22} {limit:9.0f} "
-            f"{ours[1] / theirs[1]:9.2f} {ours[1] / limit:10.2f} {ours_peak:8.1f} "
-            f"{peer_peak:8.1f}")
+    fmt = lambda s: f"{s[0]:.0f}/{s[1]:.0f}/{s[2]:.0f}" if s else "-"
+    ratio = lambda a, b: f"{a[1] / b:.2f}" if a and b else "-"
+    return (f"{name:10} {mib:4} {peer:18} {fmt(ours):>22} {fmt(theirs):>22} {limit:9.0f} "
+            f"{ratio(ours, theirs[1] if theirs else 0):>9} {ratio(ours, limit):>10} "
+            f"{ours_peak:8.1f} {peer_peak:8.1f}")
 
 
 def print_row(row, flush=False):
