@@ -23,7 +23,8 @@ constexpr ControlSpec kControls[] = {
     // The box scrolls with the caret rather than refusing what goes beyond twenty lines.
     {CRefTrackDlg::kReferenceBox, ControlKind::Edit, "", 10, 21, 114, 165,
      kMultiline | kUpperCase | kWantReturn | kAutoVScroll},
-    {-1, ControlKind::Static, "Shipper Number :", 142, 8, 57, 10, kNoPrefix},
+    // Starts a little left of the box so the text ends inside the dialog.
+    {-1, ControlKind::Static, "Shipper Number :", 138, 8, 61, 10, kNoPrefix},
     {CRefTrackDlg::kShipperBox, ControlKind::Edit, "", 144, 19, 44, 12, kUpperCase},
     {CRefTrackDlg::kTrackButton, ControlKind::PushButton, "&Track ", 142, 51, 47, 14},
     {CRefTrackDlg::kCancelButton, ControlKind::PushButton, "Cancel", 142, 74, 46, 14},

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/HelpWindow.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/CResponseDlg.h"
@@ -78,7 +79,7 @@ bool IsOwnedBy(const QWidget *window, const QWidget *top) {
 }
 
 // While a finished batch waits for its RESPONSE window to close, only that window (and
-// the boxes and windows it opens) takes input. A click or key on the window that started
+// the boxes and windows it opens, and help) takes input. A click or key on the window that started
 // the batch brings the RESPONSE window back to the front with a beep. Close requests are
 // held back the same way: a close box must not take a window from under the wait.
 class ResponseWindowFocus : public QObject {
@@ -97,6 +98,9 @@ protected:
       return false;
     const QWidget *window = static_cast<QWidget *>(watched)->window();
     if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup)
+      return false;
+    // Help opened beside the wait (F1 in the RESPONSE window) stays usable and closes.
+    if (qobject_cast<const platform::ui::HelpWindow *>(window) != nullptr)
       return false;
     // A box or dialog opened on top of everything (by the RESPONSE window) works as usual.
     if (window == QApplication::activeModalWidget() && window != startWindow_.data() &&

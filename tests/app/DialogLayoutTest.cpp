@@ -3,10 +3,15 @@
 #include "AppFixture.h"
 #include "app/AboutDlg.h"
 #include "app/SplashDlg.h"
+#include "inquiries/ui/CRefTrackDlg.h"
+#include "inquiries/ui/CShipTrackDlg.h"
+#include "inquiries/ui/CTimeInTransitDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "platform/ui/DialogTemplate.h"
+#include "responses/ui/CPrintLetterDlg.h"
 #include "responses/ui/CResponseDlg.h"
 #include "tests/support/QtPrint.h"
+#include "tracer/ui/CTracerDlg.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -111,6 +116,24 @@ TEST_F(DialogLayoutTest, DialogsFollowTheDesktopFontAndNothingIsCutOff) {
     }
     // Larger desktop fonts make larger dialogs, in proportion.
     EXPECT_EQ(about.width(), platform::ui::DialogUnitsToPixelsX(about.font(), 250));
+  }
+}
+
+// The service windows opened from the menu and the RESPONSE window, at the same sizes.
+TEST_F(DialogLayoutTest, ServiceWindowsCutNothingOffAtTheDesktopFontSizes) {
+  for (const int points : {9, 10, 11}) {
+    SCOPED_TRACE(points);
+    DesktopFont desktop(points);
+    CTimeInTransitDlg transit;
+    CRefTrackDlg references;
+    CShipTrackDlg shipment;
+    CTracerDlg tracer;
+    CPrintLetterDlg letter(nullptr, "1Z4A7E2W0312345677");
+    const QWidget *windows[] = {&transit, &references, &shipment, &tracer, &letter};
+    for (const QWidget *window : windows) {
+      SCOPED_TRACE(qPrintable(window->windowTitle()));
+      EXPECT_EQ(ClippedTexts(window), QStringList());
+    }
   }
 }
 

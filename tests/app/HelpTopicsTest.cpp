@@ -3,6 +3,8 @@
 #include "app/MenuTable.h"
 #include "platform/ui/HelpWindow.h"
 
+#include <QFile>
+
 namespace {
 
 // Every context the program can ask for has a topic in the help that ships with it.
@@ -18,6 +20,37 @@ TEST(HelpTopicsTest, EveryWindowAndCommandHasATopic) {
   for (unsigned long context : contexts)
     EXPECT_FALSE(help.UrlOfContext(context).isEmpty()) << context;
   EXPECT_TRUE(help.ShowContents());
+}
+
+// Shift+F1 on a service's toolbar button shows a short section; each one leads on to the
+// topic of the window the service opens.
+TEST(HelpTopicsTest, EachServiceSectionLinksToItsWindowsTopic) {
+  platform::ui::HelpWindow help;
+  const struct {
+    int command;
+    int dialog;
+  } services[] = {
+      {app::kCmdPackageTracking, 1670},  {app::kCmdDeliveryConfirmation, 1851},
+      {app::kCmdTimeInTransit, 1830},    {app::kCmdReferenceTracking, 1680},
+      {app::kCmdShipmentTracking, 1710}, {app::kCmdRequestForInformation, 1850},
+  };
+  for (const auto &service : services) {
+    const QUrl section =
+        help.UrlOfContext(app::kHelpCommandBase + static_cast<unsigned long>(service.command));
+    const QUrl window =
+        help.UrlOfContext(app::kHelpResourceBase + static_cast<unsigned long>(service.dialog));
+    ASSERT_FALSE(section.isEmpty()) << service.command;
+    ASSERT_FALSE(window.isEmpty()) << service.dialog;
+    QFile file(QLatin1Char(':') + section.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << section.toString().toStdString();
+    const QString html = QString::fromUtf8(file.readAll());
+    const qsizetype start = html.indexOf(QStringLiteral("name=\"%1\"").arg(section.fragment()));
+    ASSERT_GE(start, 0);
+    const QString text = html.mid(start, html.indexOf(QLatin1String("<h2"), start) - start);
+    const QString link = window.fileName() + QLatin1Char('#') + window.fragment();
+    EXPECT_TRUE(text.contains(QStringLiteral("href=\"%1\"").arg(link)))
+        << service.command << " should link to " << link.toStdString();
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "inquiries/ui/InquiryBatch.h"
 #include "platform/Desktop.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/HelpWindow.h"
 #include "tests/inquiries/HostSimInstallation.h"
 #include "tests/link/LinkFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -383,6 +385,40 @@ TEST_F(InquiryBatchTest, CloseRequestsWaitForTheResponseWindow) {
   // Once the wait is over windows close as usual.
   EXPECT_TRUE(owner_.close());
   EXPECT_TRUE(other.close());
+}
+
+// Help opened while the RESPONSE window waits (F1 there) takes clicks and keys: the wait
+// holds back only the window that started the batch.
+TEST_F(InquiryBatchTest, HelpStaysUsableWhileTheResponseWindowWaits) {
+  ASSERT_TRUE(tree.WriteFile("help/index.html", "<html><body><h1>Contents</h1></body></html>"));
+  ASSERT_TRUE(
+      tree.WriteFile("help/response.html", "<html><body><a name=\"4711\"></a></body></html>"));
+  GoOnline();
+  AnswerWith({{0, "REPLY"}});
+  owner_.show();
+  platform::ui::HelpWindow help(tree.Path("help"));
+  InquiryBatch batch(&owner_);
+  batch.SetNumber(0, "A1234567895");
+  QUrl afterContents;
+  bool visibleAfterEscape = true;
+  Poller closer([&] {
+    CResponseDlg *response = batch.ResponseWindow();
+    if (response == nullptr || platform::ui::ControlText(response, 950) != "Inquiries Completed")
+      return false;
+    help.ShowContext(4711);
+    QTest::mouseClick(help.findChild<QPushButton *>("helpContents"), Qt::LeftButton);
+    afterContents = help.CurrentUrl();
+    QTest::keyClick(help.findChild<QTextBrowser *>(), Qt::Key_Escape);
+    visibleAfterEscape = help.isVisible();
+    platform::ui::ControlAs<QPushButton>(response, 2)->click();
+    return true;
+  });
+
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+
+  EXPECT_EQ(afterContents.fileName(), "index.html");
+  EXPECT_FALSE(visibleAfterEscape);
+  EXPECT_EQ(beeps_, 0);
 }
 
 TEST_F(InquiryBatchTest, OnlySlotZeroShowsTheFirstReply) {

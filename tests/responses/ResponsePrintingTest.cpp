@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -278,6 +279,21 @@ TEST_F(ResponsePrintingTest, F1InThePrintLetterWindowOpensItsTopic) {
   EXPECT_EQ(asked, QList<unsigned long>{CPrintLetterDlg::kHelpContext});
   platform::ui::HelpWindow help;
   EXPECT_FALSE(help.UrlOfContext(CPrintLetterDlg::kHelpContext).isEmpty());
+}
+
+// F1 in the RESPONSE window opens a topic that tells what each of its buttons does.
+TEST_F(ResponsePrintingTest, TheWindowsHelpTopicNamesEachOfItsButtons) {
+  CResponseDlg &window = OpenFinished("1Z999", TrackingRow("STATUS : DELIVERED"));
+  platform::ui::HelpWindow help;
+  ASSERT_TRUE(help.ShowContext(CResponseDlg::kHelpContext));
+  const QString topic = help.findChild<QTextBrowser *>()->toPlainText();
+  help.close();
+  const QList<QPushButton *> buttons = window.findChildren<QPushButton *>();
+  ASSERT_FALSE(buttons.isEmpty());
+  for (const QPushButton *button : buttons) {
+    const QString caption = button->text().remove('&').remove(QStringLiteral("..."));
+    EXPECT_TRUE(topic.contains(caption)) << caption.toStdString();
+  }
 }
 
 } // namespace

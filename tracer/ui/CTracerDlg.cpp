@@ -39,7 +39,7 @@ struct FieldPlace {
 // In Tab order.
 constexpr FieldPlace kFieldPlaces[] = {
     {kShipperNumber, "Shipper Number:", 64, 57, 50, 6},
-    {kContactAttention, "Attention Of:", 49, 69, 160, 6},
+    {kContactAttention, "Attention Of:", 49, 69, 160, 4}, // the room the return address has
     {kContactTelephone, "Telephone:", 49, 81, 70, 6},
     {kContactCompany, "Company:", 49, 93, 160, 6},
     {kContactAddress, "Address:", 49, 105, 160, 6},
