@@ -59,6 +59,10 @@ std::optional<SavedBatch> LastShownBatch() {
   return ShownBatch();
 }
 
+void ForgetShownBatch() {
+  ShownBatch().reset();
+}
+
 bool SaveBatchAs(QWidget *parent, const SavedBatch &batch, const QString &suggestedName) {
   const QString path = platform::ui::AskFileName(
       parent, {platform::ui::FileDialogMode::Save, QStringLiteral("Save Batch As"), suggestedName,

@@ -24,6 +24,7 @@ QStringList RecentBatchFiles();
 // The batch the last finished RESPONSE window showed, so the main window can save it too.
 void NoteShownBatch(const SavedBatch &batch);
 std::optional<SavedBatch> LastShownBatch();
+void ForgetShownBatch();
 
 // Asks where to save batch, suggesting suggestedName; true when it was written.
 bool SaveBatchAs(QWidget *parent, const SavedBatch &batch, const QString &suggestedName);
