@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
@@ -41,6 +42,7 @@ class LineEdit : public QLineEdit {
 public:
   LineEdit(QWidget *parent, bool upperCase, int limit);
   void SetLimit(int limit) { limit_ = limit; }
+  void SetPasteFilter(PasteFilter filter) { pasteFilter_ = std::move(filter); }
   bool UpperCase() const { return upperCase_; }
 
   // Upper-cases and, for the user's input, keeps the text within the limit (or within its
@@ -77,12 +79,24 @@ protected:
       return QLineEdit::event(event);
     typing_ = true;
     lengthBefore_ = text().size();
-    const bool handled = QLineEdit::event(event);
+    const bool handled = PasteFiltered(event) || QLineEdit::event(event);
     typing_ = false;
     return handled;
   }
 
 private:
+  // The paste key with a filter that rewrites the clipboard's text: its text goes in.
+  bool PasteFiltered(QEvent *event) {
+    if (!pasteFilter_ || isReadOnly() || event->type() != QEvent::KeyPress ||
+        !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+      return false;
+    const std::optional<QString> replaced = pasteFilter_(QGuiApplication::clipboard()->text());
+    if (!replaced)
+      return false;
+    insert(*replaced);
+    return true;
+  }
+  PasteFilter pasteFilter_;
   bool upperCase_;
   int limit_;
   bool typing_ = false;
@@ -116,6 +130,7 @@ public:
             [this](int position, int, int added) { Adjust(position, added); });
   }
   void SetLimit(int limit) { limit_ = limit; }
+  void SetPasteFilter(PasteFilter filter) { pasteFilter_ = std::move(filter); }
 
 protected:
   void keyPressEvent(QKeyEvent *event) override {
@@ -132,6 +147,13 @@ protected:
   }
   void insertFromMimeData(const QMimeData *source) override {
     UserInput input(this);
+    if (pasteFilter_ && source != nullptr && source->hasText()) {
+      if (const std::optional<QString> replaced = pasteFilter_(source->text())) {
+        textCursor().insertText(*replaced);
+        ensureCursorVisible();
+        return;
+      }
+    }
     QPlainTextEdit::insertFromMimeData(source);
   }
   void inputMethodEvent(QInputMethodEvent *event) override {
@@ -196,6 +218,7 @@ private:
     MultiLineEdit *edit;
     bool was;
   };
+  PasteFilter pasteFilter_;
   unsigned style_;
   int limit_;
   bool adjusting_ = false;
@@ -646,6 +669,14 @@ void SetControlLimit(QWidget *parent, int id, int limit) {
     edit->SetLimit(limit);
   else if (auto *multi = dynamic_cast<MultiLineEdit *>(control))
     multi->SetLimit(limit);
+}
+
+void SetPasteFilter(QWidget *parent, int id, PasteFilter filter) {
+  QWidget *control = Control(parent, id);
+  if (auto *edit = dynamic_cast<LineEdit *>(control))
+    edit->SetPasteFilter(std::move(filter));
+  else if (auto *multi = dynamic_cast<MultiLineEdit *>(control))
+    multi->SetPasteFilter(std::move(filter));
 }
 
 } // namespace platform::ui
