@@ -113,7 +113,11 @@ void CQrbApp::OnCommand(int id) {
   if (frame_ == nullptr)
     return;
   CommandContext context{*this, frame_};
+  const QString userBefore = profile::CurrentUserId();
   RouteCommand(id, context);
+  // The replies of one user are not another's to save.
+  if (profile::CurrentUserId() != userBefore)
+    responses::ui::ForgetShownBatch();
   if (frame_) // System Settings may have made another user current
     frame_->ShowUserId(profile::CurrentUserId());
 }

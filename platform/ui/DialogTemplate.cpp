@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +97,32 @@ private:
       return false;
     insert(*replaced);
     return true;
+  }
+  // The menu's Paste runs after the menu event is over: it marks itself as the user's.
+  void contextMenuEvent(QContextMenuEvent *event) override {
+    if (!pasteFilter_) {
+      QLineEdit::contextMenuEvent(event);
+      return;
+    }
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *action : menu->actions()) {
+      // The standard menu names its entries only by their (translated) texts.
+      if (!action->text().startsWith(QLineEdit::tr("&Paste")))
+        continue;
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this] {
+        typing_ = true;
+        lengthBefore_ = text().size();
+        const std::optional<QString> replaced = pasteFilter_(QGuiApplication::clipboard()->text());
+        if (replaced)
+          insert(*replaced);
+        else
+          paste();
+        typing_ = false;
+      });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
   }
   PasteFilter pasteFilter_;
   bool upperCase_;

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -85,6 +87,24 @@ TEST_F(NumberPasteTest, SingleLineKeyBoxTakesTheFirstNumber) {
   Paste(key, QStringLiteral("1z4a7e2w0312345677"));
   EXPECT_EQ(key->text(), QStringLiteral("1Z4A7E2W0312345677"));
   EXPECT_EQ(boxes_.Shown().size(), 1);
+
+  // The context menu's Paste follows the same rule.
+  key->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("x,A1234567895,y"));
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              key->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(key, &menuEvent);
+  QAction *paste = nullptr;
+  for (QMenu *menu : key->findChildren<QMenu *>())
+    for (QAction *action : menu->actions())
+      if (menu->isVisible() && action->text().startsWith(QStringLiteral("&Paste")))
+        paste = action;
+  ASSERT_NE(paste, nullptr);
+  paste->trigger();
+  EXPECT_EQ(key->text(), QStringLiteral("A1234567895"));
+  EXPECT_EQ(boxes_.Shown().size(), 2);
+  if (QWidget *menu = QApplication::activePopupWidget())
+    menu->close();
 }
 
 } // namespace
