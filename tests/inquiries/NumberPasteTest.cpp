@@ -1,6 +1,7 @@
 // Pasting from a spreadsheet or a mail into the number boxes, through the clipboard and the
 // paste key as the user does it.
 #include "inquiries/ui/CShipTrackDlg.h"
+#include "inquiries/ui/CTimeInTransitDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/LinkState.h"
 #include "platform/MessageBox.h"
@@ -105,6 +106,15 @@ TEST_F(NumberPasteTest, SingleLineKeyBoxTakesTheFirstNumber) {
   EXPECT_EQ(boxes_.Shown().size(), 2);
   if (QWidget *menu = QApplication::activePopupWidget())
     menu->close();
+}
+
+TEST_F(NumberPasteTest, TimeInTransitTakesTheFieldOfTheChosenKind) {
+  auto dlg = Open<CTimeInTransitDlg>();
+  auto *origin = platform::ui::ControlAs<QLineEdit>(dlg.get(), CTimeInTransitDlg::kOriginBox);
+  ASSERT_NE(origin, nullptr);
+  Paste(origin, QStringLiteral("New York;10001;NY"));
+  EXPECT_EQ(origin->text(), QStringLiteral("10001"));
+  EXPECT_EQ(boxes_.Texts(), QStringList{"1 of 1 pasted lines were taken."});
 }
 
 } // namespace
