@@ -14,6 +14,7 @@
 #include "responses/ui/BatchFiles.h"
 #include "responses/ui/CBatchSummaryView.h"
 #include "responses/ui/CResponseDlg.h"
+#include "tests/responses/DemoData.h"
 #include "tests/support/TempTree.h"
 
 #include <QAccessible>
@@ -31,15 +32,7 @@ namespace {
 using platform::ui::FileDialogMode;
 using platform::ui::FileQuestion;
 
-const hostsim::HostData &Demo() {
-  static const hostsim::HostData data = [] {
-    QString error;
-    auto loaded = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), &error);
-    EXPECT_TRUE(loaded) << error.toStdString();
-    return loaded.value_or(hostsim::HostData{});
-  }();
-  return data;
-}
+using responsetest::Demo;
 
 class MemoryRecentList : public responses::RecentListStore {
 public:
