@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -132,6 +134,38 @@ void CMainFrame::BuildMenus() {
       action->setChecked(true);
     }
     menu->addAction(action);
+  }
+  fileMenu_ = menus.value(QStringLiteral("&File"));
+  if (fileMenu_)
+    connect(fileMenu_, &QMenu::aboutToShow, this, &CMainFrame::ListRecentFiles);
+}
+
+void CMainFrame::SetRecentFiles(std::function<QStringList()> list,
+                                std::function<void(const QString &)> open) {
+  recentFiles_ = std::move(list);
+  openRecent_ = std::move(open);
+  ListRecentFiles();
+}
+
+void CMainFrame::ListRecentFiles() {
+  if (!fileMenu_)
+    return;
+  qDeleteAll(recentActions_);
+  recentActions_.clear();
+  const QStringList files = recentFiles_ ? recentFiles_() : QStringList();
+  if (files.isEmpty())
+    return;
+  recentActions_.append(fileMenu_->addSeparator());
+  for (int i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    QAction *entry = fileMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+        QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    entry->setStatusTip(QDir::toNativeSeparators(path));
+    connect(entry, &QAction::triggered, this, [this, path] {
+      if (!closing_ && openRecent_)
+        openRecent_(path);
+    });
+    recentActions_.append(entry);
   }
 }
 

@@ -4,11 +4,13 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QMargins>
+#include <QStringList>
 
 #include <functional>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
 
 namespace app {
@@ -41,6 +43,11 @@ public:
   void ShowUserId(const QString &userId);
   // Puts the window where it was left last time, when that place is still on a screen.
   void RestorePlacement();
+
+  // The recent saved batches listed at the end of the File menu, read each time it opens;
+  // choosing one hands its path to open.
+  void SetRecentFiles(std::function<QStringList()> list, std::function<void(const QString &)> open);
+  QMenu *FileMenu() const { return fileMenu_; }
 
   // Sends a command as if its menu item was chosen.
   void Execute(int id);
@@ -89,6 +96,11 @@ private:
   bool contextHelp_ = false;
   bool closing_ = false;
   bool frameFitted_ = false;
+  QMenu *fileMenu_ = nullptr;
+  std::function<QStringList()> recentFiles_;
+  std::function<void(const QString &)> openRecent_;
+  QList<QAction *> recentActions_;
+  void ListRecentFiles();
 };
 
 } // namespace app

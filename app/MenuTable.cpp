@@ -9,6 +9,7 @@ namespace {
 constexpr const char *kServices = "&Services";
 constexpr const char *kSettings = "S&ettings";
 constexpr const char *kHelpMenu = "&Help";
+constexpr const char *kFileMenu = "&File";
 
 constexpr MenuItemEntry kMenuItems[] = {
     {kServices, "&Package Tracking", kCmdPackageTracking,
@@ -31,6 +32,9 @@ constexpr MenuItemEntry kMenuItems[] = {
      false, false},
     {kSettings, "St&atus Bar", kCmdViewStatusBar, "Show or hide the status bar", true, true},
     {kSettings, "&Toolbar", kCmdViewToolbar, "Show or hide the toolbar", false, true},
+    // Saved batches: a menu of its own, before Help; the recent files follow at run time.
+    {kFileMenu, "&Open...", kCmdFileOpen, "Open a saved batch of replies", false, false},
+    {kFileMenu, "Save &As...", kCmdFileSave, "Save the replies of the last batch", false, false},
     {kHelpMenu, "&Contents", kCmdHelpIndex, "List Help topics", false, false},
     {kHelpMenu, "&Using Help", kCmdHelpUsing, "Display instructions about how to use help", false,
      false},

@@ -12,6 +12,7 @@
 #include "profile/SessionLock.h"
 #include "profile/ui/UserCreation.h"
 #include "profile/ui/UserIdDlg.h"
+#include "responses/ui/BatchFiles.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -34,7 +35,9 @@ void SetDialogColours() {
   QApplication::setPalette(palette, "QDialog");
 }
 
-CQrbApp::CQrbApp() : exitHangUp_([this] { HangUpAtExit(); }) {}
+CQrbApp::CQrbApp() : exitHangUp_([this] { HangUpAtExit(); }) {
+  responses::ui::SetRecentListStore(&recentBatches_);
+}
 
 void CQrbApp::HangUpAtExit() {
   // Dropping the line takes 9 to 15 s: say so, and show the wait cursor meanwhile.
@@ -46,6 +49,7 @@ void CQrbApp::HangUpAtExit() {
 
 CQrbApp::~CQrbApp() {
   delete frame_.data();
+  responses::ui::SetRecentListStore(nullptr);
 }
 
 void CQrbApp::SetExitHangUp(std::function<void()> hangUp) {
@@ -63,6 +67,9 @@ bool CQrbApp::InitInstance() {
     return false;
   frame_->SetCommandHandler([this](int id) { OnCommand(id); });
   frame_->SetExitHangUp(exitHangUp_);
+  frame_->SetRecentFiles(&responses::ui::RecentBatchFiles, [this](const QString &path) {
+    responses::ui::OpenBatchFile(frame_, path);
+  });
   frame_->setAttribute(Qt::WA_DeleteOnClose, false);
   document_.OnNewDocument();
   frame_->resize(kMainWindowArea.size());
@@ -106,7 +113,11 @@ void CQrbApp::OnCommand(int id) {
   if (frame_ == nullptr)
     return;
   CommandContext context{*this, frame_};
+  const QString userBefore = profile::CurrentUserId();
   RouteCommand(id, context);
+  // The replies of one user are not another's to save.
+  if (profile::CurrentUserId() != userBefore)
+    responses::ui::ForgetShownBatch();
   if (frame_) // System Settings may have made another user current
     frame_->ShowUserId(profile::CurrentUserId());
 }
@@ -116,14 +127,11 @@ void CQrbApp::OnFileNew() {
 }
 
 void CQrbApp::OnFileOpen() {
-  // There are no saved batches to open yet: a file dialog that reads nothing would only
-  // pretend, so the key beeps as the commands not built yet do.
-  platform::Beep();
+  responses::ui::AskAndOpenBatchFile(frame_);
 }
 
 void CQrbApp::OnFileSave() {
-  // Nothing can be saved yet: a Save dialog would let the user believe a reply was kept.
-  platform::Beep();
+  responses::ui::SaveLastShownBatch(frame_);
 }
 
 void CQrbApp::OnFilePrint() {

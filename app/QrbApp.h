@@ -3,6 +3,7 @@
 // and the command table's own handlers.
 #include "app/MainFrame.h"
 #include "app/QrbDoc.h"
+#include "app/RecentBatchStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,9 @@ public:
   // Runs the command table entry of id.
   void OnCommand(int id);
 
-  // The framework's document commands on the empty document.
+  // The framework's document commands. The document is empty: New and Print do nothing; Open
+  // and Save work on saved batches of replies (Open asks for a file, Save As saves the batch
+  // the RESPONSE window showed last).
   void OnFileNew();
   void OnFileOpen();
   void OnFileSave();
@@ -49,6 +52,7 @@ private:
   QPointer<CMainFrame> frame_;
   CQrbDoc document_;
   std::function<void()> exitHangUp_;
+  RecentBatchStore recentBatches_;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

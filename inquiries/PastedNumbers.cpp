@@ -57,6 +57,12 @@ QStringList SplitPastedFields(QStringView line) {
 }
 
 PastedNumbers TakePastedNumbers(const QString &pasted) {
+  return TakePastedNumbers(pasted, [](const QByteArray &number) {
+    return IsValidTrackingNumber(QByteArrayView(number));
+  });
+}
+
+PastedNumbers TakePastedNumbers(const QString &pasted, const PastedNumberTest &isNumber) {
   PastedNumbers result;
   QString text = pasted;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -69,7 +75,7 @@ PastedNumbers TakePastedNumbers(const QString &pasted) {
     ++result.splitLines;
     for (const QString &field : SplitPastedFields(line)) {
       const QByteArray number = KeepLettersAndDigits(field).toUpper();
-      if (!number.isEmpty() && IsValidTrackingNumber(QByteArrayView(number))) {
+      if (!number.isEmpty() && isNumber(number)) {
         result.lines << QString::fromLatin1(number);
         ++result.linesTaken;
         break;

@@ -5,8 +5,11 @@
 // the number check after reduction to letters and digits is the line's number; its other
 // fields are dropped. A line without any separator is kept as it stands, so typed and
 // plainly pasted text is unchanged; a split line with no valid number is dropped.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct PastedNumbers {
   // The lines to put into the box: numbers taken from split lines (reduced and in upper
@@ -22,4 +25,8 @@ struct PastedNumbers {
 // The fields of one line split at tabs, commas and semicolons outside double quotes.
 QStringList SplitPastedFields(QStringView line);
 
+// The number check of the box pasted into, on a field reduced to letters and digits and
+// upper-cased; the plain form uses the tracking-number check.
+using PastedNumberTest = std::function<bool(const QByteArray &reduced)>;
+PastedNumbers TakePastedNumbers(const QString &pasted, const PastedNumberTest &isNumber);
 PastedNumbers TakePastedNumbers(const QString &pasted);

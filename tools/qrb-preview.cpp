@@ -1,5 +1,6 @@
 // Shows one of the newer windows on its own, filled from the demo data, to look at it:
-//   qrb-preview summary | ports | monitor
+//   qrb-preview summary | batch | ports | monitor
+// (batch: the RESPONSE window with a demo batch opened as a saved one, its summary shown)
 // The window stays until it is closed. Exit status 2 on bad usage.
 #include "hostsim/HostData.h"
 #include "link/LineMonitor.h"
@@ -7,7 +8,9 @@
 #include "platform/ui/WidgetServices.h"
 #include "profile/ui/CPortsDlg.h"
 #include "responses/BatchSummary.h"
+#include "responses/ResponseFile.h"
 #include "responses/ui/CBatchSummaryView.h"
+#include "responses/ui/CResponseDlg.h"
 
 #include <QApplication>
 
@@ -33,6 +36,23 @@ int ShowSummary() {
   view.SetRows(rows);
   view.resize(860, 360);
   view.show();
+  return QApplication::exec();
+}
+
+int ShowBatch() {
+  const auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), nullptr);
+  if (!data)
+    return 1;
+  responses::SavedBatch batch;
+  for (const hostsim::Package &p : data->Packages())
+    batch.responseBytes +=
+        responses::ReplyEntry(QByteArray::fromStdString(p.tracking),
+                              QByteArray::fromStdString(data->TrackingReply(p.tracking)));
+  CResponseDlg *window =
+      CResponseDlg::OpenSaved(batch, QStringLiteral("tracking-demo.qrb"), nullptr);
+  if (window == nullptr)
+    return 1;
+  window->ToggleSummary();
   return QApplication::exec();
 }
 
@@ -75,10 +95,12 @@ int main(int argc, char **argv) {
   const char *what = argc == 2 ? argv[1] : "";
   if (std::strcmp(what, "summary") == 0)
     return ShowSummary();
+  if (std::strcmp(what, "batch") == 0)
+    return ShowBatch();
   if (std::strcmp(what, "ports") == 0)
     return ShowPorts();
   if (std::strcmp(what, "monitor") == 0)
     return ShowMonitor();
-  std::fprintf(stderr, "usage: qrb-preview summary | ports | monitor\n");
+  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor\n");
   return 2;
 }

@@ -2,6 +2,7 @@
 
 #include "inquiries/NumberLines.h"
 #include "inquiries/ui/BoxLimit.h"
+#include "inquiries/ui/NumberPaste.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
@@ -47,6 +48,14 @@ CRefTrackDlg::CRefTrackDlg(QWidget *parent) : CInquiryDlg(parent) {
   SetUpFrame(kDialogId);
   if (auto *box = ControlAs<QPlainTextEdit>(this, kReferenceBox))
     references_ = new NumberBox(box, {/*caretAtEndAfterBatch=*/false, /*keepRefusedLine=*/false});
+  AcceptPastedNumbers(this, kReferenceBox, [](const QByteArray &reduced) {
+    const QByteArray sent = ReferenceAsSent(QString::fromLatin1(reduced));
+    return sent.size() > qsizetype(sizeof kReferencePrefix - 1) &&
+           sent.size() <= kMaxReferenceLength;
+  });
+  AcceptPastedNumbers(this, kShipperBox, [](const QByteArray &reduced) {
+    return IsShipperNumberLongEnough(QString::fromLatin1(reduced));
+  });
   if (auto *shipper = ControlAs<QLineEdit>(this, kShipperBox))
     connect(shipper, &QLineEdit::textEdited, this,
             [this] { CutToLimitWithMessage(this, kShipperBox, kShipperLimit); });

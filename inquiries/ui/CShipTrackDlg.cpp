@@ -3,6 +3,7 @@
 #include "inquiries/NumberLines.h"
 #include "inquiries/ShipmentKey.h"
 #include "inquiries/ui/BoxLimit.h"
+#include "inquiries/ui/NumberPaste.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
@@ -72,6 +73,13 @@ CShipTrackDlg::CShipTrackDlg(QWidget *parent) : CInquiryDlg(parent) {
     if (auto *edit = ControlAs<QLineEdit>(this, rule.box))
       connect(edit, &QLineEdit::textEdited, this,
               [this, box = rule.box] { AdvanceAfterChange(box); });
+  AcceptPastedNumbers(this, kShipperBox, [](const QByteArray &reduced) {
+    return IsShipperNumberLongEnough(QString::fromLatin1(reduced));
+  });
+  // The key is a tracking number only when tracking by one; other keys are any reference.
+  AcceptPastedNumbers(this, kKeyBox, [this](const QByteArray &reduced) {
+    return keyKind_ != kShipmentByTracking || IsPastedTrackingNumber(reduced);
+  });
   for (qint16 kind = 0; kind < static_cast<qint16>(std::size(kKinds)); ++kind)
     if (auto *radio = ControlAs<QRadioButton>(this, kKinds[kind].radio))
       connect(radio, &QRadioButton::clicked, this, [this, kind] { ChooseKeyKind(kind); });

@@ -3,6 +3,7 @@
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "inquiries/ui/BoxLimit.h"
+#include "inquiries/ui/NumberPaste.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +103,20 @@ CTimeInTransitDlg::CTimeInTransitDlg(QWidget *parent) : QDialog(parent), link_(t
     connect(origin, &QLineEdit::textEdited, this, [this] { OnBoxEdited(Field::Origin); });
   if (auto *destination = ControlAs<QLineEdit>(this, kDestinationBox))
     connect(destination, &QLineEdit::textEdited, this, [this] { OnBoxEdited(Field::Destination); });
+  // A pasted field counts as a number when it has the length of the box's kind and a digit
+  // (so that a place name beside a zip code is passed over).
+  for (const Field field : {Field::Origin, Field::Destination})
+    AcceptPastedNumbers(this, field == Field::Origin ? kOriginBox : kDestinationBox,
+                        [this, field](const QByteArray &reduced) {
+                          const Kind kind = field == Field::Origin ? originKind_ : destinationKind_;
+                          const transit::KindLimits *limits = transit::LimitsOf(field, kind);
+                          const bool digit =
+                              std::any_of(reduced.begin(), reduced.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+                          return limits != nullptr && digit && reduced.size() >= limits->shortest &&
+                                 reduced.size() <= limits->longest &&
+                                 (kind != Kind::TrackingNumber || IsPastedTrackingNumber(reduced));
+                        });
   if (auto *send = ControlAs<QPushButton>(this, kSendButton))
     connect(send, &QPushButton::clicked, this, &CTimeInTransitDlg::Send);
   if (auto *clear = ControlAs<QPushButton>(this, kClearButton)) {

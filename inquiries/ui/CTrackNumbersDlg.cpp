@@ -1,6 +1,7 @@
 #include "inquiries/ui/CTrackNumbersDlg.h"
 
 #include "inquiries/NumberLines.h"
+#include "inquiries/ui/NumberPaste.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 
@@ -82,6 +83,7 @@ void CTrackNumbersDlg::Build() {
 
   if (auto *box = platform::ui::ControlAs<QPlainTextEdit>(this, kNumberBox))
     numbers_ = new NumberBox(box, {});
+  AcceptPastedNumbers(this, kNumberBox, IsPastedTrackingNumber);
   if (auto *track = platform::ui::ControlAs<QPushButton>(this, kTrackButton)) {
     track->setAutoDefault(false);
     connect(track, &QPushButton::clicked, this, &CTrackNumbersDlg::Track);

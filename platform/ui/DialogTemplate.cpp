@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +44,7 @@ class LineEdit : public QLineEdit {
 public:
   LineEdit(QWidget *parent, bool upperCase, int limit);
   void SetLimit(int limit) { limit_ = limit; }
+  void SetPasteFilter(PasteFilter filter) { pasteFilter_ = std::move(filter); }
   bool UpperCase() const { return upperCase_; }
 
   // Upper-cases and, for the user's input, keeps the text within the limit (or within its
@@ -77,12 +81,50 @@ protected:
       return QLineEdit::event(event);
     typing_ = true;
     lengthBefore_ = text().size();
-    const bool handled = QLineEdit::event(event);
+    const bool handled = PasteFiltered(event) || QLineEdit::event(event);
     typing_ = false;
     return handled;
   }
 
 private:
+  // The paste key with a filter that rewrites the clipboard's text: its text goes in.
+  bool PasteFiltered(QEvent *event) {
+    if (!pasteFilter_ || isReadOnly() || event->type() != QEvent::KeyPress ||
+        !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+      return false;
+    const std::optional<QString> replaced = pasteFilter_(QGuiApplication::clipboard()->text());
+    if (!replaced)
+      return false;
+    insert(*replaced);
+    return true;
+  }
+  // The menu's Paste runs after the menu event is over: it marks itself as the user's.
+  void contextMenuEvent(QContextMenuEvent *event) override {
+    if (!pasteFilter_) {
+      QLineEdit::contextMenuEvent(event);
+      return;
+    }
+    QMenu *menu = createStandardContextMenu();
+    for (QAction *action : menu->actions()) {
+      // The standard menu names its entries only by their (translated) texts.
+      if (!action->text().startsWith(QLineEdit::tr("&Paste")))
+        continue;
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this] {
+        typing_ = true;
+        lengthBefore_ = text().size();
+        const std::optional<QString> replaced = pasteFilter_(QGuiApplication::clipboard()->text());
+        if (replaced)
+          insert(*replaced);
+        else
+          paste();
+        typing_ = false;
+      });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+  }
+  PasteFilter pasteFilter_;
   bool upperCase_;
   int limit_;
   bool typing_ = false;
@@ -116,6 +158,7 @@ public:
             [this](int position, int, int added) { Adjust(position, added); });
   }
   void SetLimit(int limit) { limit_ = limit; }
+  void SetPasteFilter(PasteFilter filter) { pasteFilter_ = std::move(filter); }
 
 protected:
   void keyPressEvent(QKeyEvent *event) override {
@@ -132,6 +175,13 @@ protected:
   }
   void insertFromMimeData(const QMimeData *source) override {
     UserInput input(this);
+    if (pasteFilter_ && source != nullptr && source->hasText()) {
+      if (const std::optional<QString> replaced = pasteFilter_(source->text())) {
+        textCursor().insertText(*replaced);
+        ensureCursorVisible();
+        return;
+      }
+    }
     QPlainTextEdit::insertFromMimeData(source);
   }
   void inputMethodEvent(QInputMethodEvent *event) override {
@@ -196,6 +246,7 @@ private:
     MultiLineEdit *edit;
     bool was;
   };
+  PasteFilter pasteFilter_;
   unsigned style_;
   int limit_;
   bool adjusting_ = false;
@@ -646,6 +697,14 @@ void SetControlLimit(QWidget *parent, int id, int limit) {
     edit->SetLimit(limit);
   else if (auto *multi = dynamic_cast<MultiLineEdit *>(control))
     multi->SetLimit(limit);
+}
+
+void SetPasteFilter(QWidget *parent, int id, PasteFilter filter) {
+  QWidget *control = Control(parent, id);
+  if (auto *edit = dynamic_cast<LineEdit *>(control))
+    edit->SetPasteFilter(std::move(filter));
+  else if (auto *multi = dynamic_cast<MultiLineEdit *>(control))
+    multi->SetPasteFilter(std::move(filter));
 }
 
 } // namespace platform::ui

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QDialog;
@@ -126,5 +127,10 @@ void ShowControl(QWidget *parent, int id, bool shown);
 void FocusControl(QWidget *parent, int id);
 // Changes an edit's typing limit (0 = none).
 void SetControlLimit(QWidget *parent, int id, int limit);
+// Rewrites what the user pastes into an edit (the paste key, and the menu's Paste in a
+// multi-line edit): the filter gets the pasted text and returns the text to put in, or
+// nothing to let the paste run as usual. Typing limits still apply to what goes in.
+using PasteFilter = std::function<std::optional<QString>(const QString &pasted)>;
+void SetPasteFilter(QWidget *parent, int id, PasteFilter filter);
 
 } // namespace platform::ui

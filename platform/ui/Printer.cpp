@@ -2,17 +2,16 @@
 
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 namespace platform::ui {
 
@@ -20,11 +19,6 @@ namespace {
 
 constexpr int kPdfResolution = 300;
 constexpr double kPdfMarginInch = 0.25;
-
-PdfFileChooser &InstalledChooser() {
-  static PdfFileChooser chooser;
-  return chooser;
-}
 
 } // namespace
 
@@ -207,23 +201,8 @@ std::unique_ptr<platform::PrintDevice> OpenPdfPrinter(const QString &nativePath)
 }
 
 QString AskPdfFileName(QWidget *parent, const QString &suggestedName) {
-  if (InstalledChooser())
-    return InstalledChooser()(parent, suggestedName);
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty() || !QFileInfo(folder).isDir())
-    folder = QDir::homePath();
-  const QString chosen = QFileDialog::getSaveFileName(
-      parent, QStringLiteral("Save as PDF"), QDir(folder).filePath(suggestedName),
-      QStringLiteral("PDF files (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
-  if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-    return chosen;
-  return chosen + QStringLiteral(".pdf");
-}
-
-PdfFileChooser SetPdfFileChooser(PdfFileChooser chooser) {
-  PdfFileChooser previous = std::move(InstalledChooser());
-  InstalledChooser() = std::move(chooser);
-  return previous;
+  return AskFileName(parent, {FileDialogMode::Save, QStringLiteral("Save as PDF"), suggestedName,
+                              QStringLiteral("PDF files (*.pdf)"), QStringLiteral(".pdf")});
 }
 
 } // namespace platform::ui

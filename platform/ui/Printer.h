@@ -76,12 +76,8 @@ std::unique_ptr<platform::PrintDevice> OpenDefaultPrinter();
 // A printer that writes the PDF file at nativePath.
 std::unique_ptr<platform::PrintDevice> OpenPdfPrinter(const QString &nativePath);
 
-// Asks where to save a PDF (a save-file dialog starting in the user's documents folder with
-// the suggested file name); the native path chosen, or empty when the user cancelled.
+// Asks where to save a PDF through the file dialog (FileDialog.h), with the suggested file
+// name; the native path chosen, or empty when the user cancelled.
 QString AskPdfFileName(QWidget *parent, const QString &suggestedName);
-// Replaces the file dialog (tests answer it); returns the previous chooser. An empty
-// chooser restores the dialog.
-using PdfFileChooser = std::function<QString(QWidget *parent, const QString &suggestedName)>;
-PdfFileChooser SetPdfFileChooser(PdfFileChooser chooser);
 
 } // namespace platform::ui

@@ -17,6 +17,9 @@ CBatchSummaryView::CBatchSummaryView(QWidget *parent) : QTableWidget(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setTabKeyNavigation(false);
   verticalHeader()->hide();
+  // One line per reply, as in the reply list: a long name is cut, not wrapped.
+  setWordWrap(false);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setStretchLastSection(true);
   connect(this, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { emit RowActivated(row); });

@@ -2,12 +2,17 @@
 
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "responses/BatchSummary.h"
 #include "responses/ReplyPrint.h"
 #include "responses/ResponseFile.h"
 #include "responses/Signature.h"
+#include "responses/ui/BatchFiles.h"
+#include "responses/ui/CBatchSummaryView.h"
 #include "responses/ui/NestedTracking.h"
 #include "responses/ui/ResponsePrinting.h"
 #include "responses/ui/SignatureMenu.h"
@@ -16,12 +21,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+
+#include <new>
 
 namespace {
 
@@ -48,10 +57,18 @@ constexpr ControlSpec kControls[] = {
     {CResponseDlg::kStatusLine, ControlKind::Static, "", 64, 211, 165, 8, kNoPrefix},
     {responseprint::kSaveAsPdfButton, ControlKind::PushButton, "Save as P&DF...", 150, 190, 90, 14,
      kDisabled},
+    {CResponseDlg::kSummaryButton, ControlKind::PushButton, "&Summary", 25, 234, 53, 14, kDisabled},
+    {CResponseDlg::kSaveBatchButton, ControlKind::PushButton, "Sa&ve As...", 80, 234, 60, 14,
+     kDisabled},
+    {CResponseDlg::kExportButton, ControlKind::PushButton, "E&xport CSV...", 142, 234, 66, 14,
+     kDisabled},
 };
 
-constexpr platform::ui::DialogSpec kDialog{CResponseDlg::kDialogId, "RESPONSE", 322, 230, kControls,
+constexpr platform::ui::DialogSpec kDialog{CResponseDlg::kDialogId, "RESPONSE", 322, 252, kControls,
                                            "Courier New",           8};
+
+const QString kSummaryText = QStringLiteral("&Summary");
+const QString kSingleReplyText = QStringLiteral("&Single Reply");
 
 const QString kCancelText = QStringLiteral("Cancel");
 const QString kOkText = QStringLiteral("OK");
@@ -151,6 +168,7 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
   if (auto *letter = platform::ui::ControlAs<QPushButton>(this, kPrintLetter))
     connect(letter, &QPushButton::clicked, this, &CResponseDlg::PrintLetterRequested);
   responseprint::Attach(this);
+  BuildBatchControls();
 
   picture_ = new CLinkStateButton(this);
   QSize opening = size();
@@ -200,7 +218,8 @@ bool CResponseDlg::ShowReply(int index) {
   if (list_)
     list_->clear();
 
-  const std::optional<responses::ResponseRecord> record = responses::OpenRecord(index);
+  const std::optional<responses::ResponseRecord> record =
+      savedBytes_ ? responses::FindRecord(*savedBytes_, index) : responses::OpenRecord(index);
   if (!record) {
     DiscardSignature();
     update();
@@ -310,6 +329,125 @@ void CResponseDlg::FinishBatch(int total) {
   platform::ui::EnableControl(this, kCloseButton, true);
   platform::ui::EnableControl(this, kPrevious, false);
   platform::ui::EnableControl(this, kPrint, true);
+
+  // The batch as a whole: its summary, and the bytes that Save As keeps.
+  const QByteArray bytes = savedBytes_
+                               ? *savedBytes_
+                               : platform::ReadWholeFile(responses::ResponseFileNativePath(),
+                                                         responses::kMaxSavedBatchBytes)
+                                     .value_or(QByteArray());
+  const QList<responses::SummaryRow> rows = responses::SummarizeBatch(kind_, bytes);
+  if (summary_)
+    summary_->SetRows(rows);
+  batch_.reset();
+  if (total > 0 && responses::CountWellFormedRecords(bytes) == total)
+    batch_ = responses::SavedBatch{inquiryType_, bytes};
+  platform::ui::EnableControl(this, kSummaryButton, !rows.isEmpty());
+  platform::ui::EnableControl(this, kExportButton, !rows.isEmpty());
+  platform::ui::EnableControl(this, kSaveBatchButton, batch_.has_value());
+  if (batch_ && !IsReadOnly())
+    responses::ui::NoteShownBatch(*batch_);
+}
+
+CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const QString &fileName,
+                                      QWidget *owner) {
+  auto *window = new (std::nothrow) CResponseDlg(batch.inquiryType, {}, owner);
+  if (window == nullptr) {
+    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    return nullptr;
+  }
+  window->savedBytes_ = batch.responseBytes;
+  window->savedName_ = fileName;
+  window->setWindowTitle(QStringLiteral("RESPONSE - ") + fileName);
+  window->ShowReply(-1);
+  window->FinishBatch(responses::CountWellFormedRecords(batch.responseBytes).value_or(0));
+  // The letter is a request to the host: a saved batch has no link.
+  platform::ui::EnableControl(window, kPrintLetter, false);
+  platform::ui::SetControlText(window, kStatusLine, QStringLiteral("Saved batch ") + fileName);
+  return window;
+}
+
+void CResponseDlg::BuildBatchControls() {
+  if (list_)
+    list_->setAccessibleName(QStringLiteral("Reply"));
+  summary_ = new responses::ui::CBatchSummaryView(this);
+  summary_->setGeometry(fullListGeometry_);
+  summary_->hide();
+  connect(summary_, &responses::ui::CBatchSummaryView::RowActivated, this,
+          &CResponseDlg::GoToReply);
+  if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSummaryButton))
+    connect(button, &QPushButton::clicked, this, &CResponseDlg::ToggleSummary);
+  if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSaveBatchButton))
+    connect(button, &QPushButton::clicked, this, &CResponseDlg::SaveBatch);
+  if (auto *button = platform::ui::ControlAs<QPushButton>(this, kExportButton))
+    connect(button, &QPushButton::clicked, this, &CResponseDlg::ExportSummary);
+  // Keys for the same, working while their button can be pressed.
+  const auto byKey = [this](QKeySequence key, int button) {
+    auto *shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this, button] {
+      if (auto *b = platform::ui::ControlAs<QPushButton>(this, button); b && b->isEnabled())
+        b->click();
+    });
+  };
+  byKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), kSummaryButton);
+  byKey(QKeySequence::Save, kSaveBatchButton);
+}
+
+bool CResponseDlg::SummaryShown() const {
+  return summary_ && !summary_->isHidden();
+}
+
+void CResponseDlg::ToggleSummary() {
+  ShowSummary(!SummaryShown());
+}
+
+void CResponseDlg::ShowSummary(bool shown) {
+  if (!summary_ || !list_ || shown == SummaryShown())
+    return;
+  QWidget *box = platform::ui::Control(this, kSignatureBox);
+  if (shown)
+    signatureShownUnderSummary_ = box && !box->isHidden();
+  summary_->setGeometry(fullListGeometry_);
+  summary_->setVisible(shown);
+  list_->setVisible(!shown);
+  for (int id : {kSignatureBox, kSignatureLabel})
+    platform::ui::ShowControl(this, id, !shown && signatureShownUnderSummary_);
+  platform::ui::SetControlText(this, kSummaryButton, shown ? kSingleReplyText : kSummaryText);
+  if (shown)
+    summary_->setFocus(Qt::OtherFocusReason);
+  else
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+void CResponseDlg::GoToReply(int index) {
+  if (index < 0 || index >= total_)
+    return;
+  ShowSummary(false);
+  SetRedraw(true);
+  ShowReply(index);
+  SetCounter();
+  platform::ui::EnableControl(this, kPrevious, currentIndex_ > 0);
+  platform::ui::EnableControl(this, kNext, currentIndex_ + 1 < total_);
+  if (list_)
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+void CResponseDlg::SaveBatch() {
+  if (!batch_)
+    return;
+  responses::ui::SaveBatchAs(
+      this, *batch_,
+      IsReadOnly() ? savedName_
+                   : responses::DefaultSavedBatchName(inquiryType_, platform::Today()));
+}
+
+void CResponseDlg::ExportSummary() {
+  if (!summary_ || summary_->Rows().isEmpty())
+    return;
+  const QString name =
+      IsReadOnly() ? savedName_ : responses::DefaultSavedBatchName(inquiryType_, platform::Today());
+  responses::ui::ExportSummaryCsv(this, responses::SummaryCsv(summary_->Rows()),
+                                  QFileInfo(name).completeBaseName() + QStringLiteral(".csv"));
 }
 
 void CResponseDlg::BeginNestedRun() {
@@ -345,6 +483,7 @@ void CResponseDlg::ShowLinkOnline() {
 }
 
 void CResponseDlg::OnPrevious() {
+  ShowSummary(false);
   if (currentIndex_ > 0) {
     SetRedraw(true);
     ShowReply(currentIndex_ - 1);
@@ -358,6 +497,7 @@ void CResponseDlg::OnPrevious() {
 }
 
 void CResponseDlg::OnNext() {
+  ShowSummary(false);
   if (currentIndex_ + 1 < total_) {
     SetRedraw(true);
     ShowReply(currentIndex_ + 1);
@@ -482,6 +622,8 @@ void CResponseDlg::resizeEvent(QResizeEvent *event) {
     fullListGeometry_ = openingGeometry_.value(list_).adjusted(0, 0, dx, dy);
     FitListAboveSignature(platform::ui::Control(this, kSignatureBox) != nullptr &&
                           !platform::ui::Control(this, kSignatureBox)->isHidden());
+    if (summary_)
+      summary_->setGeometry(fullListGeometry_);
   }
 }
 

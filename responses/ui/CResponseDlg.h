@@ -9,6 +9,7 @@
 // its own deletion (hold it in a QPointer); one still open when the batch ends is deleted
 // by the batch.
 #include "responses/ReplyLayout.h"
+#include "responses/SavedBatch.h"
 #include "responses/T4Decoder.h"
 
 #include <QByteArray>
@@ -24,6 +25,10 @@
 class CLinkStateButton;
 class NestedTracking;
 class QListWidget;
+
+namespace responses::ui {
+class CBatchSummaryView;
+}
 
 namespace platform {
 class PrintDevice;
@@ -47,6 +52,10 @@ public:
     kCounter = 960,
     kStatusLabel = 1440,
     kStatusLine = 950,
+    // The batch as a whole, in a row of their own under the window's own controls.
+    kSummaryButton = 2064,
+    kSaveBatchButton = 2066,
+    kExportButton = 2068,
   };
 
   // inquiryType: 0 package tracking, 1 delivery confirmation, 2 reference numbers,
@@ -54,6 +63,12 @@ public:
   // placed at the top-left corner of owner's client area and stays hidden.
   CResponseDlg(int inquiryType, std::function<void()> requestCancel, QWidget *owner);
   ~CResponseDlg() override;
+
+  // A saved batch, read only: its replies come from the batch, not the response file; no
+  // link is used (Print Letter and the shipment double-click stay off), Print and Save as
+  // PDF work. Shown at once; deletes itself when closed.
+  static CResponseDlg *OpenSaved(const responses::SavedBatch &batch, const QString &fileName,
+                                 QWidget *owner);
 
   // Shows record `index` of the response file in the layout of the inquiry type; -1 is the
   // first display of a batch (shows the window, button 2 "Cancel"). False when the reply
@@ -92,6 +107,12 @@ public:
   // False after a truncated image until the user moves with Previous or Next.
   bool RedrawEnabled() const { return redrawEnabled_; }
   CLinkStateButton *Picture() const { return picture_; }
+  bool IsReadOnly() const { return savedBytes_.has_value(); }
+  // The summary of the finished batch and whether it is shown in place of the reply.
+  responses::ui::CBatchSummaryView *Summary() const { return summary_; }
+  bool SummaryShown() const;
+  // Summary and single reply change places (the Summary button, Alt+S, Ctrl+Tab).
+  void ToggleSummary();
 
 signals:
   // Print (57607) and Print Letter (2060) were pressed.
@@ -126,6 +147,11 @@ private:
   void SetRedraw(bool on);
   void PaintSignature(QPainter &painter);
   bool BatchRunning() const;
+  void BuildBatchControls();
+  void ShowSummary(bool shown);
+  void GoToReply(int index);
+  void SaveBatch();
+  void ExportSummary();
 
   int inquiryType_;
   responses::ReplyKind kind_;
@@ -143,4 +169,11 @@ private:
   NestedTracking *nested_ = nullptr;
   QSize openingSize_;
   QHash<QWidget *, QRect> openingGeometry_;
+  responses::ui::CBatchSummaryView *summary_ = nullptr;
+  // The finished batch as it is kept and saved: the response file's bytes at the end of the
+  // batch, or the saved batch's for a read-only window.
+  std::optional<responses::SavedBatch> batch_;
+  std::optional<QByteArray> savedBytes_;
+  QString savedName_;
+  bool signatureShownUnderSummary_ = false;
 };

@@ -1,11 +1,11 @@
 #include "responses/ui/SignatureMenu.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ui/FileDialog.h"
 #include "responses/SignatureImage.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -16,9 +16,10 @@ void AddSignatureActions(QWidget *box, SignatureSource source, std::function<QSt
     return;
   if (!askPath)
     askPath = [box] {
-      return QFileDialog::getSaveFileName(box, QStringLiteral("Save Signature"),
-                                          QStringLiteral("signature.png"),
-                                          QStringLiteral("PNG images (*.png)"));
+      return platform::ui::AskFileName(
+          box, {platform::ui::FileDialogMode::Save, QStringLiteral("Save Signature"),
+                QStringLiteral("signature.png"), QStringLiteral("PNG images (*.png)"),
+                QStringLiteral(".png")});
     };
   box->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto *copy = new QAction(QStringLiteral("&Copy Image"), box);

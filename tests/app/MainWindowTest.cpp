@@ -5,6 +5,8 @@
 #include "app/MenuTable.h"
 #include "app/QrbApp.h"
 #include "app/QrbView.h"
+#include "platform/ui/FileDialog.h"
+#include "responses/ui/BatchFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -46,6 +48,8 @@ const ExpectedItem kExpectedMenu[] = {
     {"S&ettings", "-", 0, ""},
     {"S&ettings", "St&atus Bar", 59393, "Show or hide the status bar"},
     {"S&ettings", "&Toolbar", 59392, "Show or hide the toolbar"},
+    {"&File", "&Open...", 57601, "Open a saved batch of replies"},
+    {"&File", "Save &As...", 57603, "Save the replies of the last batch"},
     {"&Help", "&Contents", 57666, "List Help topics"},
     {"&Help", "&Using Help", 57667, "Display instructions about how to use help"},
     {"&Help", "-", 0, ""},
@@ -317,24 +321,31 @@ TEST_F(CommandTest, HelpCommandsOpenTheirTopics) {
   EXPECT_EQ(helpRequests, (QList<unsigned long>{132992, 0, 0x10000 + 57667, 0}));
 }
 
-// Open and Save have nothing to work on yet: they beep like Print of the empty view and
-// show no file dialog that would pretend to open or keep something.
-TEST_F(CommandTest, DocumentCommandsTouchNoFileAndShowNoFileDialog) {
+// New and Print have nothing to work on: they touch no file, Print beeps. Save As before any
+// batch was shown says so; Open whose dialog is cancelled opens nothing.
+TEST_F(CommandTest, DocumentCommandsTouchNoFileUntilThereIsABatch) {
   app::CQrbApp program;
   app::CMainFrame frame;
   app::CommandContext context{program, &frame};
+  responses::ui::ForgetShownBatch();
   const auto entries = [this] {
     return QDir(tree.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
   };
   const QStringList before = entries();
-  testsupport::ModalDriver driver(2000);
-  driver.Then("", [](QDialog *dialog) { dialog->reject(); });
+  QList<platform::ui::FileDialogMode> asked;
+  const platform::ui::FileChooser previous =
+      platform::ui::SetFileChooser([&asked](QWidget *, const platform::ui::FileQuestion &question) {
+        asked << question.mode;
+        return QString();
+      });
   for (int id : {app::kCmdFileNew, app::kCmdFileOpen, app::kCmdFileSave, app::kCmdFilePrint})
     EXPECT_TRUE(app::RouteCommand(id, context));
-  EXPECT_FALSE(driver.TimedOut());
-  EXPECT_EQ(driver.Pending(), 1) << qPrintable(driver.Seen().join(", "));
+  platform::ui::SetFileChooser(previous);
   EXPECT_EQ(entries(), before);
-  EXPECT_EQ(beeps, 3);
+  EXPECT_EQ(beeps, 1); // Print
+  EXPECT_EQ(asked, QList<platform::ui::FileDialogMode>{platform::ui::FileDialogMode::Open});
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown()[0].text, QStringLiteral("There is no batch of replies to save yet."));
 }
 
 } // namespace

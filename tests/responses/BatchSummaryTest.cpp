@@ -3,6 +3,7 @@
 #include "hostsim/HostData.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/CBatchSummaryView.h"
+#include "tests/responses/DemoData.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -12,15 +13,7 @@
 namespace responses {
 namespace {
 
-const hostsim::HostData &Demo() {
-  static const hostsim::HostData data = [] {
-    QString error;
-    auto loaded = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), &error);
-    EXPECT_TRUE(loaded) << error.toStdString();
-    return loaded.value_or(hostsim::HostData{});
-  }();
-  return data;
-}
+using responsetest::Demo;
 
 SummaryRow Summarize(ReplyKind kind, const std::string &number, const std::string &body) {
   return SummarizeReply(kind, {QByteArray::fromStdString(number), QByteArray::fromStdString(body)});

@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Printer.h"
 #include "profile/ProfileStore.h"
@@ -45,15 +46,16 @@ protected:
     ASSERT_TRUE(tree_.MakeDir(QStringLiteral("DAT/%1/TMP").arg(kUser)));
     profile::SetCurrentUserId(QString::fromLatin1(kUser));
     ResetLinkState();
-    previousChooser_ = platform::ui::SetPdfFileChooser([this](QWidget *, const QString &suggested) {
-      suggestedNames_ << suggested;
-      return chosenPdf_;
-    });
+    previousChooser_ =
+        platform::ui::SetFileChooser([this](QWidget *, const platform::ui::FileQuestion &question) {
+          suggestedNames_ << question.suggestedName;
+          return chosenPdf_;
+        });
   }
   void TearDown() override {
     window_.reset();
     ResetLinkState();
-    platform::ui::SetPdfFileChooser(previousChooser_);
+    platform::ui::SetFileChooser(previousChooser_);
     profile::SetCurrentUserId(QString());
   }
 
@@ -80,7 +82,7 @@ protected:
   testsupport::TempTree tree_;
   platform::ScriptedMessageBoxes boxes_;
   std::unique_ptr<CResponseDlg> window_;
-  platform::ui::PdfFileChooser previousChooser_;
+  platform::ui::FileChooser previousChooser_;
   QStringList suggestedNames_;
   QString chosenPdf_;
 };

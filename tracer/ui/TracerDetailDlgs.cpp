@@ -1,6 +1,7 @@
 #include "tracer/ui/TracerDetailDlgs.h"
 
 #include "inquiries/TrackingNumber.h"
+#include "inquiries/ui/NumberPaste.h"
 #include "platform/MessageBox.h"
 #include "profile/ProfileStore.h"
 #include "tracer/ui/CTracerDlg.h"
@@ -159,6 +160,7 @@ CServiceTypeDlg::CServiceTypeDlg(CTracerDlg *form, TracerRequest &request)
   Build(kDialogId, "SERVICE TYPE", 190, 94, kServiceTypeControls);
   number_ = request_.trackingNumber;
   SetControlText(this, kNumberBox, number_);
+  AcceptPastedNumbers(this, kNumberBox, IsPastedTrackingNumber);
   if (auto *track = ControlAs<QPushButton>(this, kTrackButton)) {
     track->setAutoDefault(false);
     connect(track, &QPushButton::clicked, this, &CServiceTypeDlg::Track);
