@@ -187,6 +187,12 @@ void CMainFrame::BuildStatusBar() {
   messagePane_ = new QLabel(QString::fromLatin1(kIdleStatusText), bar);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   bar->addWidget(messagePane_, 1);
+  linePane_ = new QLabel(bar);
+  linePane_->setObjectName(QStringLiteral("linePane"));
+  linePane_->setAlignment(Qt::AlignCenter);
+  linePane_->setToolTip(QStringLiteral("When an idle modem line is hung up"));
+  linePane_->setVisible(false);
+  bar->addPermanentWidget(linePane_);
   userPane_ = new QLabel(bar);
   userPane_->setObjectName(QStringLiteral("userPane"));
   userPane_->setAlignment(Qt::AlignCenter);
@@ -212,6 +218,12 @@ void CMainFrame::BuildStatusBar() {
 void CMainFrame::ShowBusyText(const QString &text) {
   messagePane_->setText(text);
   statusBar()->repaint();
+}
+
+void CMainFrame::ShowLineIdleText(const QString &text) {
+  if (linePane_->text() != text)
+    linePane_->setText(text);
+  linePane_->setVisible(!text.isEmpty());
 }
 
 void CMainFrame::ShowUserId(const QString &userId) {

@@ -9,6 +9,7 @@ namespace {
 constexpr const char *kServices = "&Services";
 constexpr const char *kSettings = "S&ettings";
 constexpr const char *kHelpMenu = "&Help";
+constexpr const char *kLineMenu = "&Line";
 
 constexpr MenuItemEntry kMenuItems[] = {
     {kServices, "&Package Tracking", kCmdPackageTracking,
@@ -36,6 +37,9 @@ constexpr MenuItemEntry kMenuItems[] = {
      false},
     {kHelpMenu, "&About Velantra..", kCmdAppAbout,
      "Display program information, version number and copyright", true, false},
+    {kLineMenu, "&Hang Up", kCmdHangUp, "Hang up the modem line now", false, false},
+    {kLineMenu, "Line &Monitor", kCmdLineMonitor,
+     "Show the dialogue with the modem and the host as it happens", true, false},
 };
 
 constexpr AcceleratorEntry kAccelerators[] = {

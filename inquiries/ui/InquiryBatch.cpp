@@ -5,6 +5,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
+#include "platform/ui/BesideDialogs.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
@@ -96,7 +97,8 @@ protected:
     if ((!closing && !IsInputEvent(type)) || !watched->isWidgetType() || response_.isNull())
       return false;
     const QWidget *window = static_cast<QWidget *>(watched)->window();
-    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup)
+    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup ||
+        platform::ui::BesideDialogs::Keeps(window))
       return false;
     // A box or dialog opened on top of everything (by the RESPONSE window) works as usual.
     if (window == QApplication::activeModalWidget() && window != startWindow_.data() &&

@@ -51,6 +51,10 @@ const ExpectedItem kExpectedMenu[] = {
     {"&Help", "-", 0, ""},
     {"&Help", "&About Velantra..", 57664,
      "Display program information, version number and copyright"},
+    // Added after the menus above.
+    {"&Line", "&Hang Up", 2310, "Hang up the modem line now"},
+    {"&Line", "-", 0, ""},
+    {"&Line", "Line &Monitor", 2320, "Show the dialogue with the modem and the host as it happens"},
 };
 
 class MainWindowTest : public AppFixture {
