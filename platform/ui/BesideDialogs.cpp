@@ -26,6 +26,11 @@ void BesideDialogs::Follow() {
   if (own == nullptr)
     return;
   QWidget *modal = QApplication::activeModalWidget();
+  // The window's own box or file dialog blocks it, as it should; following it would put
+  // the window on top of its own dialog.
+  for (const QWidget *w = modal; w != nullptr; w = w->parentWidget())
+    if (w == window_)
+      return;
   QWindow *dialog =
       modal != nullptr && modal != window_ ? modal->window()->windowHandle() : nullptr;
   if (dialog != nullptr && modal != dialog_.data()) {

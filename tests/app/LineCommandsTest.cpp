@@ -224,10 +224,18 @@ TEST_F(LineCommandsTest, MonitorIsUsableBesideAModalDialog) {
   ASSERT_FALSE(monitor->Text().isEmpty());
   bool cleared = false;
   testsupport::ModalDriver driver(5000);
+  bool ownDialogOnTop = false;
   driver.Then("", [&](QDialog *dialog) {
     QTest::mouseClick(platform::ui::ControlAs<QPushButton>(monitor, hostlink::ui::kCtlMonitorClear),
                       Qt::LeftButton);
     cleared = monitor->Text().isEmpty();
+    // A box of the monitor's own (Save's file dialog) stays above the monitor.
+    QDialog own(monitor);
+    own.setModal(true);
+    own.show();
+    QCoreApplication::processEvents();
+    ownDialogOnTop = monitor->windowHandle()->transientParent() == dialog->windowHandle();
+    own.hide();
     dialog->accept();
   });
   QDialog dialog(program->MainFrame());
@@ -235,6 +243,7 @@ TEST_F(LineCommandsTest, MonitorIsUsableBesideAModalDialog) {
   dialog.exec();
   EXPECT_FALSE(driver.TimedOut());
   EXPECT_TRUE(cleared);
+  EXPECT_TRUE(ownDialogOnTop);
 }
 
 } // namespace
