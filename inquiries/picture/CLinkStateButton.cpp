@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace {
 
@@ -147,23 +148,29 @@ void CLinkStateButton::ShowLineMenu(const QPoint &globalPos) {
   QAction *hangUp = menu->addAction(QStringLiteral("&Hang Up"));
   hangUp->setEnabled(hostlink::ui::CanHangUpLine());
   QPointer<QWidget> window = control_->window();
-  connect(hangUp, &QAction::triggered, this, [this, window] {
-    // The window's own status line shows the hang-up's steps.
-    int statusControl = 0;
-    for (int id : {2020, 1200, 950})
-      if (window && platform::ui::Control(window, id)) {
-        statusControl = id;
-        break;
-      }
-    const QPointer<CLinkStateButton> self(this);
-    hostlink::ui::HangUpLine([self, window, statusControl](const QString &text) {
-      if (window && statusControl != 0)
-        linkpicture::SetStatusLine(window, statusControl, text);
-      if (self)
-        self->RepaintNow();
-    });
+  // The hang-up runs after the menu has gone: its pauses let the menu's deferred delete
+  // through, which must not happen under the menu's own signal.
+  connect(hangUp, &QAction::triggered, this, [self = QPointer<CLinkStateButton>(this), window] {
+    QTimer::singleShot(0, qApp, [self, window] { HangUpFrom(window, self); });
   });
   menu->popup(globalPos);
+}
+
+void CLinkStateButton::HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateButton> self) {
+  // The window's own status line shows the hang-up's steps.
+  int statusControl = 0;
+  for (int id : {2020, 1200, 950}) {
+    if (window && platform::ui::Control(window, id)) {
+      statusControl = id;
+      break;
+    }
+  }
+  hostlink::ui::HangUpLine([self, window, statusControl](const QString &text) {
+    if (window && statusControl != 0)
+      linkpicture::SetStatusLine(window, statusControl, text);
+    if (self)
+      self->RepaintNow();
+  });
 }
 
 bool CLinkStateButton::eventFilter(QObject *watched, QEvent *event) {

@@ -56,5 +56,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Runs after the menu is gone; either may go during the hang-up's pauses.
+  static void HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateButton> self);
   QPointer<QWidget> control_;
 };

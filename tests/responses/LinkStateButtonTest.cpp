@@ -132,6 +132,7 @@ TEST_F(LinkStateButtonTest, RightClickOffersHangUpWhileTheLineIsUp) {
       continue;
     }
     QTest::keyClick(menu, Qt::Key_H);
+    QCoreApplication::processEvents(); // the hang-up runs once the menu has gone
     EXPECT_EQ(LinkState.state, LinkStates::Offline);
     EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem Off-Line"));
   }
