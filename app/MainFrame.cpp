@@ -5,6 +5,7 @@
 #include "app/MenuTable.h"
 #include "app/QrbView.h"
 #include "app/WindowPlacement.h"
+#include "link/HostLink.h"
 #include "platform/Desktop.h"
 #include "profile/ProfileStore.h"
 
@@ -295,6 +296,12 @@ void CMainFrame::Execute(int id) {
     return; // the check mark's toggle shows or hides the bar
   default:
     break;
+  }
+  // A key that reaches the menu while the link waits (the line being hung up) starts
+  // nothing; the line monitor may still open.
+  if (CHostLink::Busy() && id != kCmdLineMonitor) {
+    platform::Beep();
+    return;
   }
   if (commandHandler_)
     commandHandler_(id);

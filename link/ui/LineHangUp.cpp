@@ -2,6 +2,7 @@
 
 #include "link/HostLink.h"
 #include "platform/ui/BesideDialogs.h"
+#include "platform/ui/InputEvents.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,24 +12,6 @@ namespace hostlink::ui {
 
 namespace {
 
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-  case QEvent::MouseButtonPress:
-  case QEvent::MouseButtonRelease:
-  case QEvent::MouseButtonDblClick:
-  case QEvent::KeyPress:
-  case QEvent::KeyRelease:
-  case QEvent::Shortcut:
-  case QEvent::ShortcutOverride:
-  case QEvent::Wheel:
-  case QEvent::ContextMenu:
-  case QEvent::Close:
-    return true;
-  default:
-    return false;
-  }
-}
-
 class InputHold : public QObject {
 public:
   InputHold() { qApp->installEventFilter(this); }
@@ -36,11 +19,12 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (!watched->isWidgetType() || !IsUserInput(event->type()))
+    const QEvent::Type type = event->type();
+    if (!watched->isWidgetType() || (type != QEvent::Close && !platform::ui::IsUserInput(type)))
       return false;
     if (platform::ui::BesideDialogs::Keeps(static_cast<QWidget *>(watched)->window()))
       return false;
-    if (event->type() == QEvent::Close)
+    if (type == QEvent::Close)
       event->ignore(); // a close box must not take a window from under the hang-up
     return true;
   }
