@@ -15,6 +15,9 @@ inline constexpr int kCmdRequestForInformation = 2100;
 inline constexpr int kCmdInfo = 2050;
 inline constexpr int kCmdCommunications = 2120;
 inline constexpr int kCmdSystemSettings = 2140;
+// The Line menu, before Help.
+inline constexpr int kCmdHangUp = 2310;
+inline constexpr int kCmdLineMonitor = 2320;
 
 inline constexpr int kCmdFileNew = 57600;
 inline constexpr int kCmdFileOpen = 57601;

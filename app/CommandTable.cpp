@@ -43,6 +43,13 @@ void OpenHelpContents(CommandContext &) {
 void OpenUsingHelp(CommandContext &) {
   platform::ShowHelpContext(kHelpCommandBase + kCmdHelpUsing);
 }
+void HangUp(CommandContext &context) {
+  if (!context.app.HangUpLine())
+    platform::Beep(); // off line, or a link operation is under way
+}
+void OpenLineMonitor(CommandContext &context) {
+  context.app.ShowLineMonitor();
+}
 void Exit(CommandContext &context) {
   context.frame->close();
 }
@@ -97,6 +104,8 @@ constexpr CommandEntry kCommands[] = {
     {kCmdFileOpen, FileOpen},
     {kCmdFileSave, FileSave},
     {kCmdFilePrint, FilePrint},
+    {kCmdHangUp, HangUp},
+    {kCmdLineMonitor, OpenLineMonitor},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/MenuTable.h"
 #include "app/QrbView.h"
 #include "app/WindowPlacement.h"
+#include "link/HostLink.h"
 #include "platform/Desktop.h"
 #include "profile/ProfileStore.h"
 
@@ -221,6 +222,12 @@ void CMainFrame::BuildStatusBar() {
   messagePane_ = new QLabel(QString::fromLatin1(kIdleStatusText), bar);
   messagePane_->setObjectName(QStringLiteral("messagePane"));
   bar->addWidget(messagePane_, 1);
+  linePane_ = new QLabel(bar);
+  linePane_->setObjectName(QStringLiteral("linePane"));
+  linePane_->setAlignment(Qt::AlignCenter);
+  linePane_->setToolTip(QStringLiteral("When an idle modem line is hung up"));
+  linePane_->setVisible(false);
+  bar->addPermanentWidget(linePane_);
   userPane_ = new QLabel(bar);
   userPane_->setObjectName(QStringLiteral("userPane"));
   userPane_->setAlignment(Qt::AlignCenter);
@@ -246,6 +253,12 @@ void CMainFrame::BuildStatusBar() {
 void CMainFrame::ShowBusyText(const QString &text) {
   messagePane_->setText(text);
   statusBar()->repaint();
+}
+
+void CMainFrame::ShowLineIdleText(const QString &text) {
+  if (linePane_->text() != text)
+    linePane_->setText(text);
+  linePane_->setVisible(!text.isEmpty());
 }
 
 void CMainFrame::ShowUserId(const QString &userId) {
@@ -317,6 +330,12 @@ void CMainFrame::Execute(int id) {
     return; // the check mark's toggle shows or hides the bar
   default:
     break;
+  }
+  // A key that reaches the menu while the link waits (the line being hung up) starts
+  // nothing; the line monitor may still open.
+  if (CHostLink::Busy() && id != kCmdLineMonitor) {
+    platform::Beep();
+    return;
   }
   if (commandHandler_)
     commandHandler_(id);

@@ -37,6 +37,9 @@ public:
   QLabel *MessagePane() const { return messagePane_; }
   QLabel *IndicatorPane(int index) const { return indicators_[index]; }
   QLabel *UserPane() const { return userPane_; }
+  // How long an idle line stays up, beside the user ID (empty: off line or never).
+  QLabel *LinePane() const { return linePane_; }
+  void ShowLineIdleText(const QString &text);
   // A text for a long step in the message pane, painted at once.
   void ShowBusyText(const QString &text);
   // The signed-in user ID in its status-bar pane (empty: none).
@@ -92,6 +95,7 @@ private:
   QLabel *messagePane_ = nullptr;
   QLabel *indicators_[3] = {};
   QLabel *userPane_ = nullptr;
+  QLabel *linePane_ = nullptr;
   bool lockOn_[3] = {};
   bool contextHelp_ = false;
   bool closing_ = false;

@@ -10,6 +10,7 @@ constexpr const char *kServices = "&Services";
 constexpr const char *kSettings = "S&ettings";
 constexpr const char *kHelpMenu = "&Help";
 constexpr const char *kFileMenu = "&File";
+constexpr const char *kLineMenu = "&Line";
 
 constexpr MenuItemEntry kMenuItems[] = {
     {kServices, "&Package Tracking", kCmdPackageTracking,
@@ -32,9 +33,13 @@ constexpr MenuItemEntry kMenuItems[] = {
      false, false},
     {kSettings, "St&atus Bar", kCmdViewStatusBar, "Show or hide the status bar", true, true},
     {kSettings, "&Toolbar", kCmdViewToolbar, "Show or hide the toolbar", false, true},
-    // Saved batches: a menu of its own, before Help; the recent files follow at run time.
+    // Additions of our own come as menus before Help, which stays last: saved batches (the
+    // recent files follow at run time) and the line.
     {kFileMenu, "&Open...", kCmdFileOpen, "Open a saved batch of replies", false, false},
     {kFileMenu, "Save &As...", kCmdFileSave, "Save the replies of the last batch", false, false},
+    {kLineMenu, "&Hang Up", kCmdHangUp, "Hang up the modem line now", false, false},
+    {kLineMenu, "Line &Monitor", kCmdLineMonitor,
+     "Show the dialogue with the modem and the host as it happens", true, false},
     {kHelpMenu, "&Contents", kCmdHelpIndex, "List Help topics", false, false},
     {kHelpMenu, "&Using Help", kCmdHelpUsing, "Display instructions about how to use help", false,
      false},

@@ -2,6 +2,7 @@
 
 #include "app/OpenService.h"
 #include "platform/Desktop.h"
+#include "platform/ui/InputEvents.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,25 +13,6 @@
 namespace app {
 
 namespace {
-
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-  case QEvent::MouseButtonPress:
-  case QEvent::MouseButtonRelease:
-  case QEvent::MouseButtonDblClick:
-  case QEvent::KeyPress:
-  case QEvent::KeyRelease:
-  case QEvent::ShortcutOverride:
-  case QEvent::Wheel:
-  case QEvent::ContextMenu:
-  case QEvent::TouchBegin:
-  case QEvent::NonClientAreaMouseButtonPress:
-  case QEvent::NonClientAreaMouseButtonDblClick:
-    return true;
-  default:
-    return false;
-  }
-}
 
 bool IsActivation(QEvent::Type type) {
   return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
@@ -49,7 +31,8 @@ public:
         loop_->quit();
       return false;
     }
-    if (!IsUserInput(event->type()) || mainWindow_.isNull() || !BelongsToMainWindow(watched))
+    if (!platform::ui::IsUserInput(event->type()) || mainWindow_.isNull() ||
+        !BelongsToMainWindow(watched))
       return false;
     if (IsActivation(event->type()) && !form_.isNull()) {
       form_->raise();

@@ -1,11 +1,15 @@
 #include "app/QrbApp.h"
 
 #include "app/CommandTable.h"
+#include "app/LineSettings.h"
 #include "app/MainFrame.h"
 #include "app/MenuTable.h"
 #include "app/OpenService.h"
 #include "app/SplashDlg.h"
 #include "link/HostLink.h"
+#include "link/IdleHangUp.h"
+#include "link/ui/CLineMonitorWnd.h"
+#include "link/ui/LineHangUp.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "profile/ProfileStore.h"
@@ -16,7 +20,9 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QTimer>
 
+#include <algorithm>
 #include <new>
 
 namespace app {
@@ -79,6 +85,11 @@ bool CQrbApp::InitInstance() {
   frame_->show();
   frame_->update();
   connect(frame_, &CMainFrame::Closed, this, &CQrbApp::MainWindowClosed);
+  hostlink::LineIdleTimer().SetMinutes(LoadIdleHangUpMinutes());
+  idlePoll_ = new QTimer(this);
+  idlePoll_->setInterval(static_cast<int>(std::max<qint64>(20, platform::RealMs(1000))));
+  connect(idlePoll_, &QTimer::timeout, this, &CQrbApp::PollIdleLine);
+  idlePoll_->start();
 
   {
     CSplashDlg splash(frame_);
@@ -120,6 +131,41 @@ void CQrbApp::OnCommand(int id) {
     responses::ui::ForgetShownBatch();
   if (frame_) // System Settings may have made another user current
     frame_->ShowUserId(profile::CurrentUserId());
+}
+
+bool CQrbApp::HangUpLine() {
+  return hostlink::ui::HangUpLine([this](const QString &text) {
+    if (frame_)
+      frame_->ShowBusyText(text);
+  });
+}
+
+void CQrbApp::PollIdleLine() {
+  if (frame_ == nullptr)
+    return;
+  const bool up = LinkState.state >= LinkStates::Online;
+  const hostlink::IdleHangUpTimer &timer = hostlink::LineIdleTimer();
+  frame_->ShowLineIdleText(up ? timer.StatusText() : QString());
+  // A batch waiting for its reply is busy, not idle; it notes its next request itself.
+  if (up && timer.Due() && hostlink::ui::CanHangUpLine()) {
+    HangUpLine();
+    if (frame_)
+      frame_->ShowLineIdleText(QString());
+  }
+}
+
+hostlink::ui::CLineMonitorWnd *CQrbApp::ShowLineMonitor() {
+  if (lineMonitor_.isNull()) {
+    lineMonitor_ = new (std::nothrow) hostlink::ui::CLineMonitorWnd(frame_);
+    if (lineMonitor_.isNull()) {
+      ShowOutOfMemory();
+      return nullptr;
+    }
+  }
+  lineMonitor_->show();
+  lineMonitor_->raise();
+  lineMonitor_->activateWindow();
+  return lineMonitor_;
 }
 
 void CQrbApp::OnFileNew() {

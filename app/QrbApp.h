@@ -10,6 +10,12 @@
 
 #include <functional>
 
+class QTimer;
+
+namespace hostlink::ui {
+class CLineMonitorWnd;
+}
+
 namespace app {
 
 // The status text while the line is dropped at exit.
@@ -41,6 +47,14 @@ public:
   // The link's hang-up at close; the default hangs up a line still on line.
   void SetExitHangUp(std::function<void()> hangUp);
 
+  // Hang Up: the link's hang-up, its texts in the status bar; false (nothing done) when
+  // the line is not up or a link operation is running.
+  bool HangUpLine();
+  // Once a second: the idle line's time left in the status bar, and its hang-up when due.
+  void PollIdleLine();
+  // The line monitor, made on first use and shown in front.
+  hostlink::ui::CLineMonitorWnd *ShowLineMonitor();
+
 signals:
   // The main window has closed: the program ends.
   void MainWindowClosed();
@@ -53,6 +67,8 @@ private:
   CQrbDoc document_;
   std::function<void()> exitHangUp_;
   RecentBatchStore recentBatches_;
+  QPointer<hostlink::ui::CLineMonitorWnd> lineMonitor_;
+  QTimer *idlePoll_ = nullptr;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

@@ -1,5 +1,6 @@
 #include "link/HostLink.h"
 
+#include "link/IdleHangUp.h"
 #include "link/KitPorts.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -27,6 +28,16 @@ constexpr int kAttempts = 4; // of a request, NSPsend's and any asked again by R
 
 // Last byte count reported by a transfer's progress; one for the program.
 long lastProgressCount = 0;
+
+// Link waits under way that let window events through; one count for the program.
+int waitsLettingEventsThrough = 0;
+
+struct EventsLetThrough {
+  EventsLetThrough() { ++waitsLettingEventsThrough; }
+  ~EventsLetThrough() { --waitsLettingEventsThrough; }
+  EventsLetThrough(const EventsLetThrough &) = delete;
+  EventsLetThrough &operator=(const EventsLetThrough &) = delete;
+};
 
 QString Latin1(const QByteArray &bytes) {
   return QString::fromLatin1(bytes);
@@ -141,7 +152,12 @@ bool CHostLink::ShowLinkError(int code, QObject *parent) {
 }
 
 void CHostLink::PumpOneMessage() {
+  EventsLetThrough waiting;
   platform::PumpOneMessage(owner_.data());
+}
+
+bool CHostLink::Busy() {
+  return waitsLettingEventsThrough > 0;
 }
 
 void CHostLink::Trace(const QByteArray &entry) {
@@ -200,14 +216,6 @@ void CHostLink::FlushHeldReads() {
   heldReads_.clear();
 }
 
-QByteArray CHostLink::MaskSecrets(const QByteArray &bytes) const {
-  if (secret_.isEmpty() || !bytes.contains(secret_))
-    return bytes;
-  QByteArray masked = bytes;
-  masked.replace(secret_, QByteArray(secret_.size(), '*'));
-  return masked;
-}
-
 int CHostLink::WaitTurn(qint64 deadlineSeconds) {
   ReportStatus(LinkState.state, QString());
   if (cancel_ == 1)
@@ -219,10 +227,12 @@ int CHostLink::WaitTurn(qint64 deadlineSeconds) {
 }
 
 void CHostLink::IdleForInput() {
-  if (kit::CommPort *port = LinkPort())
+  if (kit::CommPort *port = LinkPort()) {
     port->WaitForInput(kIdleWaitMs);
-  else
+  } else {
+    EventsLetThrough waiting;
     platform::WaitForEvents(kIdleWaitMs);
+  }
 }
 
 int CHostLink::NextChar(qint64 deadlineSeconds, int *c) {
@@ -325,8 +335,13 @@ int CHostLink::OpenPort() {
 }
 
 bool CHostLink::SendText(const QByteArray &bytes) {
+  feed_.Sent(bytes);
+  return WriteToPort(bytes);
+}
+
+bool CHostLink::WriteToPort(const QByteArray &bytes) {
   if (trace_)
-    Trace("\r\nWRITE-S [" + MaskSecrets(bytes) + "]");
+    Trace("\r\nWRITE-S [" + hostlink::MaskSecret(bytes, secret_) + "]");
   kit::CommPort *port = LinkPort();
   if (!port)
     return false;
@@ -337,6 +352,8 @@ bool CHostLink::SendText(const QByteArray &bytes) {
 void CHostLink::SendChar(char c) {
   const int code = static_cast<unsigned char>(c);
   Trace("\r\nWRITE-C [" + QByteArray(1, c) + "] [" + QByteArray::number(code) + "]");
+  if (hostlink::LineWatched())
+    feed_.Sent(QByteArray(1, c));
   if (kit::CommPort *port = LinkPort())
     port->WriteChar(static_cast<std::uint8_t>(code), 500);
 }
@@ -349,6 +366,8 @@ int CHostLink::ReadChar() {
   if (c < 0 || c > 255)
     return -1;
   TraceRead(c);
+  if (!framedRead_)
+    feed_.Received(static_cast<char>(c));
   return c;
 }
 
@@ -371,6 +390,7 @@ int CHostLink::SendFailure() const {
 }
 
 void CHostLink::Delay(int ms) {
+  EventsLetThrough waiting;
   platform::Delay(ms);
 }
 
@@ -387,8 +407,10 @@ int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
   for (;;) {
     int c = 0;
     if (const int r = NextChar(deadline, &c)) {
-      if (r == LinkCode::Timeout)
+      if (r == LinkCode::Timeout) {
         Trace("\r\nTimeOut Waiting For [" + PrintableForTrace(expected) + "]");
+        feed_.Note(QStringLiteral("Time-out waiting for ") + hostlink::PrintableLine(expected));
+      }
       return r;
     }
     if (AdvancePattern(expected, length, position, c & 0x7F)) {
@@ -415,9 +437,12 @@ int CHostLink::WaitForEither(const char *send, const char *first, const char *se
   for (;;) {
     int c = 0;
     if (const int r = NextChar(deadline, &c)) {
-      if (r == LinkCode::Timeout)
+      if (r == LinkCode::Timeout) {
         Trace("\r\nTimeOut Waiting For [" + PrintableForTrace(first) + "][" +
               PrintableForTrace(second) + "]");
+        feed_.Note(QStringLiteral("Time-out waiting for %1 or %2")
+                       .arg(hostlink::PrintableLine(first), hostlink::PrintableLine(second)));
+      }
       return r;
     }
     const bool firstDone = AdvancePattern(first, firstLength, firstPosition, c & 0x7F);
@@ -479,6 +504,14 @@ int CHostLink::ReceiveBytes(std::uint8_t *destination, int count, int seconds, i
   int got = 0;
   if (received)
     *received = 0;
+  // Frame bytes: the line monitor shows them as frames, not as modem lines.
+  const bool framedBefore = framedRead_;
+  framedRead_ = true;
+  struct Restore {
+    bool &flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{framedRead_, framedBefore};
   const qint64 deadline = platform::Seconds() + seconds;
   while (got < count) {
     int c = 0;
@@ -576,7 +609,8 @@ int CHostLink::SendFrame(bool control) {
 
   if (control && verbose_)
     ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
-  SendText(QByteArray(reinterpret_cast<const char *>(h), static_cast<qsizetype>(frameSize)));
+  feed_.Frame(hostlink::LineDirection::Sent, h, frameSize);
+  WriteToPort(QByteArray(reinterpret_cast<const char *>(h), static_cast<qsizetype>(frameSize)));
   if (cancel_ == 1)
     return LinkCode::Cancelled;
 
@@ -622,7 +656,9 @@ int CHostLink::ReceiveHeader() {
            {frame::kOffSequence, frame::kOffType, frame::kOffLength, frame::kOffStatus})
         std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
     }
+    feed_.Frame(hostlink::LineDirection::Received, receiveBuffer_.data(), frame::kHeaderSize);
     if (IsLateAnswer()) {
+      feed_.Note(QStringLiteral("A late answer to a request sent again: dropped"));
       --LinkState.lateAnswers;
       if (const int r = DiscardBody())
         return r;
@@ -679,6 +715,8 @@ int CHostLink::ReceiveMessage() {
                                    length + static_cast<int>(frame::kCheckSize), 120))
       return r;
     receivedCount_ = length;
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
+                    length);
     if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize, length))
       return LinkCode::BodyCheckFailed;
   }
@@ -714,6 +752,8 @@ void CHostLink::ReadErrorText() {
     if (have < length)
       ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + have, length - have, 10, &got);
     receivedCount_ = have + got;
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
+                    static_cast<std::size_t>(receivedCount_));
     text = QByteArray(reinterpret_cast<const char *>(receiveBuffer_.data() + frame::kHeaderSize),
                       receivedCount_);
   }
@@ -897,6 +937,7 @@ int CHostLink::LogOnS() {
     SendText("@D\r");
   }
   secret_ = password.toLatin1();
+  feed_.SetSecret(secret_);
   const QByteArray connect = "C ZORERI," + user.toLatin1() + "," + secret_ + "\r";
   struct Step {
     QByteArray send;
@@ -997,11 +1038,13 @@ int CHostLink::RequestAccessMethod() {
 int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
                        int *replyLength) {
   cancel_ = 0;
+  hostlink::LineIdleTimer().NoteRequest();
   Trace("\r\nIn NSPsend");
   requestBody_ = recordCode.left(10).leftJustified(10, ' ');
   requestBody_ += requestText.left(static_cast<qsizetype>(frame::kMaxBody) - 10);
   attemptsUsed_ = 0;
   const int r = Exchange(hostStatus, replyLength);
+  hostlink::LineIdleTimer().NoteRequest();
   cancel_ = 0;
   return r;
 }
@@ -1145,6 +1188,8 @@ int CHostLink::ReadReplyOnce(char *destination, int count, int *delivered, bool 
                      &got) == LinkCode::LineDisconnected)
       return LinkCode::LineDisconnected;
     bodyChecked_ = true;
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
+                    static_cast<std::size_t>(length));
     if (got == static_cast<int>(frame::kCheckSize) &&
         !frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
                             static_cast<std::size_t>(length)))
@@ -1220,12 +1265,16 @@ int CHostLink::ReceiveReplyFile() {
   const int options[] = {1006, 1007, 27, 0};
   kit::TransferOptions transferOptions = kit::TransferOptions::FromList(options);
   transferOptions.announcedLength = ReceivedWord(frame::kOffLength);
+  feed_.Note(QStringLiteral("Receiving the reply as a file, protocol %1").arg(method));
   const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks, transferOptions);
+  feed_.Note(r < 0 ? QStringLiteral("File transfer failed")
+                   : QStringLiteral("File transfer ended"));
   return r < 0 ? LinkCode::TransferFailed : 0;
 }
 
 void CHostLink::HangUp() {
   cancel_ = 0;
+  feed_.Note(QStringLiteral("Hang up"));
   // A device or connection that is gone has no modem left to hang up.
   if (kit::CommPort *gone = LinkPort(); gone && !gone->IsOpen())
     CloseLinkPort();
@@ -1258,8 +1307,16 @@ void CHostLink::HangUp() {
     CloseLinkPort();
   }
   LinkState.state = LinkStates::Offline;
+  feed_.Note(QStringLiteral("Off line"));
   ReportStatus(LinkStates::Offline, QStringLiteral("Modem Off-Line"));
   cancel_ = 0;
+}
+
+bool CHostLink::HangUpIfOnline() {
+  if (Busy() || LinkState.state < LinkStates::Online)
+    return false;
+  HangUp();
+  return true;
 }
 
 void CHostLink::ExitHangUp() {
@@ -1268,6 +1325,7 @@ void CHostLink::ExitHangUp() {
   if (LinkState.state < LinkStates::Online || !port || !port->IsOpen())
     return;
   platform::WaitCursor cursor;
+  hostlink::LineFeed().Note(QStringLiteral("Hang up at exit"));
   port->SetDtr(false);
   Delay(8000);
   port->SetDtr(true);

@@ -10,6 +10,7 @@
 // QRB_TIME_SCALE scales.
 
 #include "link/CommKit.h"
+#include "link/LineMonitor.h"
 #include "link/LinkCodes.h"
 #include "link/LinkState.h"
 #include "link/frame/Frame.h"
@@ -74,8 +75,11 @@ public:
   // Reads count bytes unchanged; *received says how many arrived. 0, 30, 33, 40.
   int ReceiveBytes(std::uint8_t *destination, int count, int seconds, int *received = nullptr);
   static bool LineLost();
-  // A fixed pause on the clock; dispatches nothing.
+  // A fixed pause on the clock; window events keep flowing.
   static void Delay(int ms);
+  // True while a link operation is waiting and lets window events through: a command that
+  // would use the link (a hang-up) must not start from such an event.
+  static bool Busy();
 
   // --- frames
   void BuildHeader(std::uint16_t type);
@@ -109,6 +113,9 @@ public:
   void DrainReply();
   int ReceiveReplyFile();
   void HangUp();
+  // The Hang Up command: HangUp when the line is up and no link operation is running.
+  // False (nothing done) otherwise.
+  bool HangUpIfOnline();
   // The close-time hang-up: only when the state is exactly 4 and a port is open.
   static void ExitHangUp();
 
@@ -141,6 +148,8 @@ private:
   // The code of a write that failed: 30 after a cancel, 40 when the device went, else 21.
   int SendFailure() const;
   int SendFrame(bool control);
+  // Traces and writes bytes, as SendText does, without showing them to the line monitor.
+  bool WriteToPort(const QByteArray &bytes);
   int ReceiveHeader();
   // True for an answer the host owed to a request sent again: not the one awaited now.
   bool IsLateAnswer() const;
@@ -160,17 +169,18 @@ private:
   void TraceRead(int c);
   void FlushHeldReads();
   std::uint16_t ReceivedWord(std::size_t offset) const;
-  QByteArray MaskSecrets(const QByteArray &bytes) const;
 
   QPointer<QObject> owner_;
   int cancel_ = 0;
   int verbose_ = 0;
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
-  QByteArray secret_;      // the network password: never traced in clear
-  QByteArray heldReads_;   // characters read that so far spell the start of the password
-  bool inLogOn_ = false;   // DialAndLogOn is running: its frames never dial again
-  QByteArray requestBody_; // the request NSPsend sends, kept to ask for it again
+  QByteArray secret_;       // the network password: never traced in clear
+  QByteArray heldReads_;    // characters read that so far spell the start of the password
+  hostlink::LineFeed feed_; // what the line monitor shows, while it is open
+  bool framedRead_ = false; // ReceiveBytes is reading a frame: its bytes are not modem talk
+  bool inLogOn_ = false;    // DialAndLogOn is running: its frames never dial again
+  QByteArray requestBody_;  // the request NSPsend sends, kept to ask for it again
   int attemptsUsed_ = 0;
   QString replyFilePath_;
   int receivedCount_ = 0;

@@ -33,4 +33,9 @@ QString IdleHangUpTimer::StatusText() const {
   return QStringLiteral("Hangs up in %1 s if idle").arg((left + 999) / 1000);
 }
 
+IdleHangUpTimer &LineIdleTimer() {
+  static IdleHangUpTimer timer;
+  return timer;
+}
+
 } // namespace hostlink

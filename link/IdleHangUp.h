@@ -31,4 +31,7 @@ private:
   qint64 lastRequestMs_;
 };
 
+// The timer of the program's one line; every request sent notes itself here.
+IdleHangUpTimer &LineIdleTimer();
+
 } // namespace hostlink

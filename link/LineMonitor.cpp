@@ -1,9 +1,12 @@
 #include "link/LineMonitor.h"
 
+#include "link/frame/Frame.h"
+
+#include <algorithm>
+
 namespace hostlink {
 
 namespace {
-LineObserver *attached = nullptr;
 constexpr qsizetype kMaxPending = 512; // a modem line longer than this is handed on in parts
 } // namespace
 
@@ -20,13 +23,9 @@ QString LineEntry::Formatted() const {
       .arg(text);
 }
 
-LineObserver *CurrentLineObserver() {
-  return attached;
-}
-
 LineObserver *SetLineObserver(LineObserver *observer) {
-  LineObserver *previous = attached;
-  attached = observer;
+  LineObserver *previous = detail::attachedObserver;
+  detail::attachedObserver = observer;
   return previous;
 }
 
@@ -58,26 +57,25 @@ QString PrintableLine(const QByteArray &bytes, qsizetype maxBytes) {
 }
 
 void LineFeed::Emit(LineDirection direction, const QString &text) {
-  if (LineObserver *observer = attached)
+  if (LineObserver *observer = detail::attachedObserver)
     observer->OnLineEntry({platform::CurrentTimeOfDay(), direction, text});
 }
 
-void LineFeed::Sent(const QByteArray &bytes) {
-  if (!attached)
-    return;
+void LineFeed::SendWatched(const QByteArray &bytes) {
   Flush();
   QByteArray text = MaskSecret(bytes, secret_);
-  // A command's own line end says nothing; other control bytes stay visible.
-  while (text.endsWith('\r') || text.endsWith('\n'))
-    text.chop(1);
+  // A command's own line end says nothing; a line end sent alone is shown.
+  qsizetype end = text.size();
+  while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
+    --end;
+  if (end > 0)
+    text.truncate(end);
   Emit(LineDirection::Sent, PrintableLine(text));
 }
 
-void LineFeed::Received(char c) {
-  if (!attached)
-    return;
+void LineFeed::ReceiveWatched(char c) {
   if (c == '\r' || c == '\n') {
-    Flush();
+    EndPending(true);
     return;
   }
   pending_ += c;
@@ -85,27 +83,75 @@ void LineFeed::Received(char c) {
     Flush();
 }
 
-void LineFeed::Frame(LineDirection direction, const std::uint8_t *data, std::size_t size) {
-  if (!attached)
+void LineFeed::FrameWatched(LineDirection direction, const std::uint8_t *data, std::size_t size) {
+  Flush();
+  if (size < frame::kHeaderSize) {
+    const QByteArray bytes = MaskSecret(
+        QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), secret_);
+    Emit(direction, QStringLiteral("Frame, %1 bytes: %2").arg(size).arg(PrintableLine(bytes, 80)));
     return;
+  }
+  const auto word = [data](std::size_t offset) {
+    return frame::ReadWord(data + offset, frame::ByteOrder::LowFirst);
+  };
+  QString text = QStringLiteral("Frame type %1, sequence %2, length %3, status %4")
+                     .arg(word(frame::kOffType))
+                     .arg(word(frame::kOffSequence))
+                     .arg(word(frame::kOffLength))
+                     .arg(word(frame::kOffStatus));
+  const std::size_t body =
+      std::min<std::size_t>(word(frame::kOffLength), size - frame::kHeaderSize);
+  if (body > 0) {
+    const QByteArray bytes =
+        MaskSecret(QByteArray(reinterpret_cast<const char *>(data + frame::kHeaderSize),
+                              static_cast<qsizetype>(body)),
+                   secret_);
+    text += QStringLiteral(": ") + PrintableLine(bytes, 80);
+  }
+  Emit(direction, text);
+}
+
+void LineFeed::FrameBodyWatched(LineDirection direction, const std::uint8_t *data,
+                                std::size_t size) {
   Flush();
   const QByteArray bytes = MaskSecret(
       QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), secret_);
-  Emit(direction, QStringLiteral("Frame, %1 bytes: %2").arg(size).arg(PrintableLine(bytes, 80)));
+  Emit(direction,
+       QStringLiteral("Frame body, %1 bytes: %2").arg(size).arg(PrintableLine(bytes, 80)));
 }
 
-void LineFeed::Note(const QString &text) {
-  if (!attached)
-    return;
+void LineFeed::NoteWatched(const QString &text) {
   Flush();
   Emit(LineDirection::Note, text);
 }
 
-void LineFeed::Flush() {
-  if (pending_.isEmpty())
+void LineFeed::EndPending(bool atLineEnd) {
+  if (pending_.isEmpty()) {
+    if (atLineEnd)
+      secretCarried_ = 0;
     return;
-  const QByteArray line = MaskSecret(pending_, secret_);
+  }
+  QByteArray line = MaskSecret(pending_, secret_);
   pending_.clear();
+  if (!secret_.isEmpty()) {
+    // The rest of a password cut at the end of the part before.
+    if (secretCarried_ > 0) {
+      const QByteArray rest = secret_.mid(secretCarried_);
+      const qsizetype n = std::min(rest.size(), line.size());
+      if (line.startsWith(rest.left(n)))
+        line.replace(0, n, QByteArray(n, '*'));
+    }
+    secretCarried_ = 0;
+    if (!atLineEnd) {
+      for (qsizetype n = std::min(line.size(), secret_.size() - 1); n > 0; --n) {
+        if (line.endsWith(secret_.left(n))) {
+          line.replace(line.size() - n, n, QByteArray(n, '*'));
+          secretCarried_ = n;
+          break;
+        }
+      }
+    }
+  }
   Emit(LineDirection::Received, PrintableLine(line, kMaxPending));
 }
 

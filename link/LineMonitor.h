@@ -33,8 +33,18 @@ public:
   virtual void OnLineEntry(const LineEntry &entry) = 0;
 };
 
+namespace detail {
+inline LineObserver *attachedObserver = nullptr;
+} // namespace detail
+
 // The observer now attached, or null.
-LineObserver *CurrentLineObserver();
+inline LineObserver *CurrentLineObserver() {
+  return detail::attachedObserver;
+}
+// True while an observer watches; the link tests this before building what it would feed.
+inline bool LineWatched() {
+  return detail::attachedObserver != nullptr;
+}
 // Attaches an observer (null detaches); returns the one attached before.
 LineObserver *SetLineObserver(LineObserver *observer);
 
@@ -47,22 +57,52 @@ QByteArray MaskSecret(const QByteArray &bytes, const QByteArray &secret);
 QString PrintableLine(const QByteArray &bytes, qsizetype maxBytes = 160);
 
 // What one link object tells the monitor.
+// Each call is one pointer test while nobody watches.
 class LineFeed {
 public:
   void SetSecret(const QByteArray &secret) { secret_ = secret; }
-  void Sent(const QByteArray &bytes);
-  void Received(char c);
-  void Frame(LineDirection direction, const std::uint8_t *data, std::size_t size);
-  void Note(const QString &text);
+  void Sent(const QByteArray &bytes) {
+    if (LineWatched())
+      SendWatched(bytes);
+  }
+  void Received(char c) {
+    if (LineWatched())
+      ReceiveWatched(c);
+  }
+  // A framed message that starts with its header: its type, sequence, length and status
+  // words, then its body as text. Shorter data is shown byte by byte.
+  void Frame(LineDirection direction, const std::uint8_t *data, std::size_t size) {
+    if (LineWatched())
+      FrameWatched(direction, data, size);
+  }
+  // The body of a received frame, once it is all there.
+  void FrameBody(LineDirection direction, const std::uint8_t *data, std::size_t size) {
+    if (LineWatched())
+      FrameBodyWatched(direction, data, size);
+  }
+  void Note(const QString &text) {
+    if (LineWatched())
+      NoteWatched(text);
+  }
   // Hands on a modem line still being read (at a time-out or a hang-up).
-  void Flush();
+  void Flush() { EndPending(false); }
   // Characters read but not yet handed on; empty while no observer is attached.
   const QByteArray &Pending() const { return pending_; }
 
 private:
+  void SendWatched(const QByteArray &bytes);
+  void ReceiveWatched(char c);
+  void FrameWatched(LineDirection direction, const std::uint8_t *data, std::size_t size);
+  void FrameBodyWatched(LineDirection direction, const std::uint8_t *data, std::size_t size);
+  void NoteWatched(const QString &text);
+  // Hands on the pending characters. A line cut short (not at its end) may stop inside
+  // the password: its last characters that could start it are masked, and the rest of
+  // the password is masked where the next part begins.
+  void EndPending(bool atLineEnd);
   void Emit(LineDirection direction, const QString &text);
   QByteArray secret_;
   QByteArray pending_;
+  qsizetype secretCarried_ = 0; // password characters masked at the end of the part before
 };
 
 } // namespace hostlink

@@ -1,15 +1,21 @@
 #include "inquiries/picture/CLinkStateButton.h"
 
 #include "inquiries/picture/LinkStateAccess.h"
+#include "inquiries/picture/StatusLine.h"
+#include "link/ui/LineHangUp.h"
 #include "platform/ui/DialogTemplate.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QStyle>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace {
 
@@ -133,11 +139,50 @@ void CLinkStateButton::RepaintNow() {
     control_->repaint();
 }
 
+void CLinkStateButton::ShowLineMenu(const QPoint &globalPos) {
+  if (!control_)
+    return;
+  auto *menu = new QMenu(control_);
+  menu->setObjectName(QStringLiteral("lineMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction *hangUp = menu->addAction(QStringLiteral("&Hang Up"));
+  hangUp->setEnabled(hostlink::ui::CanHangUpLine());
+  QPointer<QWidget> window = control_->window();
+  // The hang-up runs after the menu has gone: its pauses let the menu's deferred delete
+  // through, which must not happen under the menu's own signal.
+  connect(hangUp, &QAction::triggered, this, [self = QPointer<CLinkStateButton>(this), window] {
+    QTimer::singleShot(0, qApp, [self, window] { HangUpFrom(window, self); });
+  });
+  menu->popup(globalPos);
+}
+
+void CLinkStateButton::HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateButton> self) {
+  // The window's own status line shows the hang-up's steps.
+  int statusControl = 0;
+  for (int id : {2020, 1200, 950}) {
+    if (window && platform::ui::Control(window, id)) {
+      statusControl = id;
+      break;
+    }
+  }
+  hostlink::ui::HangUpLine([self, window, statusControl](const QString &text) {
+    if (window && statusControl != 0)
+      linkpicture::SetStatusLine(window, statusControl, text);
+    if (self)
+      self->RepaintNow();
+  });
+}
+
 bool CLinkStateButton::eventFilter(QObject *watched, QEvent *event) {
   if (watched == control_ && event->type() == QEvent::Paint) {
     QPainter painter(control_);
     Draw(painter);
     return true; // the button's own look is never drawn
+  }
+  // The control stays disabled, so its context menu is taken here.
+  if (watched == control_ && event->type() == QEvent::ContextMenu) {
+    ShowLineMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+    return true;
   }
   return QObject::eventFilter(watched, event);
 }

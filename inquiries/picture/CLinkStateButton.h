@@ -8,6 +8,8 @@
 // (1870), 4 and 7 the hands (1860); 5, 6, 8, 9 and 10 keep the icon chosen last by any
 // picture, and nothing is drawn before the first choice. The picture is repainted only when
 // its window paints or when a status report asks for it, never on a timer.
+//
+// A right-click on the picture offers Hang Up.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -46,9 +48,15 @@ public:
   // The system icon size in pixels.
   static int SystemIconSize();
 
+  // The picture's context menu (a right-click): Hang Up, enabled while the line is up and
+  // no link operation runs; its steps go to the window's status line.
+  void ShowLineMenu(const QPoint &globalPos);
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Runs after the menu is gone; either may go during the hang-up's pauses.
+  static void HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateButton> self);
   QPointer<QWidget> control_;
 };

@@ -5,6 +5,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
+#include "platform/ui/BesideDialogs.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/HelpWindow.h"
 #include "profile/ProfileStore.h"
@@ -97,7 +98,8 @@ protected:
     if ((!closing && !IsInputEvent(type)) || !watched->isWidgetType() || response_.isNull())
       return false;
     const QWidget *window = static_cast<QWidget *>(watched)->window();
-    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup)
+    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup ||
+        platform::ui::BesideDialogs::Keeps(window))
       return false;
     // Help opened beside the wait (F1 in the RESPONSE window) stays usable and closes.
     if (qobject_cast<const platform::ui::HelpWindow *>(window) != nullptr)

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
+#include "platform/ui/BesideDialogs.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QCloseEvent>
@@ -53,6 +54,8 @@ CLineMonitorWnd::CLineMonitorWnd(QWidget *parent) : QWidget(parent, Qt::Window) 
       if (text_)
         text_->clear();
     });
+  // Opened before a batch, it goes on showing and saving while the batch's dialogs are up.
+  new platform::ui::BesideDialogs(this);
   askPath_ = [this] {
     return QFileDialog::getSaveFileName(this, QStringLiteral("Save Line Monitor"),
                                         QStringLiteral("line-monitor.txt"),

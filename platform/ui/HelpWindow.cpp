@@ -52,6 +52,7 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
   layout->addLayout(buttons);
   layout->addWidget(browser_);
   resize(560, 480);
+  beside_ = new BesideDialogs(this);
 }
 
 void HelpWindow::IndexTopics() {
@@ -112,46 +113,9 @@ bool HelpWindow::ShowContext(unsigned long context) {
 
 void HelpWindow::Present() {
   show();
-  StayUsableBesideDialogs();
+  beside_->Follow();
   raise();
   activateWindow();
-}
-
-void HelpWindow::StayUsableBesideDialogs() {
-  QWindow *own = windowHandle();
-  if (own == nullptr)
-    return;
-  // A window that belongs to the modal dialog is not blocked by it: help joins the dialog
-  // on top, and goes back to standing alone when the dialog is gone.
-  QWidget *modal = QApplication::activeModalWidget();
-  QWindow *dialog = modal != nullptr && modal != this ? modal->window()->windowHandle() : nullptr;
-  if (dialog != nullptr && modal != besideDialog_.data()) {
-    if (besideDialog_)
-      besideDialog_->removeEventFilter(this);
-    besideDialog_ = modal;
-    modal->installEventFilter(this);
-  }
-  if (own->transientParent() != dialog)
-    own->setTransientParent(dialog);
-}
-
-bool HelpWindow::event(QEvent *event) {
-  // A dialog opened while help is up (a message box from the dialog beside it) would
-  // block it; help follows that dialog instead.
-  if (event->type() == QEvent::WindowBlocked)
-    StayUsableBesideDialogs();
-  return QWidget::event(event);
-}
-
-bool HelpWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == besideDialog_.data() &&
-      (event->type() == QEvent::Hide || event->type() == QEvent::Destroy)) {
-    watched->removeEventFilter(this);
-    besideDialog_ = nullptr;
-    // The dialog has left the modal list already; take the next one, or none.
-    QTimer::singleShot(0, this, [this] { StayUsableBesideDialogs(); });
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent *event) {

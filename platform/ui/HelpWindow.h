@@ -3,6 +3,8 @@
 // index.html; a context number is the name of an anchor in one of the topics. It stays
 // usable beside any modal dialog (F1 in a dialog opens it there), and closes with its
 // Close button, Escape or Ctrl+W.
+#include "platform/ui/BesideDialogs.h"
+
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -28,17 +30,13 @@ public:
   QUrl UrlOfContext(unsigned long context);
 
 protected:
-  bool event(QEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void IndexTopics();
   // Shows, raises and activates the window, beside the modal dialog that is open.
   void Present();
-  // Ties the window to the modal dialog on top, so that dialog does not block it.
-  void StayUsableBesideDialogs();
-  QPointer<QWidget> besideDialog_;
+  BesideDialogs *beside_ = nullptr;
   QString folder_;
   QTextBrowser *browser_ = nullptr;
   QMap<unsigned long, QUrl> contexts_;

@@ -48,8 +48,12 @@ const ExpectedItem kExpectedMenu[] = {
     {"S&ettings", "-", 0, ""},
     {"S&ettings", "St&atus Bar", 59393, "Show or hide the status bar"},
     {"S&ettings", "&Toolbar", 59392, "Show or hide the toolbar"},
+    // Menus of our own come before Help, which stays last.
     {"&File", "&Open...", 57601, "Open a saved batch of replies"},
     {"&File", "Save &As...", 57603, "Save the replies of the last batch"},
+    {"&Line", "&Hang Up", 2310, "Hang up the modem line now"},
+    {"&Line", "-", 0, ""},
+    {"&Line", "Line &Monitor", 2320, "Show the dialogue with the modem and the host as it happens"},
     {"&Help", "&Contents", 57666, "List Help topics"},
     {"&Help", "&Using Help", 57667, "Display instructions about how to use help"},
     {"&Help", "-", 0, ""},

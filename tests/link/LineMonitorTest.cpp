@@ -1,6 +1,7 @@
 #include "link/LineMonitor.h"
 #include "link/ui/CLineMonitorWnd.h"
 
+#include "link/frame/Frame.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogTemplate.h"
 #include "tests/support/TempTree.h"
@@ -8,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,57 @@ TEST(LineMonitorTest, NothingIsGatheredWhileNoMonitorIsOpen) {
   EXPECT_EQ(MaskSecret("a pw pw", "pw"), QByteArray("a ** **"));
   EXPECT_EQ(MaskSecret("a pw", ""), QByteArray("a pw"));
   EXPECT_EQ(PrintableLine(QByteArray(200, 'A'), 3), QStringLiteral("AAA..."));
+}
+
+// A received line handed on before its end (a command sent in between, a hang-up) may stop
+// inside the echoed password: the part before and the part after are both masked.
+TEST(LineMonitorTest, PasswordCutBetweenTwoPartsIsMaskedInBoth) {
+  platform::ManualClock clock;
+  ui::CLineMonitorWnd monitor;
+  monitor.show();
+  LineFeed feed;
+  feed.SetSecret("S3CRET");
+  struct Case {
+    const char *before; // received, then cut by a note
+    const char *after;  // received up to its line end
+    const char *shown;
+  } cases[] = {
+      {"LOGIN,S3", "CRET OK", R"(< LOGIN,\*\*\n.* - cut\n.* < \*\*\*\* OK$)"},
+      {"LOGIN,S3CRET", "", R"(< LOGIN,\*{6}\n.* - cut$)"},
+      {"SEES", "EE", R"(< SEE\*\n.* - cut\n.* < EE$)"}, // a start that does not go on
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.before);
+    QTest::keyClick(platform::ui::Control(&monitor, ui::kCtlMonitorClear), Qt::Key_Space);
+    for (char ch : QByteArray(c.before))
+      feed.Received(ch);
+    feed.Note(QStringLiteral("cut"));
+    for (char ch : QByteArray(c.after))
+      feed.Received(ch);
+    feed.Received('\r');
+    EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.shown)).match(monitor.Text()).hasMatch())
+        << monitor.Text().toStdString();
+    EXPECT_FALSE(monitor.Text().contains(QStringLiteral("CRET")));
+  }
+}
+
+// A frame with its header is one line: its words, then its body as text; a line end sent
+// alone is shown rather than dropped.
+TEST(LineMonitorTest, FramesShowTheirHeaderWordsAndBody) {
+  platform::ManualClock clock;
+  ui::CLineMonitorWnd monitor;
+  monitor.show();
+  LineFeed feed;
+  std::uint8_t frame[frame::kHeaderSize + 6] = {};
+  frame::WriteWord(frame + frame::kOffType, 1, frame::ByteOrder::LowFirst);
+  frame::WriteWord(frame + frame::kOffSequence, 3, frame::ByteOrder::LowFirst);
+  frame::WriteWord(frame + frame::kOffLength, 4, frame::ByteOrder::LowFirst);
+  std::copy_n("PT22", 4, frame + frame::kHeaderSize);
+  feed.Frame(LineDirection::Sent, frame, sizeof frame);
+  feed.Sent("\r");
+  EXPECT_EQ(monitor.Text(),
+            QStringLiteral("12:00:00.00 > Frame type 1, sequence 3, length 4, status 0: PT22\n"
+                           "12:00:00.00 > <CR>"));
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 #include "link/LinkState.h"
 #include "platform/ui/DialogTemplate.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,3 +110,30 @@ TEST_F(LinkStateButtonTest, StatusLineIgnoresEmptyTexts) {
 }
 
 } // namespace
+
+// A right-click on the picture offers Hang Up: it drops a line that is up, its steps in the
+// window's status line; off line it is there but disabled.
+TEST_F(LinkStateButtonTest, RightClickOffersHangUpWhileTheLineIsUp) {
+  dialog_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  const QPoint onPicture = picture_.Control()->geometry().center();
+  for (const bool up : {false, true}) {
+    SCOPED_TRACE(up ? "on line" : "off line");
+    LinkState.state = up ? LinkStates::Online : LinkStates::Offline; // no port to hang up
+    QTest::mouseClick(dialog_.windowHandle(), Qt::RightButton, {}, onPicture);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction *hangUp = menu->actions().first();
+    EXPECT_EQ(hangUp->text(), QStringLiteral("&Hang Up"));
+    EXPECT_EQ(hangUp->isEnabled(), up);
+    if (!up) {
+      QTest::keyClick(menu, Qt::Key_Escape);
+      continue;
+    }
+    QTest::keyClick(menu, Qt::Key_H);
+    QCoreApplication::processEvents(); // the hang-up runs once the menu has gone
+    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem Off-Line"));
+  }
+}

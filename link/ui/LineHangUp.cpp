@@ -1,0 +1,59 @@
+#include "link/ui/LineHangUp.h"
+
+#include "link/HostLink.h"
+#include "platform/ui/BesideDialogs.h"
+#include "platform/ui/InputEvents.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace hostlink::ui {
+
+namespace {
+
+class InputHold : public QObject {
+public:
+  InputHold() { qApp->installEventFilter(this); }
+  ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (!watched->isWidgetType() || (type != QEvent::Close && !platform::ui::IsUserInput(type)))
+      return false;
+    if (platform::ui::BesideDialogs::Keeps(static_cast<QWidget *>(watched)->window()))
+      return false;
+    if (type == QEvent::Close)
+      event->ignore(); // a close box must not take a window from under the hang-up
+    return true;
+  }
+};
+
+class HangUpLink : public CHostLink {
+public:
+  explicit HangUpLink(const std::function<void(const QString &)> &report) : report_(report) {}
+  void ReportStatus(int, const QString &text) override {
+    if (!text.isEmpty() && report_)
+      report_(text);
+  }
+
+private:
+  const std::function<void(const QString &)> &report_;
+};
+
+} // namespace
+
+bool CanHangUpLine() {
+  return LinkState.state >= LinkStates::Online && !CHostLink::Busy();
+}
+
+bool HangUpLine(const std::function<void(const QString &text)> &report) {
+  if (!CanHangUpLine())
+    return false;
+  InputHold hold;
+  HangUpLink link(report);
+  return link.HangUpIfOnline();
+}
+
+} // namespace hostlink::ui
