@@ -7,7 +7,6 @@
 #include "platform/TextFile.h"
 #include "platform/ui/BesideDialogs.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/HelpWindow.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/CResponseDlg.h"
@@ -98,11 +97,9 @@ protected:
     if ((!closing && !IsInputEvent(type)) || !watched->isWidgetType() || response_.isNull())
       return false;
     const QWidget *window = static_cast<QWidget *>(watched)->window();
+    // Help and the line monitor stay usable beside the wait (F1 in the RESPONSE window).
     if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup ||
         platform::ui::BesideDialogs::Keeps(window))
-      return false;
-    // Help opened beside the wait (F1 in the RESPONSE window) stays usable and closes.
-    if (qobject_cast<const platform::ui::HelpWindow *>(window) != nullptr)
       return false;
     // A box or dialog opened on top of everything (by the RESPONSE window) works as usual.
     if (window == QApplication::activeModalWidget() && window != startWindow_.data() &&

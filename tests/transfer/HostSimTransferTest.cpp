@@ -3,34 +3,18 @@
 #include "link/HostLink.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ProfileStore.h"
-#include "tests/link/HostSimProcess.h"
-#include "tests/link/LinkFixture.h"
+#include "tests/link/HostSimFixture.h"
 #include "tests/support/PeerPrograms.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const bool kScaled = [] {
-  if (qEnvironmentVariableIsEmpty("QRB_TIME_SCALE"))
-    qputenv("QRB_TIME_SCALE", "0.01");
-  return true;
-}();
-
 struct Method {
   const char *name; // as qrb-hostsim's --transfer takes it
   int number;       // TransferMethod in LOG.FIL
   const char *sender;
 };
-
-QByteArray Pt22(const QByteArray &tracking) {
-  QByteArray r = "PT22";
-  r += "06" + QByteArray("4X2Y87").leftJustified(10, ' ');
-  r += QByteArray("00").leftJustified(12, ' ');
-  r += 'T';
-  r += QByteArray::number(tracking.size()).rightJustified(2, '0') + tracking;
-  return r;
-}
 
 class HostSimTransfer : public ::testing::TestWithParam<Method> {
 protected:
