@@ -51,7 +51,9 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
     }
     return result;
   }
-  const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: opening a pipe would otherwise block until someone writes to it.
+  const int fd =
+      ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR) {
       result.status = FileRead::Status::Failed;
@@ -59,11 +61,14 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
     }
     return result;
   }
+  // Only a regular file is read: a pipe or a device (/dev/zero) has no end to read to.
   struct stat info {};
   const bool statted = ::fstat(fd, &info) == 0;
-  if (!statted || S_ISDIR(info.st_mode)) {
+  if (!statted || !S_ISREG(info.st_mode)) {
     result.status = FileRead::Status::Failed;
-    result.error = QString::fromLocal8Bit(std::strerror(statted ? EISDIR : errno));
+    result.error = !statted                ? QString::fromLocal8Bit(std::strerror(errno))
+                   : S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                           : QStringLiteral("Not a regular file");
     ::close(fd);
     return result;
   }
@@ -238,11 +243,35 @@ int RemoveStaleSaveTemporaries(const QString &nativeDir) {
   return removed;
 }
 
-bool AppendToFile(const QString &nativePath, const QByteArray &data) {
-  QFile file(nativePath);
-  if (nativePath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+bool AppendToFile(const QString &nativePath, const QByteArray &data, QString *reason) {
+  auto fail = [reason](int error) {
+    if (reason)
+      *reason = QString::fromLocal8Bit(std::strerror(error));
     return false;
-  return file.write(data) == data.size() && file.flush();
+  };
+  if (nativePath.isEmpty())
+    return fail(ENOENT);
+  // Never through a link (O_NOFOLLOW) and never waiting on a pipe (O_NONBLOCK).
+  const int fd = ::open(QFile::encodeName(nativePath).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return fail(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(EINVAL);
+  }
+  // A write that fails part-way is cut back, so what was stored before stays whole.
+  const off_t before = info.st_size;
+  if (!WriteAll(fd, data)) {
+    const int error = errno != 0 ? errno : EIO;
+    if (::ftruncate(fd, before) != 0) {
+      // nothing more to do: the reason below is the write's
+    }
+    ::close(fd);
+    return fail(error);
+  }
+  return ::close(fd) == 0 || fail(errno);
 }
 
 } // namespace platform

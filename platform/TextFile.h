@@ -55,6 +55,6 @@ bool IsSaveTemporary(const QString &fileName);
 int RemoveStaleSaveTemporaries(const QString &nativeDir);
 
 // Appends to a file, creating it; false when it cannot be opened or written.
-bool AppendToFile(const QString &nativePath, const QByteArray &data);
+bool AppendToFile(const QString &nativePath, const QByteArray &data, QString *reason = nullptr);
 
 } // namespace platform

@@ -14,6 +14,12 @@
 #include <QMenu>
 #include <QSettings>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 // The RESPONSE windows open now (the program's own commands own them by the main window it
@@ -79,6 +85,46 @@ TEST_F(AppFixture, CtrlSSavesTheLastBatchAndCtrlOOpensItFromTheFileMenuToo) {
   platform::ui::SetFileChooser(previous);
   responses::ui::ForgetShownBatch();
   EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// Ctrl+O on a pipe (or a device) says it cannot be opened at once: the window never waits
+// for a writer. Should the read wait, a watchdog writes to the pipe after ten seconds so the
+// test ends, and fails.
+TEST_F(AppFixture, CtrlOOnAPipeSaysSoWithoutWaiting) {
+  app::CQrbApp program;
+  app::CMainFrame frame;
+  app::CommandContext context{program, &frame};
+  frame.SetCommandHandler([&context](int id) { app::RouteCommand(id, context); });
+  frame.show();
+  QApplication::setActiveWindow(&frame);
+  const QString fifo = tree.Path(QStringLiteral("pipe.qrb"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::atomic<bool> unblocked{false};
+  std::thread watchdog([&] {
+    for (int waited = 0; waited < 100 && !done; ++waited)
+      ::usleep(100 * 1000);
+    if (done)
+      return;
+    unblocked = true;
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+      ::close(fd);
+  });
+  for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
+    const platform::ui::FileChooser previous = platform::ui::SetFileChooser(
+        [&](QWidget *, const platform::ui::FileQuestion &) { return path; });
+    boxes.Clear();
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    platform::ui::SetFileChooser(previous);
+    ASSERT_EQ(boxes.Texts().size(), 1) << path.toStdString();
+    EXPECT_TRUE(boxes.Texts()[0].contains(QStringLiteral("cannot be opened")))
+        << boxes.Texts()[0].toStdString();
+  }
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(unblocked);
+  EXPECT_TRUE(OpenResponseWindows().isEmpty());
 }
 
 } // namespace
