@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +41,47 @@ QList<QByteArray> SplitLines(const QByteArray &text, qsizetype maxLines) {
   return lines;
 }
 
+namespace {
+
+std::pair<FileRead::Status, QString> Failure(int error) {
+  return {FileRead::Status::Failed, QString::fromLocal8Bit(std::strerror(error))};
+}
+
+// Opens a regular file for reading without ever waiting (a pipe would block until someone
+// writes to it); -1 with the status and reason otherwise. A pipe or a device (/dev/zero)
+// has no end to read to and is refused.
+int OpenRegularFile(const QString &nativePath, std::pair<FileRead::Status, QString> *failure) {
+  const int fd =
+      ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *failure = errno == ENOENT || errno == ENOTDIR ? std::pair{FileRead::Status::Missing, QString()}
+                                                   : Failure(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+    return fd;
+  if (!S_ISREG(info.st_mode) && info.st_mode != 0)
+    *failure = S_ISDIR(info.st_mode)
+                   ? Failure(EISDIR)
+                   : std::pair{FileRead::Status::Failed, QStringLiteral("Not a regular file")};
+  else
+    *failure = Failure(errno);
+  ::close(fd);
+  return -1;
+}
+
+// Reads into buffer, at most size bytes; what read() returns, retried on EINTR.
+ssize_t ReadSome(int fd, char *buffer, qint64 size) {
+  ssize_t got;
+  do
+    got = ::read(fd, buffer, static_cast<size_t>(size));
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+} // namespace
+
 FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
   FileRead result;
   if (nativePath.isEmpty())
@@ -51,39 +94,20 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
     }
     return result;
   }
-  // Without waiting: opening a pipe would otherwise block until someone writes to it.
-  const int fd =
-      ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::pair<FileRead::Status, QString> failure;
+  const int fd = OpenRegularFile(nativePath, &failure);
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      result.status = FileRead::Status::Failed;
-      result.error = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    return result;
-  }
-  // Only a regular file is read: a pipe or a device (/dev/zero) has no end to read to.
-  struct stat info {};
-  const bool statted = ::fstat(fd, &info) == 0;
-  if (!statted || !S_ISREG(info.st_mode)) {
-    result.status = FileRead::Status::Failed;
-    result.error = !statted                ? QString::fromLocal8Bit(std::strerror(errno))
-                   : S_ISDIR(info.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                                           : QStringLiteral("Not a regular file");
-    ::close(fd);
+    std::tie(result.status, result.error) = failure;
     return result;
   }
   // Read in chunks: the bound may be far above the file's size (and /proc reports none).
   QByteArray data;
   char chunk[1 << 16];
   while (data.size() < maxBytes) {
-    const ssize_t got = ::read(fd, chunk,
-                               static_cast<size_t>(std::min<qint64>(
-                                   static_cast<qint64>(sizeof chunk), maxBytes - data.size())));
-    if (got < 0 && errno == EINTR)
-      continue;
+    const ssize_t got =
+        ReadSome(fd, chunk, std::min<qint64>(qint64(sizeof chunk), maxBytes - data.size()));
     if (got < 0) {
-      result.status = FileRead::Status::Failed;
-      result.error = QString::fromLocal8Bit(std::strerror(errno));
+      std::tie(result.status, result.error) = Failure(errno);
       ::close(fd);
       return result;
     }
@@ -94,6 +118,60 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
   ::close(fd);
   result.status = FileRead::Status::Ok;
   result.data = data;
+  return result;
+}
+
+LinesRead VisitLines(const QString &nativePath, qsizetype maxLineBytes, qint64 maxBytes,
+                     const std::function<bool(const QByteArray &line)> &visit) {
+  LinesRead result;
+  if (nativePath.isEmpty())
+    return result;
+  std::pair<FileRead::Status, QString> failure;
+  const int fd = OpenRegularFile(nativePath, &failure);
+  if (fd < 0) {
+    std::tie(result.status, result.error) = failure;
+    return result;
+  }
+  result.status = FileRead::Status::Ok;
+  QByteArray line; // up to maxLineBytes plus a CR that may end it
+  bool going = true;
+  auto endLine = [&] {
+    if (line.endsWith('\r'))
+      line.chop(1);
+    line.truncate(maxLineBytes);
+    going = visit(line);
+    line.clear();
+  };
+  qint64 seen = 0;
+  char chunk[1 << 14];
+  while (going) {
+    // One byte beyond the bound tells a file that ends there from one that goes on.
+    const ssize_t got =
+        ReadSome(fd, chunk, std::min<qint64>(qint64(sizeof chunk), maxBytes + 1 - seen));
+    if (got < 0) {
+      result.status = FileRead::Status::Failed;
+      result.error = Failure(errno).second;
+      break;
+    }
+    if (got == 0) {
+      if (!line.isEmpty())
+        endLine();
+      break;
+    }
+    const qint64 usable = std::min<qint64>(got, maxBytes - seen);
+    seen += got;
+    for (qint64 i = 0; i < usable && going; ++i) {
+      if (chunk[i] == '\n')
+        endLine();
+      else if (line.size() <= maxLineBytes)
+        line.append(chunk[i]);
+    }
+    if (seen > maxBytes) {
+      result.cut = going;
+      break;
+    }
+  }
+  ::close(fd);
   return result;
 }
 
