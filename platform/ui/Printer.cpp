@@ -84,6 +84,12 @@ QString Printer::Name() const {
 bool Printer::BeginJob(const QString &documentName) {
   if (!printer_)
     return Fail(QStringLiteral("No printer is open."));
+  // The PDF goes to its file only at the end: a folder it can never go to fails now.
+  if (!pdfPath_.isEmpty()) {
+    const QFileInfo folder(QFileInfo(pdfPath_).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+      return Fail(QStringLiteral("The print job could not be started."));
+  }
   printer_->setDocName(documentName);
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_.get())) {
