@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <tuple>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,30 +41,30 @@ QList<QByteArray> SplitLines(const QByteArray &text, qsizetype maxLines) {
 
 namespace {
 
-std::pair<FileRead::Status, QString> Failure(int error) {
-  return {FileRead::Status::Failed, QString::fromLocal8Bit(std::strerror(error))};
+QString SystemReason(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Opens a regular file for reading without ever waiting (a pipe would block until someone
 // writes to it); -1 with the status and reason otherwise. A pipe or a device (/dev/zero)
 // has no end to read to and is refused.
-int OpenRegularFile(const QString &nativePath, std::pair<FileRead::Status, QString> *failure) {
+int OpenRegularFile(const QString &nativePath, FileRead::Status *status, QString *error) {
   const int fd =
       ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *failure = errno == ENOENT || errno == ENOTDIR ? std::pair{FileRead::Status::Missing, QString()}
-                                                   : Failure(errno);
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    *status = missing ? FileRead::Status::Missing : FileRead::Status::Failed;
+    *error = missing ? QString() : SystemReason(errno);
     return -1;
   }
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+  const bool statted = ::fstat(fd, &info) == 0;
+  if (statted && S_ISREG(info.st_mode))
     return fd;
-  if (!S_ISREG(info.st_mode) && info.st_mode != 0)
-    *failure = S_ISDIR(info.st_mode)
-                   ? Failure(EISDIR)
-                   : std::pair{FileRead::Status::Failed, QStringLiteral("Not a regular file")};
-  else
-    *failure = Failure(errno);
+  *status = FileRead::Status::Failed;
+  *error = !statted                ? SystemReason(errno)
+           : S_ISDIR(info.st_mode) ? SystemReason(EISDIR)
+                                   : QStringLiteral("Not a regular file");
   ::close(fd);
   return -1;
 }
@@ -94,12 +92,9 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
     }
     return result;
   }
-  std::pair<FileRead::Status, QString> failure;
-  const int fd = OpenRegularFile(nativePath, &failure);
-  if (fd < 0) {
-    std::tie(result.status, result.error) = failure;
+  const int fd = OpenRegularFile(nativePath, &result.status, &result.error);
+  if (fd < 0)
     return result;
-  }
   // Read in chunks: the bound may be far above the file's size (and /proc reports none).
   QByteArray data;
   char chunk[1 << 16];
@@ -107,7 +102,8 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
     const ssize_t got =
         ReadSome(fd, chunk, std::min<qint64>(qint64(sizeof chunk), maxBytes - data.size()));
     if (got < 0) {
-      std::tie(result.status, result.error) = Failure(errno);
+      result.status = FileRead::Status::Failed;
+      result.error = SystemReason(errno);
       ::close(fd);
       return result;
     }
@@ -126,12 +122,9 @@ LinesRead VisitLines(const QString &nativePath, qsizetype maxLineBytes, qint64 m
   LinesRead result;
   if (nativePath.isEmpty())
     return result;
-  std::pair<FileRead::Status, QString> failure;
-  const int fd = OpenRegularFile(nativePath, &failure);
-  if (fd < 0) {
-    std::tie(result.status, result.error) = failure;
+  const int fd = OpenRegularFile(nativePath, &result.status, &result.error);
+  if (fd < 0)
     return result;
-  }
   result.status = FileRead::Status::Ok;
   QByteArray line; // up to maxLineBytes plus a CR that may end it
   bool going = true;
@@ -150,7 +143,7 @@ LinesRead VisitLines(const QString &nativePath, qsizetype maxLineBytes, qint64 m
         ReadSome(fd, chunk, std::min<qint64>(qint64(sizeof chunk), maxBytes + 1 - seen));
     if (got < 0) {
       result.status = FileRead::Status::Failed;
-      result.error = Failure(errno).second;
+      result.error = SystemReason(errno);
       break;
     }
     if (got == 0) {

@@ -10,15 +10,12 @@
 #include "responses/ResponseFile.h"
 #include "responses/ui/BatchFiles.h"
 #include "responses/ui/CResponseDlg.h"
+#include "tests/support/PipeWatchdog.h"
 
 #include <QMenu>
 #include <QSettings>
 
-#include <atomic>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -88,8 +85,7 @@ TEST_F(AppFixture, CtrlSSavesTheLastBatchAndCtrlOOpensItFromTheFileMenuToo) {
 }
 
 // Ctrl+O on a pipe (or a device) says it cannot be opened at once: the window never waits
-// for a writer. Should the read wait, a watchdog writes to the pipe after ten seconds so the
-// test ends, and fails.
+// for a writer (should it wait, the watchdog ends the wait and the test fails).
 TEST_F(AppFixture, CtrlOOnAPipeSaysSoWithoutWaiting) {
   app::CQrbApp program;
   app::CMainFrame frame;
@@ -99,18 +95,7 @@ TEST_F(AppFixture, CtrlOOnAPipeSaysSoWithoutWaiting) {
   QApplication::setActiveWindow(&frame);
   const QString fifo = tree.Path(QStringLiteral("pipe.qrb"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  std::atomic<bool> done{false};
-  std::atomic<bool> unblocked{false};
-  std::thread watchdog([&] {
-    for (int waited = 0; waited < 100 && !done; ++waited)
-      ::usleep(100 * 1000);
-    if (done)
-      return;
-    unblocked = true;
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-      ::close(fd);
-  });
+  testsupport::PipeWatchdog watchdog(fifo, 10);
   for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
     const platform::ui::FileChooser previous = platform::ui::SetFileChooser(
         [&](QWidget *, const platform::ui::FileQuestion &) { return path; });
@@ -121,9 +106,7 @@ TEST_F(AppFixture, CtrlOOnAPipeSaysSoWithoutWaiting) {
     EXPECT_TRUE(boxes.Texts()[0].contains(QStringLiteral("cannot be opened")))
         << boxes.Texts()[0].toStdString();
   }
-  done = true;
-  watchdog.join();
-  EXPECT_FALSE(unblocked);
+  EXPECT_FALSE(watchdog.Stop());
   EXPECT_TRUE(OpenResponseWindows().isEmpty());
 }
 

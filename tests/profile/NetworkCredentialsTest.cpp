@@ -1,4 +1,5 @@
 #include "profile/NetworkCredentials.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
 
@@ -6,11 +7,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <atomic>
-#include <fcntl.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -115,29 +111,15 @@ TEST(NetworkCredentials, MaskSecret) {
   EXPECT_EQ(profile::MaskSecret(""), "");
 }
 
-// A pipe in the file's place is refused at once: the start never waits for a writer. Should
-// it wait, a watchdog opens the pipe after five seconds so the test ends, and fails.
+// A pipe in the file's place is refused at once: the start never waits for a writer.
 TEST(NetworkCredentials, APipeInItsPlaceIsRefusedWithoutWaiting) {
   testsupport::TempTree tree;
   ASSERT_TRUE(tree.MakeDir("private"));
   const QByteArray fifo = QFile::encodeName(tree.Path("private/network-logon"));
   ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-  std::atomic<bool> done{false};
-  std::atomic<bool> unblocked{false};
-  std::thread watchdog([&] {
-    for (int waited = 0; waited < 50 && !done; ++waited)
-      ::usleep(100 * 1000);
-    if (done)
-      return;
-    unblocked = true;
-    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-      ::close(fd);
-  });
+  testsupport::PipeWatchdog watchdog(tree.Path("private/network-logon"), 5);
   EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Unreadable);
-  done = true;
-  watchdog.join();
-  EXPECT_FALSE(unblocked);
+  EXPECT_FALSE(watchdog.Stop());
 }
 
 } // namespace
