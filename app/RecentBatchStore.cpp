@@ -1,8 +1,8 @@
 #include "app/RecentBatchStore.h"
 
 #include "app/WindowPlacement.h"
+#include "platform/SettingsFile.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -31,15 +31,13 @@ QStringList RecentBatchStore::Load() const {
 }
 
 void RecentBatchStore::Save(const QStringList &paths) {
-  const QString path = PlacementFilePath();
-  QDir().mkpath(QFileInfo(path).path());
-  QSettings settings(path, QSettings::IniFormat);
-  settings.remove(kGroup);
-  settings.beginGroup(kGroup);
-  for (int i = 0; i < paths.size() && i < responses::RecentBatches::kMaxEntries; ++i)
-    settings.setValue(Key(i), paths[i]);
-  settings.endGroup();
-  settings.sync();
+  platform::UpdateSettingsFile(PlacementFilePath(), [&](QSettings &settings) {
+    settings.remove(kGroup);
+    settings.beginGroup(kGroup);
+    for (int i = 0; i < paths.size() && i < responses::RecentBatches::kMaxEntries; ++i)
+      settings.setValue(Key(i), paths[i]);
+    settings.endGroup();
+  });
 }
 
 } // namespace app

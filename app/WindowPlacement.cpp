@@ -1,5 +1,6 @@
 #include "app/WindowPlacement.h"
 
+#include "platform/SettingsFile.h"
 #include "platform/SystemProfile.h"
 
 #include <QDir>
@@ -39,16 +40,13 @@ std::optional<WindowPlacement> LoadPlacement() {
 }
 
 bool SavePlacement(const WindowPlacement &placement) {
-  const QString path = PlacementFilePath();
-  QDir().mkpath(QFileInfo(path).path());
-  QSettings settings(path, QSettings::IniFormat);
   const QRect &r = placement.frame;
-  settings.setValue(
-      kKeyFrame,
-      QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
-  settings.setValue(kKeyMaximized, placement.maximized);
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  return platform::UpdateSettingsFile(PlacementFilePath(), [&](QSettings &settings) {
+    settings.setValue(
+        kKeyFrame,
+        QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+    settings.setValue(kKeyMaximized, placement.maximized);
+  });
 }
 
 bool IsReachable(const QRect &frame, const QList<QRect> &screens) {

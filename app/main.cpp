@@ -1,9 +1,12 @@
 #include "app/QrbApp.h"
+#include "platform/CoreDumps.h"
 #include "platform/ui/WidgetServices.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+  // Before anything is read: the log-on password must never end up in a core file.
+  platform::KeepMemoryOutOfCoreDumps();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velantra"));
   // The help window may outlive the main window; closing the main window ends the program.

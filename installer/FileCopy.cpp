@@ -1,5 +1,7 @@
 #include "installer/FileCopy.h"
 
+#include "platform/TextFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,22 +22,15 @@ CopyResult CopyInBlocks(const QString &sourcePath, const QString &destinationPat
     return {false, sourcePath};
   const CopyPlan plan = PlanCopy(sourceInfo.size());
 
-  // Unbuffered, so that a write that fails is seen at the block that failed.
-  QFile destination(destinationPath);
-  if (!destination.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-    return {false, destinationPath};
-  auto fail = [&](const QString &file) {
-    destination.close();
-    QFile::remove(destinationPath);
-    return CopyResult{false, file};
-  };
-
+  // The blocks are gathered and the destination replaced whole: a failed copy leaves the
+  // file that was there, and a link at the destination is replaced, never written through.
+  QByteArray data;
   char block[kCopyBlockSize];
   qint64 sinceMark = 0;
   for (;;) {
     const qint64 got = source.read(block, sizeof block);
     if (got < 0)
-      return fail(sourcePath);
+      return {false, sourcePath};
     if (got == 0)
       break;
     if (++sinceMark == plan.markInterval) {
@@ -43,14 +38,11 @@ CopyResult CopyInBlocks(const QString &sourcePath, const QString &destinationPat
       if (onMark)
         onMark();
     }
-    if (destination.write(block, got) != got)
-      return fail(destinationPath);
+    data.append(block, got);
   }
-  if (!destination.flush() || !destination.setPermissions(source.permissions()))
-    return fail(destinationPath);
-  destination.close();
-  if (destination.error() != QFileDevice::NoError)
-    return fail(destinationPath);
+  if (!platform::WriteFileAtomically(destinationPath, data) ||
+      !QFile::setPermissions(destinationPath, source.permissions()))
+    return {false, destinationPath};
   return {true, QString()};
 }
 

@@ -24,9 +24,10 @@ struct CopyResult {
   QString file; // on failure: the native path of the file that could not be read or written
 };
 
-// Copies source to destination (created or truncated, then given the source's permissions),
-// calling onMark for each mark. Every read, write and close is checked; on failure the
-// destination's partial copy is removed and the result names the file concerned.
+// Copies source to destination, calling onMark for each mark: the destination is replaced
+// whole (platform/TextFile.h), then given the source's permissions. Every read and the write
+// are checked; on failure the destination is left as it was and the result names the file
+// concerned.
 CopyResult CopyInBlocks(const QString &sourcePath, const QString &destinationPath,
                         const std::function<void()> &onMark);
 

@@ -39,6 +39,47 @@ QList<QByteArray> SplitLines(const QByteArray &text, qsizetype maxLines) {
   return lines;
 }
 
+namespace {
+
+QString SystemReason(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens a regular file for reading without ever waiting (a pipe would block until someone
+// writes to it); -1 with the status and reason otherwise. A pipe or a device (/dev/zero)
+// has no end to read to and is refused.
+int OpenRegularFile(const QString &nativePath, FileRead::Status *status, QString *error) {
+  const int fd =
+      ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    *status = missing ? FileRead::Status::Missing : FileRead::Status::Failed;
+    *error = missing ? QString() : SystemReason(errno);
+    return -1;
+  }
+  struct stat info {};
+  const bool statted = ::fstat(fd, &info) == 0;
+  if (statted && S_ISREG(info.st_mode))
+    return fd;
+  *status = FileRead::Status::Failed;
+  *error = !statted                ? SystemReason(errno)
+           : S_ISDIR(info.st_mode) ? SystemReason(EISDIR)
+                                   : QStringLiteral("Not a regular file");
+  ::close(fd);
+  return -1;
+}
+
+// Reads into buffer, at most size bytes; what read() returns, retried on EINTR.
+ssize_t ReadSome(int fd, char *buffer, qint64 size) {
+  ssize_t got;
+  do
+    got = ::read(fd, buffer, static_cast<size_t>(size));
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+} // namespace
+
 FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
   FileRead result;
   if (nativePath.isEmpty())
@@ -51,34 +92,18 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
     }
     return result;
   }
-  const int fd = ::open(QFile::encodeName(nativePath).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      result.status = FileRead::Status::Failed;
-      result.error = QString::fromLocal8Bit(std::strerror(errno));
-    }
+  const int fd = OpenRegularFile(nativePath, &result.status, &result.error);
+  if (fd < 0)
     return result;
-  }
-  struct stat info {};
-  const bool statted = ::fstat(fd, &info) == 0;
-  if (!statted || S_ISDIR(info.st_mode)) {
-    result.status = FileRead::Status::Failed;
-    result.error = QString::fromLocal8Bit(std::strerror(statted ? EISDIR : errno));
-    ::close(fd);
-    return result;
-  }
   // Read in chunks: the bound may be far above the file's size (and /proc reports none).
   QByteArray data;
   char chunk[1 << 16];
   while (data.size() < maxBytes) {
-    const ssize_t got = ::read(fd, chunk,
-                               static_cast<size_t>(std::min<qint64>(
-                                   static_cast<qint64>(sizeof chunk), maxBytes - data.size())));
-    if (got < 0 && errno == EINTR)
-      continue;
+    const ssize_t got =
+        ReadSome(fd, chunk, std::min<qint64>(qint64(sizeof chunk), maxBytes - data.size()));
     if (got < 0) {
       result.status = FileRead::Status::Failed;
-      result.error = QString::fromLocal8Bit(std::strerror(errno));
+      result.error = SystemReason(errno);
       ::close(fd);
       return result;
     }
@@ -89,6 +114,57 @@ FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes) {
   ::close(fd);
   result.status = FileRead::Status::Ok;
   result.data = data;
+  return result;
+}
+
+LinesRead VisitLines(const QString &nativePath, qsizetype maxLineBytes, qint64 maxBytes,
+                     const std::function<bool(const QByteArray &line)> &visit) {
+  LinesRead result;
+  if (nativePath.isEmpty())
+    return result;
+  const int fd = OpenRegularFile(nativePath, &result.status, &result.error);
+  if (fd < 0)
+    return result;
+  result.status = FileRead::Status::Ok;
+  QByteArray line; // up to maxLineBytes plus a CR that may end it
+  bool going = true;
+  auto endLine = [&] {
+    if (line.endsWith('\r'))
+      line.chop(1);
+    line.truncate(maxLineBytes);
+    going = visit(line);
+    line.clear();
+  };
+  qint64 seen = 0;
+  char chunk[1 << 14];
+  while (going) {
+    // One byte beyond the bound tells a file that ends there from one that goes on.
+    const ssize_t got =
+        ReadSome(fd, chunk, std::min<qint64>(qint64(sizeof chunk), maxBytes + 1 - seen));
+    if (got < 0) {
+      result.status = FileRead::Status::Failed;
+      result.error = SystemReason(errno);
+      break;
+    }
+    if (got == 0) {
+      if (!line.isEmpty())
+        endLine();
+      break;
+    }
+    const qint64 usable = std::min<qint64>(got, maxBytes - seen);
+    seen += got;
+    for (qint64 i = 0; i < usable && going; ++i) {
+      if (chunk[i] == '\n')
+        endLine();
+      else if (line.size() <= maxLineBytes)
+        line.append(chunk[i]);
+    }
+    if (seen > maxBytes) {
+      result.cut = going;
+      break;
+    }
+  }
+  ::close(fd);
   return result;
 }
 
@@ -238,11 +314,35 @@ int RemoveStaleSaveTemporaries(const QString &nativeDir) {
   return removed;
 }
 
-bool AppendToFile(const QString &nativePath, const QByteArray &data) {
-  QFile file(nativePath);
-  if (nativePath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+bool AppendToFile(const QString &nativePath, const QByteArray &data, QString *reason) {
+  auto fail = [reason](int error) {
+    if (reason)
+      *reason = QString::fromLocal8Bit(std::strerror(error));
     return false;
-  return file.write(data) == data.size() && file.flush();
+  };
+  if (nativePath.isEmpty())
+    return fail(ENOENT);
+  // Never through a link (O_NOFOLLOW) and never waiting on a pipe (O_NONBLOCK).
+  const int fd = ::open(QFile::encodeName(nativePath).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return fail(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(EINVAL);
+  }
+  // A write that fails part-way is cut back, so what was stored before stays whole.
+  const off_t before = info.st_size;
+  if (!WriteAll(fd, data)) {
+    const int error = errno != 0 ? errno : EIO;
+    if (::ftruncate(fd, before) != 0) {
+      // nothing more to do: the reason below is the write's
+    }
+    ::close(fd);
+    return fail(error);
+  }
+  return ::close(fd) == 0 || fail(errno);
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -31,6 +32,18 @@ struct FileRead {
   QString error;   // the system's reason, when Failed
 };
 FileRead ReadFileChecked(const QString &nativePath, qint64 maxBytes = 64 << 20);
+
+// Reads a text file a line at a time, for files that are small by nature: visit gets each
+// line without its line end and cut to maxLineBytes (the rest of a longer line is skipped),
+// and returns false to stop. Reading ends after maxBytes of the file; cut then tells that
+// the file went on. Only regular files are read (as ReadFileChecked).
+struct LinesRead {
+  FileRead::Status status = FileRead::Status::Missing;
+  bool cut = false;
+  QString error; // the system's reason, when Failed
+};
+LinesRead VisitLines(const QString &nativePath, qsizetype maxLineBytes, qint64 maxBytes,
+                     const std::function<bool(const QByteArray &line)> &visit);
 
 // Reads a text file's lines (see SplitLines); nothing when the file cannot be opened.
 std::optional<QList<QByteArray>> ReadTextLines(const QString &nativePath, qsizetype maxLines = -1);
@@ -55,6 +68,6 @@ bool IsSaveTemporary(const QString &fileName);
 int RemoveStaleSaveTemporaries(const QString &nativeDir);
 
 // Appends to a file, creating it; false when it cannot be opened or written.
-bool AppendToFile(const QString &nativePath, const QByteArray &data);
+bool AppendToFile(const QString &nativePath, const QByteArray &data, QString *reason = nullptr);
 
 } // namespace platform

@@ -77,7 +77,8 @@ CredentialsResult LoadNetworkCredentials() {
   const QString path = NetworkCredentialsPath();
   const QByteArray native = QFile::encodeName(path);
   // Check the file that is actually read (a link's target): open first, then look at its mode.
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a pipe in its place would block until someone writes to it.
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return Failure(errno == ENOENT ? CredentialsStatus::Missing : CredentialsStatus::Unreadable,
                    path);

@@ -203,7 +203,8 @@ const FieldLayout *FirstDamagedField(const std::array<char, kUserProfileSize> &r
 
 bool UserProfile::LoadFrom(const QString &nativePath) {
   Clear();
-  const platform::FileRead read = platform::ReadFileChecked(nativePath, kUserProfileSize);
+  // One byte more than a record tells a long file from a whole record.
+  const platform::FileRead read = platform::ReadFileChecked(nativePath, kUserProfileSize + 1);
   switch (read.status) {
   case platform::FileRead::Status::Missing:
     loadResult_ = ProfileRead::Missing;
@@ -218,7 +219,21 @@ bool UserProfile::LoadFrom(const QString &nativePath) {
   case platform::FileRead::Status::Ok:
     break;
   }
-  std::memcpy(bytes_.data(), read.data.constData(), static_cast<std::size_t>(read.data.size()));
+  if (read.data.size() != kUserProfileSize) {
+    // A longer file was read only so far: its size comes from the directory.
+    const qint64 size =
+        read.data.size() > kUserProfileSize ? QFileInfo(nativePath).size() : read.data.size();
+    loadResult_ = ProfileRead::Damaged;
+    ReportOnce(nativePath, ProfileRead::Damaged,
+               QStringLiteral("The user profile %1 is damaged: it holds %2 bytes, not %3.\nNone "
+                              "of its fields are used. Enter them again under Settings, System "
+                              "Settings..., Shipper Info.")
+                   .arg(nativePath)
+                   .arg(size)
+                   .arg(kUserProfileSize));
+    return false;
+  }
+  std::memcpy(bytes_.data(), read.data.constData(), kUserProfileSize);
   if (const FieldLayout *damaged = FirstDamagedField(bytes_)) {
     Clear();
     loadResult_ = ProfileRead::Damaged;

@@ -100,7 +100,8 @@ enum class ProfileRead {
   Ok,         // the file was read and every text field is sound
   Missing,    // there is no file (a new user): the record is all zeros
   Unreadable, // the file is there but could not be read: the record is all zeros
-  Damaged,    // a text field is not printable or not NUL-terminated: the record is all zeros
+  Damaged,    // not 248 bytes, or a text field is not printable or not NUL-terminated: the
+              // record is all zeros
 };
 
 // The first text field of a raw record that is not printable Latin-1 text NUL-terminated

@@ -1,5 +1,7 @@
 #include "responses/BatchSummary.h"
 
+#include "responses/Csv.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -198,26 +200,6 @@ void SummarizeDelivery(const QByteArray &number, const QByteArray &body, Summary
   }
 }
 
-void AppendCsvField(QByteArray *out, const QString &field) {
-  const QByteArray utf8 = field.toUtf8();
-  if (utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n')) {
-    QByteArray quoted = utf8;
-    quoted.replace("\"", "\"\"");
-    *out += '"' + quoted + '"';
-  } else {
-    *out += utf8;
-  }
-}
-
-void AppendCsvRow(QByteArray *out, const QStringList &fields) {
-  for (qsizetype i = 0; i < fields.size(); ++i) {
-    if (i > 0)
-      *out += ',';
-    AppendCsvField(out, fields[i]);
-  }
-  *out += "\r\n";
-}
-
 } // namespace
 
 QString ParcelStatusText(ParcelStatus status) {
@@ -263,13 +245,12 @@ QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes) {
 }
 
 QByteArray SummaryCsv(const QList<SummaryRow> &rows) {
-  QByteArray out;
-  AppendCsvRow(&out,
-               {QStringLiteral("Number"), QStringLiteral("Status"), QStringLiteral("Date"),
-                QStringLiteral("Time"), QStringLiteral("Place"), QStringLiteral("Signed by")});
+  QByteArray out =
+      CsvRow({QStringLiteral("Number"), QStringLiteral("Status"), QStringLiteral("Date"),
+              QStringLiteral("Time"), QStringLiteral("Place"), QStringLiteral("Signed by")});
   for (const SummaryRow &row : rows)
-    AppendCsvRow(&out, {row.number, ParcelStatusText(row.status), row.date, row.time, row.place,
-                        row.signedBy});
+    out += CsvRow(
+        {row.number, ParcelStatusText(row.status), row.date, row.time, row.place, row.signedBy});
   return out;
 }
 

@@ -41,8 +41,7 @@ SummaryRow SummarizeReply(ReplyKind kind, const ResponseRecord &record);
 // Every record of a whole response file, in order.
 QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes);
 
-// RFC 4180 text in UTF-8: a header row, then one row per summary row, CR LF after every
-// row; a field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
+// CSV (Csv.h): a header row, then one row per summary row.
 QByteArray SummaryCsv(const QList<SummaryRow> &rows);
 
 } // namespace responses

@@ -14,6 +14,8 @@ namespace responses {
 namespace {
 
 constexpr int kTableLineLimit = 79;
+// Far beyond any table (a few dozen lines); what lies further is not read.
+constexpr qint64 kTableByteLimit = 1 << 20;
 constexpr int kTableKeyColumn = 3;    // the fourth character
 constexpr int kTableValueColumn = 21; // the twenty-second character
 constexpr int kRuleLength = 60;
@@ -141,24 +143,22 @@ std::optional<PodReply> CutPodReply(const QByteArray &reply) {
 
 TableLookup LookupTableFile(const QString &systemPath, const QByteArray &key, int valueLimit) {
   TableLookup result;
-  const std::optional<QList<QByteArray>> lines =
-      platform::ReadTextLines(platform::ResolvePath(systemPath));
-  if (!lines)
-    return result;
-  result.fileFound = true;
-  for (QByteArray line : *lines) {
-    line.truncate(kTableLineLimit);
-    if (line.mid(kTableKeyColumn, 3) == "EOF")
-      break;
-    if (line.isEmpty() || line.startsWith('#'))
-      continue;
-    const int n = EntryKeyLength(line);
-    if (n == 0 || key.size() < n || line.mid(kTableKeyColumn, n) != key.left(n))
-      continue;
-    result.found = true;
-    result.value = line.mid(kTableValueColumn).left(valueLimit);
-    return result;
-  }
+  const platform::LinesRead read = platform::VisitLines(
+      platform::ResolvePath(systemPath), kTableLineLimit, kTableByteLimit,
+      [&](const QByteArray &line) {
+        if (line.mid(kTableKeyColumn, 3) == "EOF")
+          return false;
+        if (line.isEmpty() || line.startsWith('#'))
+          return true;
+        const int n = EntryKeyLength(line);
+        if (n == 0 || key.size() < n || line.mid(kTableKeyColumn, n) != key.left(n))
+          return true;
+        result.found = true;
+        result.value = line.mid(kTableValueColumn).left(valueLimit);
+        return false;
+      });
+  result.fileFound = read.status == platform::FileRead::Status::Ok;
+  result.cut = read.cut;
   return result;
 }
 
@@ -173,7 +173,8 @@ QString LetterDate(QDate date) {
       .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> ReceiverLine(const QByteArray &receivedBy, const QString &driverTablePath) {
+std::optional<QString> ReceiverLine(const QByteArray &receivedBy, const QString &driverTablePath,
+                                    bool *tableCut) {
   if (receivedBy.isEmpty())
     return std::nullopt;
   int skip = -1;
@@ -193,6 +194,8 @@ std::optional<QString> ReceiverLine(const QByteArray &receivedBy, const QString 
     return released;
   const TableLookup place =
       LookupTableFile(driverTablePath, receivedBy.mid(skip), kDriverReleaseValueLimit);
+  if (tableCut)
+    *tableCut = place.cut;
   if (!place.fileFound)
     return std::nullopt;
   if (place.found && !place.value.isEmpty() && IsAsciiAlnum(place.value[0]))
@@ -211,7 +214,9 @@ QImage LetterheadBitmap() {
   return image.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
 }
 
-void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const LetterInputs &in) {
+QStringList DrawPodLetter(platform::PrintDevice &device, const PodReply &reply,
+                          const LetterInputs &in) {
+  QStringList cutTables;
   const int dpiX = device.DotsPerInchX();
   const int dpiY = device.DotsPerInchY();
   const int pageWidth = device.PageWidth();
@@ -272,6 +277,8 @@ void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const L
     // Without the table only the service level is missing.
     const TableLookup service =
         LookupTableFile(in.serviceTablePath, reply.serviceCode, kServiceValueLimit);
+    if (service.cut)
+      cutTables << in.serviceTablePath;
     if (service.found && !IsBlank(service.value))
       letter.Line(
           5,
@@ -294,8 +301,12 @@ void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const L
                           Latin1(reply.deliveryDate).leftJustified(8, QLatin1Char(' ')) +
                           QLatin1Char(' ') + time);
     }
-    if (const std::optional<QString> receiver = ReceiverLine(reply.receivedBy, in.driverTablePath))
+    bool driverTableCut = false;
+    if (const std::optional<QString> receiver =
+            ReceiverLine(reply.receivedBy, in.driverTablePath, &driverTableCut))
       letter.Line(10, *receiver);
+    if (driverTableCut)
+      cutTables << in.driverTablePath;
   }
   letter.Skip(1);
 
@@ -310,6 +321,7 @@ void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const L
 
   letter.SetLine(letter.LinesPerPage() - 5);
   letter.Line(0, QStringLiteral("VLW1.0"));
+  return cutTables;
 }
 
 LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
@@ -342,12 +354,16 @@ LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
     Tell(QStringLiteral("Unable to start print job"), platform::kDefaultCaption, owner);
     return LetterOutcome::PrinterFailure;
   }
-  DrawPodLetter(*device, *fields, in);
+  const QStringList cutTables = DrawPodLetter(*device, *fields, in);
   if (!device->EndPage() || !device->EndJob()) {
     device->AbortJob();
     Tell(QString::fromLatin1(kUnableToFinishJob), platform::kDefaultCaption, owner);
     return LetterOutcome::PrinterFailure;
   }
+  for (const QString &table : cutTables)
+    Tell(QStringLiteral("%1 is longer than a letter table can be; the rest of it was ignored.")
+             .arg(table),
+         platform::kDefaultCaption, owner);
   return LetterOutcome::Printed;
 }
 

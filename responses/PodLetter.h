@@ -5,7 +5,8 @@
 // Tables (DAT\SERVCODE.TBL, DAT\TIPSDR.TBL) are text files read line by line: a line whose
 // characters 4 to 6 are "EOF" ends the table, "#" and empty lines are comments, and an entry
 // is "<n>," with its n-character key starting at the fourth character and its value from the
-// twenty-second character to the end of the line. Lines that do not parse are skipped.
+// twenty-second character to the end of the line. Lines that do not parse are skipped. Only a
+// regular file is a table, and only its first megabyte is read.
 #include "platform/PrintDevice.h"
 #include "profile/ProfileStore.h"
 #include "responses/ReplyPrint.h"
@@ -54,6 +55,7 @@ struct TableLookup {
   bool fileFound = false;
   bool found = false;
   QByteArray value; // cut to valueLimit characters
+  bool cut = false; // the file goes on beyond what a table may hold; that rest was ignored
 };
 // The first entry whose key equals the first n characters of key (n the entry's own key
 // length). systemPath is written as the system writes paths.
@@ -63,8 +65,10 @@ TableLookup LookupTableFile(const QString &systemPath, const QByteArray &key, in
 QString LetterDate(QDate date);
 
 // The text of the receiver line for ReceivedBy, or nothing when none is printed; looks up
-// driver releases in the table at driverTablePath.
-std::optional<QString> ReceiverLine(const QByteArray &receivedBy, const QString &driverTablePath);
+// driver releases in the table at driverTablePath (tableCut, when given, tells whether that
+// table went on beyond what a table may hold).
+std::optional<QString> ReceiverLine(const QByteArray &receivedBy, const QString &driverTablePath,
+                                    bool *tableCut = nullptr);
 
 // The monochrome letterhead (bitmap 120, 1344 x 288 pixels), drawn from its artwork.
 QImage LetterheadBitmap();
@@ -78,8 +82,10 @@ struct LetterInputs {
   QString driverTablePath = QString::fromLatin1(kDriverReleaseTablePath);
 };
 
-// Draws the letter on the current page of a started job.
-void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const LetterInputs &in);
+// Draws the letter on the current page of a started job; the tables (as named in in) that
+// went on beyond what a table may hold, their rest ignored.
+QStringList DrawPodLetter(platform::PrintDevice &device, const PodReply &reply,
+                          const LetterInputs &in);
 
 enum class LetterOutcome {
   Printed,

@@ -1,6 +1,8 @@
 #include "responses/SignatureImage.h"
 
-#include <QSaveFile>
+#include "platform/TextFile.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -38,10 +40,11 @@ bool SaveSignaturePng(const T4Drawing &drawing, const QString &nativePath) {
   const QImage image = RenderSignatureImage(drawing);
   if (image.isNull())
     return false;
-  QSaveFile file(nativePath);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
     return false;
-  return file.commit();
+  return platform::WriteFileAtomically(nativePath, png);
 }
 
 } // namespace responses

@@ -13,9 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 
-#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -29,20 +27,9 @@ QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) {
   const QString path = responses::ResponseFileNativePath();
   if (path.isEmpty())
     return QStringLiteral("no user is signed in");
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-    return file.errorString();
-  const qint64 before = file.size();
-  const QByteArray entry = responses::ReplyEntry(number, body);
-  errno = 0;
-  if (file.write(entry) == entry.size())
-    return QString();
-  // The system's reason (a full disk, a file that may not grow), not the device's summary.
-  const int error = errno;
-  const QString reason = error != 0 ? qt_error_string(error) : file.errorString();
-  file.close();
-  QFile::resize(path, before);
-  return reason;
+  QString reason;
+  return platform::AppendToFile(path, responses::ReplyEntry(number, body), &reason) ? QString()
+                                                                                    : reason;
 }
 
 // Upper case as the host expects it; only ASCII letters change.

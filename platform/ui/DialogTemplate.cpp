@@ -1,5 +1,7 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include "platform/MessageBox.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,6 +40,47 @@ QString ControlName(int id) {
   return QStringLiteral("c%1").arg(id);
 }
 
+// The records hold Latin-1 text: what the user puts in beyond it is left out, whole
+// characters at a time (both halves of a surrogate pair go). Line breaks of a multi-line
+// edit stay. True when something was left out; *pos follows the text before it.
+bool DropBeyondLatin1(QString &text, int *pos = nullptr) {
+  QString kept;
+  kept.reserve(text.size());
+  int keptPos = pos != nullptr ? *pos : 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.unicode() <= 0xff || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      kept += c;
+    else if (pos != nullptr && i < *pos)
+      --keptPos;
+  }
+  if (kept.size() == text.size())
+    return false;
+  text = kept;
+  if (pos != nullptr)
+    *pos = keptPos;
+  return true;
+}
+
+// Upper case that stays within Latin-1 ("\u00ff" and "\u00b5" keep their case there).
+QString Latin1UpperCase(const QString &text) {
+  QString upper = text;
+  for (QChar &c : upper) {
+    const QChar up = c.toUpper();
+    if (up.unicode() <= 0xff || c.unicode() > 0xff)
+      c = up;
+  }
+  return upper;
+}
+
+void SayLeftOut(QWidget *box) {
+  platform::ShowMessage(QStringLiteral("Only Latin-1 characters (the letters, digits and signs "
+                                       "of Western European text) can be entered here; the "
+                                       "others were left out."),
+                        QString::fromLatin1(platform::kDefaultCaption), platform::Buttons::Ok,
+                        platform::Icon::Warning, box->window());
+}
+
 // A single-line edit as the system's edit control behaves: upper case, and a typing limit
 // that binds only what the user types or pastes, never text the program sets.
 class LineEdit : public QLineEdit {
@@ -51,8 +94,10 @@ public:
   // length before, so that deleting from a longer text still works) by dropping the end
   // of what was just put in. The caret stays where the typing put it.
   QValidator::State Check(QString &input, int &pos) const {
+    if (typing_ && DropBeyondLatin1(input, &pos))
+      leftOut_ = true;
     if (upperCase_)
-      input = input.toUpper();
+      input = Latin1UpperCase(input);
     if (typing_ && limit_ > 0) {
       const qsizetype excess = input.size() - std::max<qsizetype>(limit_, lengthBefore_);
       if (excess > pos)
@@ -83,10 +128,17 @@ protected:
     lengthBefore_ = text().size();
     const bool handled = PasteFiltered(event) || QLineEdit::event(event);
     typing_ = false;
+    SayWhenLeftOut();
     return handled;
   }
 
 private:
+  void SayWhenLeftOut() {
+    if (!leftOut_)
+      return;
+    leftOut_ = false;
+    SayLeftOut(this);
+  }
   // The paste key with a filter that rewrites the clipboard's text: its text goes in.
   bool PasteFiltered(QEvent *event) {
     if (!pasteFilter_ || isReadOnly() || event->type() != QEvent::KeyPress ||
@@ -119,6 +171,7 @@ private:
         else
           paste();
         typing_ = false;
+        SayWhenLeftOut();
       });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -128,6 +181,7 @@ private:
   bool upperCase_;
   int limit_;
   bool typing_ = false;
+  mutable bool leftOut_ = false; // the user's input had characters beyond Latin-1
   qsizetype lengthBefore_ = 0;
 };
 
@@ -213,7 +267,11 @@ private:
     cursor.setPosition(position);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     const QString inserted = cursor.selectedText();
-    QString kept = (style_ & kUpperCase) ? inserted.toUpper() : inserted;
+    QString kept = inserted;
+    if (typing_ && DropBeyondLatin1(kept))
+      leftOut_ = true;
+    if (style_ & kUpperCase)
+      kept = Latin1UpperCase(kept);
     if (typing_ && limit_ > 0) {
       int room = limit_ - (StoredLength(toPlainText()) - StoredLength(inserted));
       qsizetype fits = 0;
@@ -242,7 +300,13 @@ private:
     explicit UserInput(MultiLineEdit *edit) : edit(edit), was(edit->typing_) {
       edit->typing_ = true;
     }
-    ~UserInput() { edit->typing_ = was; }
+    ~UserInput() {
+      edit->typing_ = was;
+      if (!was && edit->leftOut_) {
+        edit->leftOut_ = false;
+        SayLeftOut(edit);
+      }
+    }
     MultiLineEdit *edit;
     bool was;
   };
@@ -251,6 +315,7 @@ private:
   int limit_;
   bool adjusting_ = false;
   bool typing_ = false;
+  bool leftOut_ = false; // the user's input had characters beyond Latin-1
 };
 
 // Passes Enter on from an editable combo box to its dialog; the box would take it as

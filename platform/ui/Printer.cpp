@@ -1,6 +1,7 @@
 #include "platform/ui/Printer.h"
 
 #include "platform/SystemProfile.h"
+#include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileDialog.h"
 
@@ -12,6 +13,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include <limits>
+#include <optional>
 
 namespace platform::ui {
 
@@ -50,10 +55,14 @@ bool Printer::Open() {
   printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   name_ = queue;
   pdfPath_.clear();
+  pdfScratch_.reset();
   return true;
 }
 
 bool Printer::OpenPdf(const QString &nativePath) {
+  auto scratch = std::make_unique<QTemporaryDir>(); // private (0700) to this user
+  if (!scratch->isValid())
+    return Fail(QStringLiteral("The PDF file %1 could not be written.").arg(nativePath));
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer_->setOutputFormat(QPrinter::PdfFormat);
   printer_->setResolution(kPdfResolution);
@@ -61,7 +70,8 @@ bool Printer::OpenPdf(const QString &nativePath) {
       QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                   QMarginsF(kPdfMarginInch, kPdfMarginInch, kPdfMarginInch, kPdfMarginInch),
                   QPageLayout::Inch));
-  printer_->setOutputFileName(nativePath);
+  printer_->setOutputFileName(scratch->filePath(QStringLiteral("printout.pdf")));
+  pdfScratch_ = std::move(scratch);
   name_ = nativePath;
   pdfPath_ = nativePath;
   return true;
@@ -74,6 +84,12 @@ QString Printer::Name() const {
 bool Printer::BeginJob(const QString &documentName) {
   if (!printer_)
     return Fail(QStringLiteral("No printer is open."));
+  // The PDF goes to its file only at the end: a folder it can never go to fails now.
+  if (!pdfPath_.isEmpty()) {
+    const QFileInfo folder(QFileInfo(pdfPath_).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+      return Fail(QStringLiteral("The print job could not be started."));
+  }
   printer_->setDocName(documentName);
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_.get())) {
@@ -113,8 +129,13 @@ bool Printer::EndJob() {
   pageOpen_ = pageStarted_ = false;
   if (!ended || printer_->printerState() == QPrinter::Error)
     return Fail(QStringLiteral("The print job failed."));
-  // The PDF writer does not report a file it could not write.
-  if (!pdfPath_.isEmpty() && QFileInfo(pdfPath_).size() <= 0)
+  if (pdfPath_.isEmpty())
+    return true;
+  // The PDF writer does not report a file it could not write: an empty one is a failure.
+  const std::optional<QByteArray> pdf =
+      ReadWholeFile(printer_->outputFileName(), std::numeric_limits<qint64>::max());
+  QFile::remove(printer_->outputFileName());
+  if (!pdf || pdf->isEmpty() || !WriteFileAtomically(pdfPath_, *pdf))
     return Fail(QStringLiteral("The PDF file %1 could not be written.").arg(pdfPath_));
   return true;
 }
@@ -126,9 +147,9 @@ void Printer::AbortJob() {
   painter_->end();
   painter_.reset();
   pageOpen_ = pageStarted_ = false;
-  // A half-written PDF is no printout: nothing is left that looks like one.
+  // A half-written PDF is no printout: it never reaches the file the user named.
   if (!pdfPath_.isEmpty())
-    QFile::remove(pdfPath_);
+    QFile::remove(printer_->outputFileName());
 }
 
 int Printer::PageWidth() const {

@@ -4,7 +4,8 @@
 // through the system's print service; an entry without all three fields is no printer; no
 // entry at all means the system's default queue). Its font is the printer's own default, a
 // fixed-pitch Courier: Liberation Mono 10 pt. PDF files are US Letter at 300 dpi, a laser
-// printer's resolution, with its quarter-inch unprintable margin.
+// printer's resolution, with its quarter-inch unprintable margin. A PDF file is replaced
+// whole when the job ends (a link at its path included); an aborted job leaves it as it was.
 #include "platform/PrintDevice.h"
 
 #include <QFont>
@@ -17,6 +18,7 @@
 
 class QPainter;
 class QPrinter;
+class QTemporaryDir;
 class QWidget;
 
 namespace platform::ui {
@@ -66,6 +68,9 @@ private:
   QFont font_;
   QString name_;
   QString pdfPath_;
+  // The PDF writer follows links: it writes here, and the finished file goes to pdfPath_
+  // through the link-safe writer.
+  std::unique_ptr<QTemporaryDir> pdfScratch_;
   QString error_;
   bool pageOpen_ = false;
   bool pageStarted_ = false;

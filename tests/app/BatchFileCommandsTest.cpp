@@ -10,9 +10,12 @@
 #include "responses/ResponseFile.h"
 #include "responses/ui/BatchFiles.h"
 #include "responses/ui/CResponseDlg.h"
+#include "tests/support/PipeWatchdog.h"
 
 #include <QMenu>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +82,32 @@ TEST_F(AppFixture, CtrlSSavesTheLastBatchAndCtrlOOpensItFromTheFileMenuToo) {
   platform::ui::SetFileChooser(previous);
   responses::ui::ForgetShownBatch();
   EXPECT_TRUE(boxes.Shown().isEmpty());
+}
+
+// Ctrl+O on a pipe (or a device) says it cannot be opened at once: the window never waits
+// for a writer (should it wait, the watchdog ends the wait and the test fails).
+TEST_F(AppFixture, CtrlOOnAPipeSaysSoWithoutWaiting) {
+  app::CQrbApp program;
+  app::CMainFrame frame;
+  app::CommandContext context{program, &frame};
+  frame.SetCommandHandler([&context](int id) { app::RouteCommand(id, context); });
+  frame.show();
+  QApplication::setActiveWindow(&frame);
+  const QString fifo = tree.Path(QStringLiteral("pipe.qrb"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  testsupport::PipeWatchdog watchdog(fifo, 10);
+  for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
+    const platform::ui::FileChooser previous = platform::ui::SetFileChooser(
+        [&](QWidget *, const platform::ui::FileQuestion &) { return path; });
+    boxes.Clear();
+    QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    platform::ui::SetFileChooser(previous);
+    ASSERT_EQ(boxes.Texts().size(), 1) << path.toStdString();
+    EXPECT_TRUE(boxes.Texts()[0].contains(QStringLiteral("cannot be opened")))
+        << boxes.Texts()[0].toStdString();
+  }
+  EXPECT_FALSE(watchdog.Stop());
+  EXPECT_TRUE(OpenResponseWindows().isEmpty());
 }
 
 } // namespace

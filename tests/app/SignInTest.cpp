@@ -351,6 +351,21 @@ TEST_F(SignInTest, CloseWritesBackOnlyARecordItCouldRead) {
   EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NAAA111/TMP/PTSRESP.TXT")));
 }
 
+// A record of the wrong size is damaged: said once, and left as it is at close.
+TEST_F(SignInTest, CloseLeavesARecordOfTheWrongSizeAsItWas) {
+  QByteArray shortRecord(100, '\0');
+  shortRecord[0] = 1;
+  shortRecord.replace(17, 7, "NAAA111");
+  profile::SetCurrentUserId("NAAA111");
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/sys.dat", shortRecord));
+  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/TMP/PTSRESP.TXT", "reply"));
+  app::ReleaseUserAtClose();
+  EXPECT_EQ(tree.ReadFile("DAT/NAAA111/sys.dat"), shortRecord);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_TRUE(boxes.Shown()[0].text.contains(tree.Path("DAT/NAAA111/sys.dat")));
+  EXPECT_TRUE(boxes.Shown()[0].text.contains(QStringLiteral("100 bytes")));
+}
+
 } // namespace
 
 namespace {

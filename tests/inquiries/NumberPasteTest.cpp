@@ -108,6 +108,23 @@ TEST_F(NumberPasteTest, SingleLineKeyBoxTakesTheFirstNumber) {
     menu->close();
 }
 
+// Characters the request cannot carry (it is Latin-1 text) are left out with a word.
+TEST_F(NumberPasteTest, CharactersBeyondLatin1AreLeftOut) {
+  auto dlg = Open<CTrackNumbersDlg>(QStringLiteral("Package Tracking"), false);
+  auto *box = platform::ui::ControlAs<QPlainTextEdit>(dlg.get(), CTrackNumbersDlg::kNumberBox);
+  ASSERT_NE(box, nullptr);
+  Paste(box, QString::fromUtf8("1z4a7e2w0312345677\nnot \xf0\x9f\x98\x80 a n\xc3\xbamber"));
+  EXPECT_EQ(box->toPlainText(), QString::fromUtf8("1Z4A7E2W0312345677\nNOT  A N\xc3\x9aMBER"));
+  ASSERT_EQ(boxes_.Texts().size(), 1);
+  EXPECT_TRUE(boxes_.Texts()[0].contains(QStringLiteral("Latin-1")));
+  auto sdlg = Open<CShipTrackDlg>();
+  auto *key = platform::ui::ControlAs<QLineEdit>(sdlg.get(), CShipTrackDlg::kKeyBox);
+  ASSERT_NE(key, nullptr);
+  Paste(key, QString::fromUtf8("1Z4A7E2W03\xf0\x9f\x98\x80"));
+  EXPECT_FALSE(key->text().contains(QChar::ReplacementCharacter));
+  EXPECT_FALSE(key->text().contains(QChar(0xD83D)));
+}
+
 TEST_F(NumberPasteTest, TimeInTransitTakesTheFieldOfTheChosenKind) {
   auto dlg = Open<CTimeInTransitDlg>();
   auto *origin = platform::ui::ControlAs<QLineEdit>(dlg.get(), CTimeInTransitDlg::kOriginBox);

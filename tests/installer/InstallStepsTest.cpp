@@ -5,6 +5,7 @@
 #include "qrb/BuildSettings.h"
 #include "tests/installer/InstallerFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedPath.h"
 #include "tests/support/QtPrint.h"
 
 #include <QPainter>
@@ -109,6 +110,17 @@ TEST_F(InstallStepsTest, CopyDialogAddsAMarkEverySoManyBlocks) {
             tree.Path("medium/none"));
   EXPECT_EQ(copy.Copy("file", tree.Path("medium/file"), tree.Path("nodir/file")).file,
             tree.Path("nodir/file"));
+}
+
+TEST_F(InstallStepsTest, ACopyReplacesALinkAndNeverWritesItsTarget) {
+  const testsupport::LinkedPath linked(tree, QStringLiteral("c/QRBWIN/qrb.hlp"));
+  ASSERT_TRUE(linked.IsPlaced());
+  ASSERT_TRUE(tree.WriteFile("medium/file", QByteArray(1000, 'x')));
+  installer::ui::CCopyDlg copy;
+  EXPECT_TRUE(copy.Copy("file", tree.Path("medium/file"), linked.Path()).ok);
+  EXPECT_TRUE(linked.TargetUntouched());
+  EXPECT_TRUE(linked.ReplacedByFile());
+  EXPECT_EQ(tree.ReadFile("c/QRBWIN/qrb.hlp"), QByteArray(1000, 'x'));
 }
 
 TEST_F(InstallStepsTest, ShipperDialogWarnsOfEmptyBoxesBothWays) {

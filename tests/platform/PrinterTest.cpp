@@ -1,4 +1,5 @@
 #include "platform/ui/Printer.h"
+#include "tests/support/LinkedPath.h"
 #include "tests/support/PeerPrograms.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
@@ -75,6 +76,39 @@ TEST(Printer, AbortedJobLeavesNoPages) {
   printer.TextOut(0, 0, "x");
   printer.AbortJob();
   EXPECT_FALSE(printer.EndJob());
+}
+
+// The default PDF printer's file and a Save as PDF both replace a link placed at their path.
+TEST(Printer, PdfOutputReplacesALinkAndNeverWritesItsTarget) {
+  QRB_REQUIRE_PEER("pdftotext");
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteSystemProfile("[windows]\ndevice=Letters,PDF,out/default.pdf\n"));
+  const testsupport::LinkedPath defaultFile(tree, "out/default.pdf");
+  const testsupport::LinkedPath savedFile(tree, "out/saved.pdf");
+  ASSERT_TRUE(defaultFile.IsPlaced() && savedFile.IsPlaced());
+  for (const testsupport::LinkedPath *linked : {&defaultFile, &savedFile}) {
+    platform::ui::Printer printer;
+    ASSERT_TRUE(linked == &defaultFile ? printer.Open() : printer.OpenPdf(linked->Path()));
+    ASSERT_TRUE(printer.BeginJob("linked"));
+    printer.TextOut(100, 100, "LINKED PAGE");
+    ASSERT_TRUE(printer.EndPage());
+    ASSERT_TRUE(printer.EndJob()) << printer.ErrorText().toStdString();
+    EXPECT_TRUE(linked->TargetUntouched()) << linked->Path().toStdString();
+    EXPECT_TRUE(linked->ReplacedByFile()) << linked->Path().toStdString();
+    EXPECT_TRUE(PdfText(linked->Path()).contains("LINKED PAGE"));
+  }
+}
+
+// An aborted job leaves the file that was there before as it was.
+TEST(Printer, AbortedJobKeepsThePreviousFile) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.WriteFile("kept.pdf", "previous"));
+  platform::ui::Printer printer;
+  ASSERT_TRUE(printer.OpenPdf(tree.Path("kept.pdf")));
+  ASSERT_TRUE(printer.BeginJob("aborted"));
+  printer.TextOut(0, 0, "x");
+  printer.AbortJob();
+  EXPECT_EQ(tree.ReadFile("kept.pdf"), "previous");
 }
 
 } // namespace

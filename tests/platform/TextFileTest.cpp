@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LinkedPath.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/UnreadableFile.h"
@@ -217,6 +218,51 @@ TEST(TextFile, AppendCreatesAndExtends) {
   EXPECT_TRUE(platform::AppendToFile(tree.Path("log.txt"), "b\r\n"));
   EXPECT_EQ(tree.ReadFile("log.txt"), "a\r\nb\r\n");
   EXPECT_FALSE(platform::AppendToFile(tree.Path("no/log.txt"), "x"));
+}
+
+// Runs a read in a child process; true when it ended within ten seconds with the read
+// failed (a read that waits for a writer, or never finds the end, is killed).
+bool ReadFailsPromptly(const QString &path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const platform::FileRead read = platform::ReadFileChecked(path, qint64(1) << 30);
+    ::_exit(read.status == platform::FileRead::Status::Failed && !read.error.isEmpty() ? 0 : 1);
+  }
+  int status = 0;
+  for (int waited = 0; waited < 100; ++waited) {
+    if (::waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::usleep(100 * 1000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
+// Only regular files are read: a pipe nobody writes to, an endless device or a directory
+// fail at once, and a link to a regular file is read like the file.
+TEST(TextFile, ReadsOnlyRegularFilesAndNeverWaits) {
+  testsupport::TempTree tree;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(tree.Path("fifo")).constData(), 0600), 0);
+  ASSERT_TRUE(tree.WriteFile("d/f", "data"));
+  ASSERT_TRUE(QFile::link(tree.Path("d/f"), tree.Path("linked")));
+  for (const QString &path : {tree.Path("fifo"), QStringLiteral("/dev/zero"),
+                              QStringLiteral("/dev/urandom"), tree.Path("d")})
+    EXPECT_TRUE(ReadFailsPromptly(path)) << path.toStdString();
+  EXPECT_EQ(platform::ReadFileChecked(tree.Path("linked")).data, "data");
+}
+
+// An append never writes through a link nor into a pipe or device; a regular file grows.
+TEST(TextFile, AppendNeverWritesThroughALinkOrIntoAPipe) {
+  testsupport::TempTree tree;
+  const testsupport::LinkedPath linked(tree, QStringLiteral("d/PTSRESP.TXT"));
+  ASSERT_TRUE(linked.IsPlaced());
+  QString reason;
+  EXPECT_FALSE(platform::AppendToFile(linked.Path(), "reply", &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_TRUE(linked.TargetUntouched());
+  ASSERT_EQ(::mkfifo(QFile::encodeName(tree.Path("fifo")).constData(), 0600), 0);
+  EXPECT_FALSE(platform::AppendToFile(tree.Path("fifo"), "reply")); // and does not wait
 }
 
 } // namespace

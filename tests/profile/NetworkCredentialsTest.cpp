@@ -1,4 +1,5 @@
 #include "profile/NetworkCredentials.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
 
@@ -108,6 +109,17 @@ TEST(NetworkCredentials, ASaveNeverWritesThroughALinkNorChangesAnExistingDirecto
 TEST(NetworkCredentials, MaskSecret) {
   EXPECT_EQ(profile::MaskSecret("SECR3T"), "******");
   EXPECT_EQ(profile::MaskSecret(""), "");
+}
+
+// A pipe in the file's place is refused at once: the start never waits for a writer.
+TEST(NetworkCredentials, APipeInItsPlaceIsRefusedWithoutWaiting) {
+  testsupport::TempTree tree;
+  ASSERT_TRUE(tree.MakeDir("private"));
+  const QByteArray fifo = QFile::encodeName(tree.Path("private/network-logon"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  testsupport::PipeWatchdog watchdog(tree.Path("private/network-logon"), 5);
+  EXPECT_EQ(profile::LoadNetworkCredentials().status, CredentialsStatus::Unreadable);
+  EXPECT_FALSE(watchdog.Stop());
 }
 
 } // namespace

@@ -135,20 +135,23 @@ TEST_F(UserProfileTest, MissingShortOrLongFiles) {
   record.SetShipperNumber("111111");
   EXPECT_FALSE(record.Load()); // no sys.dat
   EXPECT_EQ(QByteArray(record.Bytes().data(), 248), QByteArray(248, '\0'));
+  EXPECT_EQ(record.LoadResult(), profile::ProfileRead::Missing);
 
+  // A short or a long file is no record: nothing of it is used (sizes in the test below).
+  platform::ScriptedMessageBoxes boxes;
   ASSERT_TRUE(tree.WriteFile("DAT/NTEST01/sys.dat", QByteArray("\x01\x00QRB1", 6)));
-  EXPECT_TRUE(record.Load()); // a short file fills what it has, the rest stays zero
-  EXPECT_EQ(record.InUse(), 1);
-  EXPECT_EQ(record.Text(ProfileField::FormatTag), "QRB1");
-  EXPECT_EQ(record.Text(ProfileField::Zip), "");
+  EXPECT_FALSE(record.Load());
+  EXPECT_EQ(record.InUse(), 0);
+  EXPECT_EQ(record.Text(ProfileField::FormatTag), "");
+  EXPECT_EQ(record.LoadResult(), profile::ProfileRead::Damaged);
 
   QByteArray longer(248, '\0');
   longer.replace(237, 5, "30328");
-  longer += QByteArray(52, 'z'); // past the record: never read
+  longer += QByteArray(52, 'z');
   ASSERT_TRUE(tree.WriteFile("DAT/NTEST01/sys.dat", longer));
-  EXPECT_TRUE(record.Load());
-  EXPECT_EQ(record.Text(ProfileField::Zip), "30328");
-  EXPECT_EQ(record.LoadResult(), profile::ProfileRead::Ok);
+  EXPECT_FALSE(record.Load());
+  EXPECT_EQ(record.Text(ProfileField::Zip), "");
+  EXPECT_EQ(record.LoadResult(), profile::ProfileRead::Damaged);
 }
 
 // A record whose text is not text is said once, with the file's path, and none of its
@@ -198,6 +201,34 @@ TEST_F(UserProfileTest, DamagedRecordsAreReportedOnceAndNotUsed) {
     EXPECT_TRUE(boxes.Shown()[0].text.contains(tree.Path("DAT/" + id + "/sys.dat")));
     EXPECT_TRUE(boxes.Shown()[0].text.contains(QLatin1String(c.field)));
     EXPECT_EQ(tree.ReadFile("DAT/" + id + "/sys.dat"), bytes); // left as it was
+  }
+}
+
+// A record of the wrong size is damaged too: it is said once with its path and size, none
+// of it is used (no blank shipper number goes to the host) and the file stays as it was.
+TEST_F(UserProfileTest, ARecordOfTheWrongSizeIsReportedAsDamaged) {
+  QByteArray sound(248, '\0');
+  sound.replace(73, 6, "654321");
+  int user = 0;
+  for (const qsizetype size : {qsizetype(0), qsizetype(10), qsizetype(100), qsizetype(247),
+                               qsizetype(249), qsizetype(4096)}) {
+    SCOPED_TRACE(size);
+    const QString id = QStringLiteral("NSIZE%1").arg(++user);
+    const QByteArray bytes = sound.leftJustified(size, '\0', true);
+    ASSERT_TRUE(tree.WriteFile("DAT/" + id + "/sys.dat", bytes));
+    profile::SetCurrentUserId(id);
+    platform::ScriptedMessageBoxes boxes;
+    UserProfile first;
+    UserProfile second;
+    EXPECT_EQ(first.LoadResult(), profile::ProfileRead::Damaged);
+    EXPECT_FALSE(first.WasRead());
+    EXPECT_EQ(first.ShipperNumber(), "");
+    EXPECT_EQ(QByteArray(second.Bytes().data(), 248), QByteArray(248, '\0'));
+    ASSERT_EQ(boxes.Shown().size(), 1);
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(tree.Path("DAT/" + id + "/sys.dat")));
+    EXPECT_TRUE(boxes.Shown()[0].text.contains(QStringLiteral("%1 bytes").arg(size)))
+        << boxes.Shown()[0].text.toStdString();
+    EXPECT_EQ(tree.ReadFile("DAT/" + id + "/sys.dat"), bytes);
   }
 }
 

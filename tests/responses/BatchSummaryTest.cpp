@@ -162,6 +162,36 @@ TEST(BatchSummaryTest, CsvRoundTripsThroughAParser) {
   EXPECT_TRUE(SummaryCsv(rows).contains("\"Saint-\xc3\x89tienne, FR\r\nDock 4\""));
 }
 
+// Host text that a spreadsheet would take for a formula gets a leading apostrophe, in
+// every column; everything else of the field stays as the host sent it.
+TEST(BatchSummaryTest, CsvFieldsNeverStartAFormula) {
+  struct Case {
+    QString host;
+    QString written; // as a spreadsheet reads the field back
+  };
+  const Case cases[] = {
+      {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"),
+       QStringLiteral("'=HYPERLINK(\"http://x\",\"y\")")},
+      {QStringLiteral("+1+cmd|' /C calc'!A0"), QStringLiteral("'+1+cmd|' /C calc'!A0")},
+      {QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+      {QStringLiteral("@SUM(A1:A9)"), QStringLiteral("'@SUM(A1:A9)")},
+      {QStringLiteral("\t=1"), QStringLiteral("'\t=1")},
+      {QStringLiteral("\r=1"), QStringLiteral("'\r=1")},
+      {QStringLiteral("A=1+2-3@4"), QStringLiteral("A=1+2-3@4")}, // only the first character
+      {QStringLiteral("O'Brien"), QStringLiteral("O'Brien")},
+      {QString(), QString()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.host.toStdString());
+    SummaryRow row;
+    row.number = row.date = row.time = row.place = row.signedBy = c.host;
+    const QList<QStringList> parsed = ParseCsv(SummaryCsv({row}));
+    ASSERT_EQ(parsed.size(), 2);
+    EXPECT_EQ(parsed[1], (QStringList{c.written, ParcelStatusText(row.status), c.written, c.written,
+                                      c.written, c.written}));
+  }
+}
+
 TEST(BatchSummaryTest, WholeFileGivesOneRowPerRecord) {
   QByteArray file;
   file += ReplyEntry("C6218402150", QByteArray::fromStdString(Demo().DeliveryReply("C6218402150")));

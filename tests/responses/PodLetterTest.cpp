@@ -160,6 +160,52 @@ TEST_F(LetterTest, TablesFindTheFirstMatchingEntryAndSkipWhatDoesNotParse) {
             "Second Business Day");
 }
 
+// A table is read a line at a time and only as far as a table can go: a device stands for
+// no table at all, and a file longer than any table has its rest ignored, which the letter
+// notes once after printing.
+TEST_F(LetterTest, TablesAreReadOnlyAsFarAsATableGoes) {
+  const QByteArray entry = QByteArray("2, FD").leftJustified(21, ' ') + "At the front door\r\n";
+  const QByteArray endless(3 << 20, 'A'); // longer than any table, without a line end
+  struct Case {
+    const char *what;
+    QString linkTo;     // a link to this instead of a file
+    QByteArray content; // else the file's bytes
+    const char *key;
+    bool fileFound;
+    bool found;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"the zero device", QStringLiteral("/dev/zero"), {}, "FD", false, false, false},
+      {"the random device", QStringLiteral("/dev/urandom"), {}, "FD", false, false, false},
+      {"one endless line", {}, endless, "FD", true, false, true},
+      {"an entry, then endless", {}, entry + endless, "FD", true, true, false},
+      {"endless, then the entry", {}, endless + "\r\n" + entry, "FD", true, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = tree_.Path(QStringLiteral("DAT/TEST.TBL"));
+    QFile::remove(path);
+    ASSERT_TRUE(c.linkTo.isEmpty() ? tree_.WriteFile("DAT/TEST.TBL", c.content)
+                                   : QFile::link(c.linkTo, path));
+    const responses::TableLookup lookup =
+        responses::LookupTableFile(QStringLiteral("DAT\\TEST.TBL"), c.key, 59);
+    EXPECT_EQ(lookup.fileFound, c.fileFound);
+    EXPECT_EQ(lookup.found, c.found);
+    EXPECT_EQ(lookup.cut, c.cut);
+    EXPECT_EQ(lookup.value, c.found ? QByteArray("At the front door") : QByteArray());
+  }
+
+  // The letter prints without the driver-release place and then says which table was cut.
+  QFile::remove(tree_.Path("DAT/TIPSDR.TBL"));
+  ASSERT_TRUE(tree_.WriteFile("DAT/TIPSDR.TBL", endless));
+  const QStringList lines = LetterLines(With([](ReplyFields &f) { f.receivedBy = "DR FD"; }));
+  EXPECT_TRUE(lines.contains("Released by Driver at your customer's location"));
+  ASSERT_EQ(boxes_.Texts().size(), 1);
+  EXPECT_TRUE(boxes_.Texts()[0].contains(QStringLiteral("DAT\\TIPSDR.TBL")))
+      << boxes_.Texts()[0].toStdString();
+}
+
 TEST_F(LetterTest, ReceiverLineFollowsTheReleaseRules) {
   const QString table = QString::fromLatin1(responses::kDriverReleaseTablePath);
   const QString released = QStringLiteral("Released by Driver at your customer's location");

@@ -7,6 +7,7 @@
 #include "responses/ResponseFile.h"
 #include "responses/SignatureImage.h"
 #include "responses/ui/CResponseDlg.h"
+#include "tests/support/LinkedPath.h"
 #include "tests/support/TempTree.h"
 
 #include <QAction>
@@ -97,6 +98,17 @@ TEST(SignatureMenuTest, ResponseWindowCopiesTheDecodedSignature) {
   for (const T4Run &run : window.Signature()->runs)
     runPixels += run.length;
   EXPECT_EQ(BlackPixels(copied), runPixels);
+}
+
+TEST(SignatureMenuTest, SaveAsPngReplacesALinkAndNeverWritesItsTarget) {
+  testsupport::TempTree tree;
+  const testsupport::LinkedPath linked(tree, QStringLiteral("pictures/sig.png"));
+  ASSERT_TRUE(linked.IsPlaced());
+  const T4Drawing drawing{{{2, 1, 3}}, T4Outcome::Complete};
+  ASSERT_TRUE(SaveSignaturePng(drawing, linked.Path()));
+  EXPECT_TRUE(linked.TargetUntouched());
+  EXPECT_TRUE(linked.ReplacedByFile());
+  EXPECT_EQ(BlackPixels(QImage(linked.Path())), 3);
 }
 
 } // namespace

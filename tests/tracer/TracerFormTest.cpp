@@ -152,6 +152,43 @@ TEST_F(TracerFormTest, SendReportsTheFirstFailingRuleAndFocusesIt) {
   EXPECT_EQ(FocusedId(), kPickupMonth);
 }
 
+// A paste never splits a character, and characters the record cannot hold (it is Latin-1
+// text) are left out with a word, in a two-character box and a number box alike.
+TEST_F(TracerFormTest, PastesKeepWholeCharactersTheRecordCanHold) {
+  const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+  struct Case {
+    int field;
+    QString pasted;
+    QString kept;
+    bool refused;
+  };
+  const Case cases[] = {
+      {kContactState, emoji, QString(), true},
+      {kContactState, QStringLiteral("N") + emoji + QStringLiteral("Y"), QStringLiteral("NY"),
+       true},
+      {kContactState, QStringLiteral("A") + emoji, QStringLiteral("A"), true},
+      {kContactState, QString::fromUtf8("\xc3\xa4\xc3\xb6\xc3\xbc"),
+       QString::fromUtf8("\xc3\x84\xc3\x96"), false}, // Latin-1 fits, cut to two
+      {kShipperNumber, QStringLiteral("123") + emoji + QStringLiteral("4567\u20ac890"),
+       QStringLiteral("1234567890"), true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    Type(c.field, QString());
+    boxes_.Clear();
+    QApplication::clipboard()->setText(c.pasted);
+    Edit(c.field)->setFocus();
+    QTest::keyClick(Edit(c.field), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Edit(c.field)->text(), c.kept);
+    EXPECT_FALSE(Edit(c.field)->text().contains(QChar::ReplacementCharacter));
+    ASSERT_EQ(boxes_.Texts().size(), c.refused ? 1 : 0);
+    if (c.refused) {
+      EXPECT_TRUE(boxes_.Texts()[0].contains(QStringLiteral("Latin-1")))
+          << boxes_.Texts()[0].toStdString();
+    }
+  }
+}
+
 TEST_F(TracerFormTest, TypingLimitsMoveOnAndCut) {
   Type(kShipperNumber, "12345678");
   EXPECT_EQ(FocusedId(), kShipperNumber);
