@@ -209,6 +209,8 @@ void AppendCsvField(QByteArray *out, const QString &field) {
   }
 }
 
+} // namespace
+
 void AppendCsvRow(QByteArray *out, const QStringList &fields) {
   for (qsizetype i = 0; i < fields.size(); ++i) {
     if (i > 0)
@@ -217,8 +219,6 @@ void AppendCsvRow(QByteArray *out, const QStringList &fields) {
   }
   *out += "\r\n";
 }
-
-} // namespace
 
 QString ParcelStatusText(ParcelStatus status) {
   switch (status) {

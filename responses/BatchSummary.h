@@ -45,4 +45,7 @@ QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes);
 // row; a field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
 QByteArray SummaryCsv(const QList<SummaryRow> &rows);
 
+// Appends one RFC 4180 row of fields (quoted where they need it) and its CR LF.
+void AppendCsvRow(QByteArray *out, const QStringList &fields);
+
 } // namespace responses

@@ -312,8 +312,7 @@ void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const L
   letter.Line(0, QStringLiteral("VLW1.0"));
 }
 
-LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
-                             const PrinterOpener &open, QObject *owner) {
+LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fieldsOut) {
   const std::optional<PodReply> fields = CutPodReply(reply);
   if (!fields) {
     Tell(QStringLiteral("The delivery information from the host is incomplete;\n"
@@ -332,23 +331,74 @@ LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
       Tell(Latin1(fields->receivedBy), "Error", owner);
     return LetterOutcome::HostError;
   }
-
-  const std::unique_ptr<platform::PrintDevice> device = open ? open() : nullptr;
-  if (!device) {
-    Tell(QStringLiteral("No Default Printer Installed"), platform::kDefaultCaption, owner);
-    return LetterOutcome::PrinterFailure;
-  }
-  if (!device->BeginJob(QString::fromLatin1(kLetterDocumentName))) {
-    Tell(QStringLiteral("Unable to start print job"), platform::kDefaultCaption, owner);
-    return LetterOutcome::PrinterFailure;
-  }
-  DrawPodLetter(*device, *fields, in);
-  if (!device->EndPage() || !device->EndJob()) {
-    device->AbortJob();
-    Tell(QString::fromLatin1(kUnableToFinishJob), platform::kDefaultCaption, owner);
-    return LetterOutcome::PrinterFailure;
-  }
+  *fieldsOut = *fields;
   return LetterOutcome::Printed;
+}
+
+PodLetterJob::PodLetterJob(const LetterInputs &in, PrinterOpener open, QObject *owner)
+    : in_(in), open_(std::move(open)), owner_(owner) {}
+
+PodLetterJob::~PodLetterJob() {
+  if (device_ && started_)
+    device_->AbortJob();
+}
+
+LetterOutcome PodLetterJob::Add(const QByteArray &reply) {
+  PodReply fields;
+  const LetterOutcome checked = CheckPodReply(reply, owner_, &fields);
+  if (checked != LetterOutcome::Printed)
+    return checked;
+  if (failed_)
+    return LetterOutcome::PrinterFailure;
+  if (!started_) {
+    device_ = open_ ? open_() : nullptr;
+    if (!device_) {
+      failed_ = true;
+      Tell(QStringLiteral("No Default Printer Installed"), platform::kDefaultCaption, owner_);
+      return LetterOutcome::PrinterFailure;
+    }
+    if (!device_->BeginJob(QString::fromLatin1(kLetterDocumentName))) {
+      failed_ = true;
+      Tell(QStringLiteral("Unable to start print job"), platform::kDefaultCaption, owner_);
+      return LetterOutcome::PrinterFailure;
+    }
+    started_ = true;
+  } else if (!device_->EndPage() || !device_->BeginPage()) {
+    return Abandon();
+  }
+  DrawPodLetter(*device_, fields, in_);
+  ++letters_;
+  return LetterOutcome::Printed;
+}
+
+LetterOutcome PodLetterJob::Abandon() {
+  device_->AbortJob();
+  started_ = false;
+  failed_ = true;
+  letters_ = 0;
+  Tell(QString::fromLatin1(kUnableToFinishJob), platform::kDefaultCaption, owner_);
+  return LetterOutcome::PrinterFailure;
+}
+
+bool PodLetterJob::Finish() {
+  if (!started_)
+    return !failed_;
+  started_ = false;
+  if (!device_->EndPage() || !device_->EndJob()) {
+    started_ = true;
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
+                             const PrinterOpener &open, QObject *owner) {
+  PodLetterJob job(in, open, owner);
+  const LetterOutcome outcome = job.Add(reply);
+  if (outcome != LetterOutcome::Printed)
+    return outcome;
+  return job.Finish() ? LetterOutcome::Printed : LetterOutcome::PrinterFailure;
 }
 
 } // namespace responses

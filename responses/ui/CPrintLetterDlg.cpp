@@ -1,5 +1,7 @@
 #include "responses/ui/CPrintLetterDlg.h"
 
+#include "responses/PodRequest.h"
+
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "platform/Clock.h"
@@ -85,31 +87,8 @@ void CPrintLetterDlg::keyPressEvent(QKeyEvent *event) {
 }
 
 std::optional<QByteArray> CPrintLetterDlg::RequestDeliveryDetails() {
-  const QByteArray record =
-      responses::BuildPodRequest(profile_.ShipperNumber().toLatin1(), trackingNumber_);
-  int hostStatus = 0;
-  int replyLength = 0;
-  int code = NSPsend(responses::kPodRecordCode, record, &hostStatus, &replyLength);
-  // Without an accepted request there is no reply to read, whatever the error.
-  if (code != 0) {
-    ShowLinkError(code, this);
-    return std::nullopt;
-  }
-  QByteArray reply(replyLength, '\0');
-  int received = 0;
-  bool endOfReply = false;
-  while (received < replyLength && !endOfReply) {
-    int delivered = 0;
-    code = ReadReply(reply.data() + received, replyLength - received, &delivered, &endOfReply, true,
-                     kReplyWaitSeconds);
-    if (code != 0) {
-      ShowLinkError(code, this);
-      return std::nullopt;
-    }
-    received += delivered;
-  }
-  reply.truncate(received);
-  return reply;
+  return responses::RequestPodReply(*this, profile_.ShipperNumber().toLatin1(), trackingNumber_,
+                                    this);
 }
 
 void CPrintLetterDlg::RunJob() {

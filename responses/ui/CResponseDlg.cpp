@@ -1,5 +1,7 @@
 #include "responses/ui/CResponseDlg.h"
 
+#include "responses/SignatureImage.h"
+
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "platform/Clock.h"
@@ -136,8 +138,8 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
 
   if (QWidget *box = platform::ui::Control(this, kSignatureBox); box && signatureCanvas_)
     signatureCanvas_->setGeometry(box->contentsRect());
-  responses::ui::AddSignatureActions(
-      platform::ui::Control(this, kSignatureBox), [this]() -> const auto & { return signature_; });
+  responses::ui::AddSignatureActions(platform::ui::Control(this, kSignatureBox),
+                                     [this] { return signatureBitmap_; });
 
   list_ = platform::ui::ControlAs<QListWidget>(this, kReplyList);
   if (list_) {
@@ -239,6 +241,7 @@ bool CResponseDlg::ShowReply(int index) {
 
 void CResponseDlg::DiscardSignature() {
   signature_.reset();
+  signatureBitmap_ = QImage();
   // An empty box would only hide the lines of a reply that has no signature.
   platform::ui::ShowControl(this, kSignatureBox, false);
   platform::ui::ShowControl(this, kSignatureLabel, false);
@@ -269,6 +272,7 @@ bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
   update();
 
   signature_.reset();
+  signatureBitmap_ = QImage();
   const std::optional<QByteArray> image = responses::DecodeSignatureSection(section);
   if (!image) {
     if (signatureCanvas_)
@@ -281,6 +285,7 @@ bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
   platform::ui::SetControlText(this, kSignatureLabel, QStringLiteral("Signed For By :   "));
   update();
 
+  signatureBitmap_ = responses::SignatureBitmap(*image);
   signature_ =
       responses::DecodeT4(std::span(reinterpret_cast<const std::uint8_t *>(image->constData()),
                                     static_cast<std::size_t>(image->size())));
