@@ -53,7 +53,10 @@ extern "C" void OnSignal(int) {
 }
 
 void Say(const QString &text) {
-  const QByteArray bytes = "qrb-track: " + text.toLocal8Bit() + '\n';
+  // On a terminal the message first clears the progress bar's line; the bar comes back.
+  static const bool terminal = isatty(STDERR_FILENO) == 1;
+  const QByteArray bytes =
+      (terminal ? "\r\033[K" : "") + ("qrb-track: " + text.toLocal8Bit() + '\n');
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
   std::fflush(stderr);
 }
