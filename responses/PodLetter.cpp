@@ -312,23 +312,32 @@ void DrawPodLetter(platform::PrintDevice &device, const PodReply &reply, const L
   letter.Line(0, QStringLiteral("VLW1.0"));
 }
 
-LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fieldsOut) {
+LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fieldsOut,
+                            QString *why) {
+  const auto say = [owner, why](const QString &text, const char *caption) {
+    if (why)
+      *why = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    else
+      Tell(text, caption, owner);
+  };
   const std::optional<PodReply> fields = CutPodReply(reply);
   if (!fields) {
-    Tell(QStringLiteral("The delivery information from the host is incomplete;\n"
-                        "the letter cannot be printed."),
-         "Message", owner);
+    say(QStringLiteral("The delivery information from the host is incomplete;\n"
+                       "the letter cannot be printed."),
+        "Message");
     return LetterOutcome::TooShort;
   }
   if (fields->statusCode == "NODL") {
-    Tell(QStringLiteral("The Delivery Notification letter cannot be printed since\n"
-                        "not all delivery information is available at this time"),
-         "Message", owner);
+    say(QStringLiteral("The Delivery Notification letter cannot be printed since\n"
+                       "not all delivery information is available at this time"),
+        "Message");
     return LetterOutcome::NotAvailable;
   }
   if (fields->statusCode == "ERR") {
-    if (!fields->receivedBy.isEmpty())
-      Tell(Latin1(fields->receivedBy), "Error", owner);
+    if (!fields->receivedBy.isEmpty() || why)
+      say(fields->receivedBy.isEmpty() ? QStringLiteral("the host has no letter for it")
+                                       : Latin1(fields->receivedBy),
+          "Error");
     return LetterOutcome::HostError;
   }
   *fieldsOut = *fields;
@@ -343,9 +352,9 @@ PodLetterJob::~PodLetterJob() {
     device_->AbortJob();
 }
 
-LetterOutcome PodLetterJob::Add(const QByteArray &reply) {
+LetterOutcome PodLetterJob::Add(const QByteArray &reply, QString *why) {
   PodReply fields;
-  const LetterOutcome checked = CheckPodReply(reply, owner_, &fields);
+  const LetterOutcome checked = CheckPodReply(reply, owner_, &fields, why);
   if (checked != LetterOutcome::Printed)
     return checked;
   if (failed_)

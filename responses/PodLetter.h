@@ -91,8 +91,9 @@ enum class LetterOutcome {
 };
 
 // The fields of a reply that can be printed as a letter (Printed, *fields set), or why it
-// cannot (a message was shown to owner).
-LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fields);
+// cannot: a message shown to owner, or with why given, the message put there instead.
+LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fields,
+                            QString *why = nullptr);
 
 // Letters for several numbers as one job, a page each: the printer is opened with the
 // first printable reply. A reply that cannot be printed is skipped (its message shown)
@@ -104,7 +105,8 @@ public:
   PodLetterJob(const PodLetterJob &) = delete;
   PodLetterJob &operator=(const PodLetterJob &) = delete;
 
-  LetterOutcome Add(const QByteArray &reply);
+  // with why given, a reply without a letter puts its message there instead of a box.
+  LetterOutcome Add(const QByteArray &reply, QString *why = nullptr);
   // Ends the job; false (message shown, nothing delivered) when it could not be finished.
   // True with no letter when nothing could be printed and no printer was needed.
   bool Finish();

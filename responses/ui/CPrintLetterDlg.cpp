@@ -6,6 +6,7 @@
 #include "inquiries/picture/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Printer.h"
 
@@ -47,6 +48,12 @@ CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QByteArray &trackingNumbe
     if (status && status->geometry().bottom() + 4 > height())
       setFixedHeight(status->geometry().bottom() + 4);
   }
+}
+
+CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QList<QByteArray> &trackingNumbers,
+                                 const QString &pdfPath)
+    : CPrintLetterDlg(owner, trackingNumbers.value(0), pdfPath) {
+  allNumbers_ = trackingNumbers;
 }
 
 CPrintLetterDlg::~CPrintLetterDlg() = default;
@@ -91,7 +98,55 @@ std::optional<QByteArray> CPrintLetterDlg::RequestDeliveryDetails() {
                                     this);
 }
 
+void CPrintLetterDlg::RunJobForAll() {
+  responses::LetterInputs inputs;
+  inputs.customer = &profile_;
+  inputs.today = platform::Today();
+  inputs.letterhead = responses::LetterheadBitmap();
+  const QString pdfPath = pdfPath_;
+  responses::PodLetterJob job(
+      inputs,
+      [pdfPath] {
+        return pdfPath.isEmpty() ? platform::ui::OpenDefaultPrinter()
+                                 : platform::ui::OpenPdfPrinter(pdfPath);
+      },
+      this);
+  bool printerFailed = false;
+  for (const QByteArray &number : allNumbers_) {
+    if (CancelRequested() || printerFailed) {
+      missed_ << QString::fromLatin1(number) + QStringLiteral(": not asked");
+      continue;
+    }
+    const std::optional<QByteArray> reply =
+        responses::RequestPodReply(*this, profile_.ShipperNumber().toLatin1(), number, this);
+    if (!reply) {
+      missed_ << QString::fromLatin1(number) + QStringLiteral(": no answer from the host");
+      continue;
+    }
+    QString why;
+    const responses::LetterOutcome outcome = job.Add(*reply, &why);
+    printerFailed = outcome == responses::LetterOutcome::PrinterFailure;
+    if (outcome != responses::LetterOutcome::Printed)
+      missed_ << QString::fromLatin1(number) + QStringLiteral(": ") +
+                     (why.isEmpty() ? QStringLiteral("the printer failed") : why);
+  }
+  const bool finished = job.Finish();
+  outcome_ = finished && job.Letters() > 0 ? responses::LetterOutcome::Printed
+                                           : responses::LetterOutcome::PrinterFailure;
+  if (!missed_.isEmpty())
+    platform::ShowMessage(QStringLiteral("No letter for:\n") + missed_.join(QLatin1Char('\n')),
+                          QStringLiteral("Message"), platform::Buttons::Ok, platform::Icon::None,
+                          this);
+}
+
 void CPrintLetterDlg::RunJob() {
+  if (!allNumbers_.isEmpty()) {
+    RunJobForAll();
+    linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+    finished_ = true;
+    accept();
+    return;
+  }
   if (const std::optional<QByteArray> reply = RequestDeliveryDetails()) {
     responses::LetterInputs inputs;
     inputs.customer = &profile_;

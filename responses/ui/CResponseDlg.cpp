@@ -64,6 +64,8 @@ constexpr ControlSpec kControls[] = {
      kDisabled},
     {CResponseDlg::kExportButton, ControlKind::PushButton, "E&xport CSV...", 142, 234, 66, 14,
      kDisabled},
+    {responseprint::kAllLettersButton, ControlKind::PushButton, "&All Delivered", 210, 234, 62, 14,
+     kDisabled},
 };
 
 constexpr platform::ui::DialogSpec kDialog{CResponseDlg::kDialogId, "RESPONSE", 322, 252, kControls,
@@ -342,6 +344,11 @@ void CResponseDlg::FinishBatch(int total) {
                                                          responses::kMaxSavedBatchBytes)
                                      .value_or(QByteArray());
   const QList<responses::SummaryRow> rows = responses::SummarizeBatch(kind_, bytes);
+  deliveredNumbers_.clear();
+  for (const responses::SummaryRow &row : rows)
+    if (row.status == responses::ParcelStatus::Delivered &&
+        !deliveredNumbers_.contains(row.number.toLatin1()))
+      deliveredNumbers_ << row.number.toLatin1();
   if (summary_)
     summary_->SetRows(rows);
   batch_.reset();
