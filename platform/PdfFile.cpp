@@ -108,9 +108,31 @@ int PdfFile::DotsPerInchY() const {
 }
 
 PrintFontMetrics PdfFile::FontMetrics() const {
-  if (!writer_)
+  return pagepaint::Metrics(font_, writer_.get());
+}
+
+int PdfFile::TextWidth(const QString &text) const {
+  return pagepaint::TextWidth(font_, writer_.get(), text);
+}
+
+void PdfFile::TextOut(int x, int y, const QString &text) {
+  pagepaint::Text(painter_.get(), font_, writer_.get(), x, y, text);
+}
+
+void PdfFile::HorizontalLine(int x1, int x2, int y, int thickness) {
+  pagepaint::Line(painter_.get(), x1, x2, y, thickness);
+}
+
+void PdfFile::StretchImage(const QRect &target, const QImage &image) {
+  pagepaint::Image(painter_.get(), target, image);
+}
+
+namespace pagepaint {
+
+PrintFontMetrics Metrics(const QFont &font, QPaintDevice *device) {
+  if (!device)
     return {};
-  const QFontMetrics metrics(font_, writer_.get());
+  const QFontMetrics metrics(font, device);
   PrintFontMetrics result;
   result.height = metrics.height();
   result.ascent = metrics.ascent();
@@ -120,23 +142,26 @@ PrintFontMetrics PdfFile::FontMetrics() const {
   return result;
 }
 
-int PdfFile::TextWidth(const QString &text) const {
-  return writer_ ? QFontMetrics(font_, writer_.get()).horizontalAdvance(text) : 0;
+int TextWidth(const QFont &font, QPaintDevice *device, const QString &text) {
+  return device ? QFontMetrics(font, device).horizontalAdvance(text) : 0;
 }
 
-void PdfFile::TextOut(int x, int y, const QString &text) {
-  if (painter_)
-    painter_->drawText(x, y + QFontMetrics(font_, writer_.get()).ascent(), text);
+void Text(QPainter *painter, const QFont &font, QPaintDevice *device, int x, int y,
+          const QString &text) {
+  if (painter && device)
+    painter->drawText(x, y + QFontMetrics(font, device).ascent(), text);
 }
 
-void PdfFile::HorizontalLine(int x1, int x2, int y, int thickness) {
-  if (painter_ && x2 > x1)
-    painter_->fillRect(QRect(x1, y, x2 - x1, std::max(1, thickness)), Qt::black);
+void Line(QPainter *painter, int x1, int x2, int y, int thickness) {
+  if (painter && x2 > x1)
+    painter->fillRect(QRect(x1, y, x2 - x1, std::max(1, thickness)), Qt::black);
 }
 
-void PdfFile::StretchImage(const QRect &target, const QImage &image) {
-  if (painter_ && !image.isNull() && !target.isEmpty())
-    painter_->drawImage(target, image);
+void Image(QPainter *painter, const QRect &target, const QImage &image) {
+  if (painter && !image.isNull() && !target.isEmpty())
+    painter->drawImage(target, image);
 }
+
+} // namespace pagepaint
 
 } // namespace platform

@@ -15,7 +15,21 @@
 class QPainter;
 class QPdfWriter;
 
+class QPaintDevice;
+
 namespace platform {
+
+// Drawing on a page through a painter, shared by the print devices: metrics of a font on
+// the device, text with its top-left corner at (x, y), a run of black rows, a stretched
+// image. A null painter or device draws nothing.
+namespace pagepaint {
+PrintFontMetrics Metrics(const QFont &font, QPaintDevice *device);
+int TextWidth(const QFont &font, QPaintDevice *device, const QString &text);
+void Text(QPainter *painter, const QFont &font, QPaintDevice *device, int x, int y,
+          const QString &text);
+void Line(QPainter *painter, int x1, int x2, int y, int thickness);
+void Image(QPainter *painter, const QRect &target, const QImage &image);
+} // namespace pagepaint
 
 class PdfFile : public PrintDevice {
 public:
