@@ -187,8 +187,13 @@ TEST_F(TrackProgram, TheUserSignedInElsewhere) {
 // Ctrl+C (and a line lost for good) in the middle: what arrived is written, every other
 // number is a row of its own, the saved batch is whole and says how many it kept.
 TEST_F(TrackProgram, InterruptedOrLineLostInTheMiddle) {
-  for (const bool interrupt : {true, false}) {
-    SCOPED_TRACE(interrupt ? "Ctrl+C" : "line lost");
+  struct Case {
+    const char *name;
+    int signal; // 0: the host goes away instead
+    int exitCode;
+  } cases[] = {{"Ctrl+C", SIGINT, 130}, {"SIGTERM", SIGTERM, 130}, {"line lost", 0, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
     HostSimInstallation site;
     ASSERT_TRUE(site.Start({"--reply-delay", "3000"})) << site.Error().toStdString();
     const QString saved = site.Directory() + "/part.qrb";
@@ -208,14 +213,14 @@ TEST_F(TrackProgram, InterruptedOrLineLostInTheMiddle) {
       out += process.readAllStandardOutput();
     }
     ASSERT_GE(out.count('\n'), 5) << "no rows arrived";
-    if (interrupt)
-      ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    if (c.signal != 0)
+      ::kill(static_cast<pid_t>(process.processId()), c.signal);
     else
       site.StopSimulator();
     ASSERT_TRUE(process.waitForFinished(60000));
     out += process.readAllStandardOutput();
     const QByteArray err = process.readAllStandardError();
-    EXPECT_EQ(process.exitCode(), interrupt ? 130 : 2) << err.constData();
+    EXPECT_EQ(process.exitCode(), c.exitCode) << err.constData();
     const QStringList status = Column(ParsedByPython(out, false), "status");
     ASSERT_EQ(status.size(), 60) << out.constData();
     const int answered = static_cast<int>(status.count("Delivered"));
@@ -238,7 +243,7 @@ TEST_F(TrackProgram, LettersAndSignatures) {
   const QString pdf = Path("letters.pdf");
   const QString signatures = Path("signatures");
   const TrackRun run = RunTrack({"--letters", pdf, "--signatures", signatures, "1Z4A7E2W0312345677",
-                            "1Z9X0R5V0318877662", "A1234567895", "1ZE18V3A0355501237"});
+                                 "1Z9X0R5V0318877662", "A1234567895", "1ZE18V3A0355501237"});
   EXPECT_EQ(run.exitCode, 0) << run.err.constData();
   QProcess pdftotext;
   pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
