@@ -316,6 +316,16 @@ int main(int argc, char **argv) {
   }
   profile::SetCurrentUserId(user);
   QDir().mkpath(QStringLiteral("DAT/%1/TMP").arg(user));
+  // The link takes its port from the user's communications settings.
+  if (!lines.isEmpty()) {
+    const QString own =
+        QStringLiteral("COM%1").arg(profile::CommSettings().PortIndex().toInt() + 1);
+    if (lines.first().trimmed().toUpper() != own) {
+      Say(QStringLiteral("user %1's line is %2 (Communications Settings); --lines %3 is not it")
+              .arg(user, own, lines.first()));
+      return kExitUsage;
+    }
+  }
 
   // --- the numbers
   QList<track::InputNumber> inputs;

@@ -144,6 +144,8 @@ TEST_F(TrackProgram, UsageAndTheLineFailing) {
       {"no user of that name", {"--user", "NOBODY1", "A1234567895"}, 64, "has no user NOBODY1"},
       {"nothing to ask", {"--input", "/dev/null"}, 64, "You Must Enter At Least One"},
       {"too many for a saved batch", {}, 64, "at most 999"},
+      {"a line that is not the user's", {"--lines", "COM3", "A1234567895"}, 64, "is not it"},
+      {"no such line", {"--lines", "LPT1", "A1234567895"}, 64, "COM1 to COM4"},
   };
   Start();
   for (Case &c : cases) {
@@ -160,6 +162,7 @@ TEST_F(TrackProgram, UsageAndTheLineFailing) {
     EXPECT_TRUE(run.out.isEmpty());
   }
   EXPECT_FALSE(QFile::exists(Path("big.qrb")));
+  EXPECT_EQ(RunTrack({"--lines", "com1", "A1234567895"}).exitCode, 0) << "the user's own line";
 }
 
 TEST_F(TrackProgram, ALineThatNeverConnectsGivesTheLinksTextAndCode) {
