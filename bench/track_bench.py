@@ -4,13 +4,15 @@ paced line, against what the line and the link's own pauses allow; and its peak 
 for a long run.
 
 Time: N numbers (default 1000) on a line paced at 9600 bit/s. The limit is taken from the
-simulator's log: every frame that crossed the line (42 header bytes, the body and its two
+simulator's log: the frames that crossed the line (42 header bytes, the body and its two
 check bytes, ten bits a byte), plus the link's fixed pause before each frame it sends (a
 quarter second at 9600 bit/s), plus the dialling and log-on as they happened (from the
 start until the first inquiry frame) and the hang-up's guard times (from the last frame
 until the simulator sees the line go down). The ratio is the run's wall time over that limit.
 Every delay scales with QRB_TIME_SCALE, the line's pace included; the program's own work
-does not, so a small scale is the harder test.
+does not, so a small scale is the harder test. The simulator paces only what it sends, so
+two limits are given: the simulated line's (the replies' bytes) and a real line's (the
+requests' bytes as well).
 
 Memory: M numbers (default 10000) on an unpaced line, and the program's peak resident size.
 
@@ -77,7 +79,7 @@ def seconds_of(match):
 
 
 def line_limit(log, started, scale):
-    frame_bytes = 0
+    frame_bytes = {"in": 0, "out": 0}
     client_frames = 0
     first_inquiry = None
     last_frame = last_line = None
@@ -90,7 +92,7 @@ def line_limit(log, started, scale):
             continue
         length = int(m.group(5))
         last_frame = seconds_of(m)
-        frame_bytes += 42 + length + (2 if length else 0)
+        frame_bytes[m.group(4)] += 42 + length + (2 if length else 0)
         if m.group(4) == "in":
             client_frames += 1
             if first_inquiry is None and " type 1 " in line:
@@ -100,8 +102,11 @@ def line_limit(log, started, scale):
     pauses = client_frames * 0.25 * scale
     # The hang-up's guard times, from the last reply until the line is down.
     hang_up = (last_line - last_frame) if last_frame is not None else 0
-    return (frame_bytes * 10 / SPEED * scale + pauses + (first_inquiry or 0) + hang_up,
-            frame_bytes, pauses + hang_up)
+    fixed = pauses + (first_inquiry or 0) + hang_up
+    line = lambda count: count * 10 / SPEED * scale
+    # The simulator paces what it sends; a real line carries the requests at its speed too.
+    return {"simulated": line(frame_bytes["out"]) + fixed,
+            "real": line(frame_bytes["out"] + frame_bytes["in"]) + fixed}, frame_bytes, fixed
 
 
 def main():
@@ -127,8 +132,12 @@ def main():
         limit, frame_bytes, pauses = line_limit(log, started, args.scale)
         print("time: %d numbers at %d bit/s, QRB_TIME_SCALE=%g: exit %d, %d rows" %
               (args.numbers, SPEED, args.scale, code, rows))
-        print("  run %.2f s; limit %.2f s (%d frame bytes, %.2f s of pauses and hang-up); ratio %.3f" %
-              (seconds, limit, frame_bytes, pauses, seconds / limit))
+        print("  run %.2f s; %d bytes from the host, %d to it, %.2f s of pauses, log-on and "
+              "hang-up" % (seconds, frame_bytes["out"], frame_bytes["in"], pauses))
+        print("  limit of the simulated line (replies paced) %.2f s: ratio %.3f" %
+              (limit["simulated"], seconds / limit["simulated"]))
+        print("  limit of a real line (both directions) %.2f s: ratio %.3f" %
+              (limit["real"], seconds / limit["real"]))
         if code not in (0, 1) or rows != args.numbers:
             print(err, file=sys.stderr)
             return 1
