@@ -307,6 +307,7 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes, T4Lines lines) {
       continue;
     }
     if (entry.kind == Kind::None) {
+      endLine(); // what was drawn of the line stays inside the image
       drawing.outcome = T4Outcome::DecodingError;
       return drawing;
     }
