@@ -48,6 +48,17 @@ install(CODE "
   message(STATUS \"Installing: \${staged}/share/applications/velantra-install.desktop\")
 " COMPONENT ${QRB_PACKAGE_COMPONENT})
 
+# The command-line tracker beside the program, on the path, with its manual page.
+install(TARGETS qrb-track RUNTIME DESTINATION ${QRB_MEDIUM_SUBDIR} COMPONENT ${QRB_PACKAGE_COMPONENT})
+install(FILES ${PROJECT_SOURCE_DIR}/track/qrb-track.1 DESTINATION share/man/man1
+  COMPONENT ${QRB_PACKAGE_COMPONENT})
+install(CODE "
+  set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  file(MAKE_DIRECTORY \"\${staged}/bin\")
+  file(CREATE_LINK ../${QRB_MEDIUM_SUBDIR}/qrb-track \"\${staged}/bin/qrb-track\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/bin/qrb-track\")
+" COMPONENT ${QRB_PACKAGE_COMPONENT})
+
 # The Debian package. Library dependencies come from dpkg-shlibdeps on the programs; the
 # Qt platform, SVG icon and image plugins ship in those same library packages. Fonts are
 # named because the response window maps its fixed-pitch font onto Liberation Mono.

@@ -324,47 +324,108 @@ QStringList DrawPodLetter(platform::PrintDevice &device, const PodReply &reply,
   return cutTables;
 }
 
-LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
-                             const PrinterOpener &open, QObject *owner) {
+LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fieldsOut,
+                            QString *why) {
+  const auto say = [owner, why](const QString &text, const char *caption) {
+    if (why)
+      *why = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    else
+      Tell(text, caption, owner);
+  };
   const std::optional<PodReply> fields = CutPodReply(reply);
   if (!fields) {
-    Tell(QStringLiteral("The delivery information from the host is incomplete;\n"
-                        "the letter cannot be printed."),
-         "Message", owner);
+    say(QStringLiteral("The delivery information from the host is incomplete;\n"
+                       "the letter cannot be printed."),
+        "Message");
     return LetterOutcome::TooShort;
   }
   if (fields->statusCode == "NODL") {
-    Tell(QStringLiteral("The Delivery Notification letter cannot be printed since\n"
-                        "not all delivery information is available at this time"),
-         "Message", owner);
+    say(QStringLiteral("The Delivery Notification letter cannot be printed since\n"
+                       "not all delivery information is available at this time"),
+        "Message");
     return LetterOutcome::NotAvailable;
   }
   if (fields->statusCode == "ERR") {
-    if (!fields->receivedBy.isEmpty())
-      Tell(Latin1(fields->receivedBy), "Error", owner);
+    if (!fields->receivedBy.isEmpty() || why)
+      say(fields->receivedBy.isEmpty() ? QStringLiteral("the host has no letter for it")
+                                       : Latin1(fields->receivedBy),
+          "Error");
     return LetterOutcome::HostError;
   }
+  *fieldsOut = *fields;
+  return LetterOutcome::Printed;
+}
 
-  const std::unique_ptr<platform::PrintDevice> device = open ? open() : nullptr;
-  if (!device) {
-    Tell(QStringLiteral("No Default Printer Installed"), platform::kDefaultCaption, owner);
+PodLetterJob::PodLetterJob(const LetterInputs &in, PrinterOpener open, QObject *owner)
+    : in_(in), open_(std::move(open)), owner_(owner) {}
+
+PodLetterJob::~PodLetterJob() {
+  if (device_ && started_)
+    device_->AbortJob();
+}
+
+LetterOutcome PodLetterJob::Add(const QByteArray &reply, QString *why) {
+  PodReply fields;
+  const LetterOutcome checked = CheckPodReply(reply, owner_, &fields, why);
+  if (checked != LetterOutcome::Printed)
+    return checked;
+  if (failed_)
     return LetterOutcome::PrinterFailure;
+  if (!started_) {
+    device_ = open_ ? open_() : nullptr;
+    if (!device_) {
+      failed_ = true;
+      Tell(QStringLiteral("No Default Printer Installed"), platform::kDefaultCaption, owner_);
+      return LetterOutcome::PrinterFailure;
+    }
+    if (!device_->BeginJob(QString::fromLatin1(kLetterDocumentName))) {
+      failed_ = true;
+      Tell(QStringLiteral("Unable to start print job"), platform::kDefaultCaption, owner_);
+      return LetterOutcome::PrinterFailure;
+    }
+    started_ = true;
+  } else if (!device_->EndPage() || !device_->BeginPage()) {
+    return Abandon();
   }
-  if (!device->BeginJob(QString::fromLatin1(kLetterDocumentName))) {
-    Tell(QStringLiteral("Unable to start print job"), platform::kDefaultCaption, owner);
-    return LetterOutcome::PrinterFailure;
+  for (const QString &table : DrawPodLetter(*device_, fields, in_))
+    if (!cutTables_.contains(table))
+      cutTables_ << table;
+  ++letters_;
+  return LetterOutcome::Printed;
+}
+
+LetterOutcome PodLetterJob::Abandon() {
+  device_->AbortJob();
+  started_ = false;
+  failed_ = true;
+  letters_ = 0;
+  Tell(QString::fromLatin1(kUnableToFinishJob), platform::kDefaultCaption, owner_);
+  return LetterOutcome::PrinterFailure;
+}
+
+bool PodLetterJob::Finish() {
+  if (!started_)
+    return !failed_;
+  started_ = false;
+  if (!device_->EndPage() || !device_->EndJob()) {
+    started_ = true;
+    Abandon();
+    return false;
   }
-  const QStringList cutTables = DrawPodLetter(*device, *fields, in);
-  if (!device->EndPage() || !device->EndJob()) {
-    device->AbortJob();
-    Tell(QString::fromLatin1(kUnableToFinishJob), platform::kDefaultCaption, owner);
-    return LetterOutcome::PrinterFailure;
-  }
-  for (const QString &table : cutTables)
+  for (const QString &table : cutTables_)
     Tell(QStringLiteral("%1 is longer than a letter table can be; the rest of it was ignored.")
              .arg(table),
-         platform::kDefaultCaption, owner);
-  return LetterOutcome::Printed;
+         platform::kDefaultCaption, owner_);
+  return true;
+}
+
+LetterOutcome PrintPodLetter(const QByteArray &reply, const LetterInputs &in,
+                             const PrinterOpener &open, QObject *owner) {
+  PodLetterJob job(in, open, owner);
+  const LetterOutcome outcome = job.Add(reply);
+  if (outcome != LetterOutcome::Printed)
+    return outcome;
+  return job.Finish() ? LetterOutcome::Printed : LetterOutcome::PrinterFailure;
 }
 
 } // namespace responses

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace responses {
@@ -93,6 +94,40 @@ enum class LetterOutcome {
   NotAvailable,   // "NODL": a message was shown
   HostError,      // "ERR": the host's text was shown, when it sent one
   PrinterFailure, // a message was shown
+};
+
+// The fields of a reply that can be printed as a letter (Printed, *fields set), or why it
+// cannot: a message shown to owner, or with why given, the message put there instead.
+LetterOutcome CheckPodReply(const QByteArray &reply, QObject *owner, PodReply *fields,
+                            QString *why = nullptr);
+
+// Letters for several numbers as one job, a page each: the printer is opened with the
+// first printable reply. A reply that cannot be printed is skipped (its message shown)
+// and does not stop the others.
+class PodLetterJob {
+public:
+  PodLetterJob(const LetterInputs &in, PrinterOpener open, QObject *owner);
+  ~PodLetterJob();
+  PodLetterJob(const PodLetterJob &) = delete;
+  PodLetterJob &operator=(const PodLetterJob &) = delete;
+
+  // with why given, a reply without a letter puts its message there instead of a box.
+  LetterOutcome Add(const QByteArray &reply, QString *why = nullptr);
+  // Ends the job; false (message shown, nothing delivered) when it could not be finished.
+  // True with no letter when nothing could be printed and no printer was needed.
+  bool Finish();
+  int Letters() const { return letters_; }
+
+private:
+  LetterOutcome Abandon();
+  LetterInputs in_;
+  PrinterOpener open_;
+  QObject *owner_ = nullptr;
+  std::unique_ptr<platform::PrintDevice> device_;
+  bool started_ = false;
+  bool failed_ = false;
+  int letters_ = 0;
+  QStringList cutTables_; // tables read only in part, told once the job is out
 };
 
 // Prints the letter for a reply, or shows why not. Messages go to owner's boxes.

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+#include <span>
+
 #include <algorithm>
 
 namespace responses {
@@ -13,9 +15,9 @@ namespace {
 constexpr int kMaxSide = 4096;
 } // namespace
 
-QImage RenderSignatureImage(const T4Drawing &drawing) {
-  int width = 0;
-  int height = 0;
+namespace {
+
+QImage RenderRuns(const T4Drawing &drawing, int width, int height) {
   for (const T4Run &run : drawing.runs) {
     width = std::max(width, run.x + run.length);
     height = std::max(height, run.y + 1);
@@ -36,15 +38,38 @@ QImage RenderSignatureImage(const T4Drawing &drawing) {
   return image;
 }
 
-bool SaveSignaturePng(const T4Drawing &drawing, const QString &nativePath) {
-  const QImage image = RenderSignatureImage(drawing);
+} // namespace
+
+QImage RenderSignatureImage(const T4Drawing &drawing) {
+  return RenderRuns(drawing, 0, 0);
+}
+
+QImage SignatureBitmap(const QByteArray &t4Image) {
+  const T4Drawing drawing =
+      DecodeT4(std::span(reinterpret_cast<const std::uint8_t *>(t4Image.constData()),
+                         static_cast<std::size_t>(t4Image.size())),
+               T4Lines::Every);
+  QImage image = RenderRuns(drawing, drawing.width, drawing.height);
+  if (image.isNull())
+    return image;
+  constexpr double kInchesPerMeter = 1 / 0.0254;
+  image.setDotsPerMeterX(qRound(kSignatureDpiX * kInchesPerMeter));
+  image.setDotsPerMeterY(qRound(kSignatureDpiY * kInchesPerMeter));
+  return image;
+}
+
+bool SaveImagePng(const QImage &image, const QString &nativePath) {
   if (image.isNull())
     return false;
-  QByteArray png;
-  QBuffer buffer(&png);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
     return false;
-  return platform::WriteFileAtomically(nativePath, png);
+  return platform::WriteFileAtomically(nativePath, bytes);
+}
+
+bool SaveSignaturePng(const T4Drawing &drawing, const QString &nativePath) {
+  return SaveImagePng(RenderSignatureImage(drawing), nativePath);
 }
 
 } // namespace responses

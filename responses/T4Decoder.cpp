@@ -1,5 +1,6 @@
 #include "responses/T4Decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -266,7 +267,8 @@ private:
 
 } // namespace
 
-T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
+T4Drawing DecodeT4(std::span<const std::uint8_t> bytes, T4Lines lines) {
+  const bool everyLine = lines == T4Lines::Every;
   T4Drawing drawing;
   drawing.runs.reserve(bytes.size());
   BitReader reader(bytes);
@@ -276,6 +278,15 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
   bool draw = true;
   bool white = true;
   int endOfLines = 0;
+  bool lineHasCodes = false;
+  const auto endLine = [&] {
+    if (!everyLine || !lineHasCodes)
+      return;
+    drawing.width = std::max<std::int32_t>(
+        drawing.width, static_cast<std::int32_t>(std::min<std::int64_t>(x, kMaxX)));
+    drawing.height = ++y;
+    lineHasCodes = false;
+  };
 
   while (!reader.Passed()) {
     // Separate lookups per colour: the alternation is easy to predict, an index is not.
@@ -285,6 +296,7 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
       if (reader.Overran())
         break;
       endOfLines = 0;
+      lineHasCodes = true;
       if (draw) {
         if (!white && entry.run > 0 && x < kMaxX)
           drawing.runs.push_back(T4Run{static_cast<std::int32_t>(x), y, entry.run});
@@ -295,6 +307,7 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
       continue;
     }
     if (entry.kind == Kind::None) {
+      endLine(); // what was drawn of the line stays inside the image
       drawing.outcome = T4Outcome::DecodingError;
       return drawing;
     }
@@ -302,12 +315,15 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
     // line was padded with fill bits.
     if (!reader.SkipEndOfLine())
       break;
+    endLine();
     if (++endOfLines == kEndOfLinesToFinish) {
       drawing.outcome = T4Outcome::Complete;
       return drawing;
     }
     x = 0;
-    if (draw) {
+    if (everyLine) {
+      // y already counts the lines ended
+    } else if (draw) {
       draw = false;
     } else {
       draw = true;
@@ -315,6 +331,7 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
     }
     white = true;
   }
+  endLine();
   drawing.outcome = T4Outcome::Truncated;
   return drawing;
 }

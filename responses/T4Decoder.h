@@ -38,9 +38,18 @@ enum class T4Outcome {
 struct T4Drawing {
   std::vector<T4Run> runs; // in drawing order; what was drawn before a failure stays
   T4Outcome outcome = T4Outcome::Truncated;
+  // Every scan line mode only: the widest line and the number of scan lines.
+  std::int32_t width = 0;
+  std::int32_t height = 0;
 };
 
+// Which scan lines a drawing holds: every second one at half height, as the screen and
+// the printout show it, or every one at its own row (scan line n at y = n, the lines
+// counted from the first end of line), as the image itself is.
+enum class T4Lines { EverySecond, Every };
+
 // Decodes a whole image. Pure: no state outside the call.
-T4Drawing DecodeT4(std::span<const std::uint8_t> msbFirstBytes);
+T4Drawing DecodeT4(std::span<const std::uint8_t> msbFirstBytes,
+                   T4Lines lines = T4Lines::EverySecond);
 
 } // namespace responses

@@ -9,13 +9,21 @@
 #   QRB_DEMO_BUILD   build directory (default build/release)
 #
 # With --prepare-only it makes the fresh installation and stops (no build, host or window).
+# With --track ARGS... it runs the command-line tracker there with ARGS instead of the
+# window (no desktop needed); `qrb-track --demo` comes here, with QRB_DEMO_BUILD set to
+# its own build, which is then used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 prepare_only=
+track=
 [ "${1:-}" = --prepare-only ] && prepare_only=1
+if [ "${1:-}" = --track ]; then
+  track=1
+  shift
+fi
 
-if [ -z "$prepare_only" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+if [ -z "$prepare_only" ] && [ -z "$track" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
   [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "The Velantra demo needs a desktop: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2
   echo "Run it from a desktop session, or under Xvfb (see README.md, Demo)." >&2
@@ -41,11 +49,13 @@ if ! flock -n 9; then
 fi
 
 if [ -z "$prepare_only" ]; then
-  bash scripts/install-deps.sh
   build=${QRB_DEMO_BUILD:-build/release}
   case $build in /*) ;; *) build=$root/$build ;; esac
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target qrb qrb-hostsim
+  if [ -z "$track" ] || [ -z "${QRB_DEMO_BUILD:-}" ]; then
+    bash scripts/install-deps.sh
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j "$(nproc)" --target qrb qrb-hostsim qrb-track
+  fi
   qrb=$build/app/qrb
   hostsim=$build/hostsim/qrb-hostsim
 fi
@@ -111,6 +121,15 @@ COM1=rfc2217://127.0.0.1:$port
 device=Demo Printer,PDF,$demo/printout.pdf
 INI
 export QRB_SYSTEM_INI=$demo/system.ini
+
+if [ -n "$track" ]; then
+  echo "Velantra demo: installation $demo, host on 127.0.0.1:$port" >&2
+  cd "$demo"
+  [ $# -gt 0 ] || set -- 1Z4A7E2W0312345677
+  status=0
+  "$build/track/qrb-track" "$@" || status=$?
+  exit "$status"
+fi
 
 echo "Velantra demo: installation $demo, host on 127.0.0.1:$port"
 echo "Try Services > Package Tracking with 1Z4A7E2W0312345677 (see README.md, Demo)."

@@ -21,24 +21,6 @@ namespace {
 
 int runningCount = 0;
 
-// Appends one record to the response file. A write that fails part-way is cut back, so the
-// records stored before stay whole. Empty on success, else why it failed.
-QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) {
-  const QString path = responses::ResponseFileNativePath();
-  if (path.isEmpty())
-    return QStringLiteral("no user is signed in");
-  QString reason;
-  return platform::AppendToFile(path, responses::ReplyEntry(number, body), &reason) ? QString()
-                                                                                    : reason;
-}
-
-// Upper case as the host expects it; only ASCII letters change.
-void UpperCaseInPlace(QByteArray &text) {
-  for (char &c : text)
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-}
-
 bool IsInputEvent(QEvent::Type type) {
   switch (type) {
   case QEvent::MouseButtonPress:
@@ -119,18 +101,15 @@ InquiryBatch::~InquiryBatch() {
 }
 
 void InquiryBatch::ClearNumbers() {
-  numbers_.fill(QByteArray());
+  run_.ClearNumbers();
 }
 
 void InquiryBatch::SetNumber(int slot, const QByteArray &number) {
-  if (slot >= 0 && slot < kSlotCount)
-    numbers_[static_cast<size_t>(slot)] = number;
+  run_.SetNumber(slot, number);
 }
 
 QByteArray InquiryBatch::Number(int slot) const {
-  if (slot < 0 || slot >= kSlotCount)
-    return {};
-  return numbers_[static_cast<size_t>(slot)];
+  return run_.Number(slot);
 }
 
 int InquiryBatch::RunningCount() {
@@ -143,13 +122,8 @@ QWidget *InquiryBatch::OwnerWidget() const {
 
 int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumber) {
   ++runningCount;
-  type_ = type;
-  subType_ = subType;
-  shipperNumber_ = shipperNumber;
-
-  int total = 0;
-  while (total < kSlotCount && !numbers_[static_cast<size_t>(total)].isEmpty())
-    ++total;
+  run_.SetRun(type, subType, shipperNumber);
+  const int total = run_.FilledFromStart();
 
   responses::DeleteResponseFile();
 
@@ -171,29 +145,21 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
     SetOwner(response_);
   }
 
-  bool allAnswered = true;
-  int stored = 0;
-  for (int index = 0; index < kSlotCount; ++index) {
-    if (numbers_[static_cast<size_t>(index)].isEmpty())
-      continue;
-    currentSlot_ = index;
-    if (!SendRecord() || !StoreReply()) {
-      allAnswered = false;
-      break;
-    }
-    ++stored;
-    if (response_.isNull()) { // gone with a window that owned it; nothing left to show
-      allAnswered = false;
-      break;
-    }
-    if (index == 0) {
-      if (Owner() != response_.data() && OwnerWidget() != nullptr)
-        platform::ui::EnableControl(OwnerWidget(), 2, false);
-      response_->ShowReply(-1);
-      SetOwner(response_);
-    }
-    response_->SetCounterText(QStringLiteral("Sending %1 of %2").arg(index + 2).arg(total));
-  }
+  const InquiryRun::Result result =
+      run_.Run(type, subType, shipperNumber, [this, total](int index) {
+        if (response_.isNull()) // gone with a window that owned it; nothing left to show
+          return false;
+        if (index == 0) {
+          if (Owner() != response_.data() && OwnerWidget() != nullptr)
+            platform::ui::EnableControl(OwnerWidget(), 2, false);
+          response_->ShowReply(-1);
+          SetOwner(response_);
+        }
+        response_->SetCounterText(QStringLiteral("Sending %1 of %2").arg(index + 2).arg(total));
+        return true;
+      });
+  const bool allAnswered = result.allAnswered;
+  const int stored = result.stored;
 
   if (!response_.isNull()) {
     response_->ShowLinkOnline();
@@ -220,70 +186,11 @@ void InquiryBatch::WaitForResponseWindowClosed(QWidget *startWindow) {
 }
 
 int InquiryBatch::SendRecord() {
-  QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
-  UpperCaseInPlace(number);
-  UpperCaseInPlace(shipperNumber_);
-
-  const QByteArray userShipper = profile::UserProfile().ShipperNumber().toLatin1();
-  const InquiryRecord record =
-      BuildInquiryRecord(type_, subType_, userShipper, shipperNumber_, number);
-
-  for (int attempt = 0; attempt < kEmptyReplyTries; ++attempt) {
-    int hostStatus = 0;
-    int replyLength = 0;
-    const int code = NSPsend(record.code, record.text, &hostStatus, &replyLength);
-    if (!ShowInquiryError(code))
-      return 0;
-    replyLength_ = replyLength;
-    if (replyLength_ != 0)
-      return 1;
-    platform::Beep();
-  }
-  platform::ShowMessage(QStringLiteral("Invalid Response Size"), QStringLiteral("ERROR"),
-                        platform::Buttons::Ok, platform::Icon::None, nullptr);
-  HangUp();
-  return 0;
+  return run_.SendRecord();
 }
 
 int InquiryBatch::StoreReply() {
-  const int length = replyLength_;
-  QByteArray body(length, '\0');
-  int delivered = 0;
-  bool endOfReply = false;
-  const int code = ReadReply(body.data(), length, &delivered, &endOfReply, true, kReplyWaitSeconds);
-  if (!ShowInquiryError(code))
-    return 0;
-  // A reply cut short hands out nothing for the whole length; keep the part that arrived
-  // and leave zero bytes where text is missing.
-  const int waiting = ReceivedCount() - ReadPosition();
-  if (delivered == 0 && !endOfReply && waiting > 0 && waiting < length) {
-    const int more = ReadReply(body.data(), waiting, &delivered, &endOfReply, true, 0);
-    if (!ShowInquiryError(more))
-      return 0;
-  }
-  const QString failure = AppendReplyOrUndo(numbers_[static_cast<size_t>(currentSlot_)], body);
-  if (failure.isEmpty())
-    return 1;
-  // The line is fine, so it stays up; the batch stops, as nothing more could be kept.
-  platform::ShowMessage(QStringLiteral("The reply for %1 could not be saved in %2: %3")
-                            .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
-                                 responses::ResponseFilePath(), failure),
-                        QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error,
-                        Owner());
-  return 0;
-}
-
-bool InquiryBatch::ShowInquiryError(int code) {
-  if (code <= 0)
-    return true;
-  const QString number = QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]);
-  platform::ShowMessage(
-      ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
-      QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error, Owner());
-  if (KeepsLink(code))
-    return true;
-  HangUp();
-  return false;
+  return run_.StoreReply();
 }
 
 void InquiryBatch::ReportStatus(int, const QString &text) {

@@ -10,6 +10,7 @@
 // The batch lives with its window, but Run creates and waits on a window of its own, so
 // it sits beside the dialogs rather than with the window-free logic.
 #include "inquiries/InquiryRecord.h"
+#include "inquiries/InquiryRun.h"
 #include "link/HostLink.h"
 #include "responses/ui/CResponseDlg.h"
 #include "responses/ui/NestedTracking.h"
@@ -24,10 +25,9 @@
 
 class InquiryBatch : public CHostLink, public NestedTracking {
 public:
-  static constexpr int kSlotCount = 20;
-  // Tries of one inquiry that may come back without text before the batch gives up.
-  static constexpr int kEmptyReplyTries = 4;
-  static constexpr int kReplyWaitSeconds = 120;
+  static constexpr int kSlotCount = InquiryRun::kSlotCount;
+  static constexpr int kEmptyReplyTries = InquiryRun::kEmptyReplyTries;
+  static constexpr int kReplyWaitSeconds = InquiryRun::kReplyWaitSeconds;
 
   explicit InquiryBatch(QObject *owner = nullptr);
   ~InquiryBatch() override;
@@ -61,25 +61,17 @@ public:
 
   // --- what the tests read
   CResponseDlg *ResponseWindow() const { return response_.data(); }
-  int CurrentSlot() const { return currentSlot_; }
-  qint16 InquiryTypeOfRun() const { return type_; }
-  int CurrentReplyLength() const { return replyLength_; }
+  int CurrentSlot() const { return run_.CurrentSlot(); }
+  qint16 InquiryTypeOfRun() const { return run_.Type(); }
+  int CurrentReplyLength() const { return run_.ReplyLength(); }
   // The count handed to the RESPONSE window when the last run finished (-1 before).
   int LastFinishedTotal() const { return lastFinishedTotal_; }
 
 private:
-  // The link's error box for code, naming the number of the current slot; hangs up
-  // unless the code keeps the link. True to go on.
-  bool ShowInquiryError(int code);
   QWidget *OwnerWidget() const;
   void WaitForResponseWindowClosed(QWidget *startWindow);
 
-  std::array<QByteArray, kSlotCount> numbers_{};
-  int currentSlot_ = 0;
-  QByteArray shipperNumber_;
-  qint16 type_ = kTrackingInquiry;
-  qint16 subType_ = 0;
-  int replyLength_ = 0;
+  InquiryRun run_{*this};
   int lastFinishedTotal_ = -1;
   QPointer<CResponseDlg> response_;
   std::function<void(const QString &)> statusListener_;

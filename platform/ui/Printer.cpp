@@ -1,5 +1,6 @@
 #include "platform/ui/Printer.h"
 
+#include "platform/PdfFile.h"
 #include "platform/SystemProfile.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
@@ -173,38 +174,23 @@ void Printer::SelectFont(const QString &family, int pointSize, bool bold) {
 }
 
 PrintFontMetrics Printer::FontMetrics() const {
-  if (!printer_)
-    return {};
-  const QFontMetrics metrics(font_, printer_.get());
-  PrintFontMetrics result;
-  result.height = metrics.height();
-  result.ascent = metrics.ascent();
-  result.externalLeading = std::max(0, metrics.leading());
-  result.averageCharWidth = metrics.averageCharWidth();
-  result.maxCharWidth = metrics.maxWidth();
-  return result;
+  return platform::pagepaint::Metrics(font_, printer_.get());
 }
 
 int Printer::TextWidth(const QString &text) const {
-  return printer_ ? QFontMetrics(font_, printer_.get()).horizontalAdvance(text) : 0;
+  return platform::pagepaint::TextWidth(font_, printer_.get(), text);
 }
 
 void Printer::TextOut(int x, int y, const QString &text) {
-  if (!painter_)
-    return;
-  painter_->drawText(x, y + QFontMetrics(font_, printer_.get()).ascent(), text);
+  platform::pagepaint::Text(painter_.get(), font_, printer_.get(), x, y, text);
 }
 
 void Printer::HorizontalLine(int x1, int x2, int y, int thickness) {
-  if (!painter_ || x2 <= x1)
-    return;
-  painter_->fillRect(QRect(x1, y, x2 - x1, std::max(1, thickness)), Qt::black);
+  platform::pagepaint::Line(painter_.get(), x1, x2, y, thickness);
 }
 
 void Printer::StretchImage(const QRect &target, const QImage &image) {
-  if (!painter_ || image.isNull() || target.isEmpty())
-    return;
-  painter_->drawImage(target, image);
+  platform::pagepaint::Image(painter_.get(), target, image);
 }
 
 std::unique_ptr<platform::PrintDevice> OpenDefaultPrinter() {

@@ -1,9 +1,12 @@
 #include "responses/ui/CPrintLetterDlg.h"
 
+#include "responses/PodRequest.h"
+
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Printer.h"
 
@@ -47,6 +50,12 @@ CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QByteArray &trackingNumbe
   }
 }
 
+CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QList<QByteArray> &trackingNumbers,
+                                 const QString &pdfPath)
+    : CPrintLetterDlg(owner, trackingNumbers.value(0), pdfPath) {
+  allNumbers_ = trackingNumbers;
+}
+
 CPrintLetterDlg::~CPrintLetterDlg() = default;
 
 void CPrintLetterDlg::ReportStatus(int, const QString &text) {
@@ -85,34 +94,59 @@ void CPrintLetterDlg::keyPressEvent(QKeyEvent *event) {
 }
 
 std::optional<QByteArray> CPrintLetterDlg::RequestDeliveryDetails() {
-  const QByteArray record =
-      responses::BuildPodRequest(profile_.ShipperNumber().toLatin1(), trackingNumber_);
-  int hostStatus = 0;
-  int replyLength = 0;
-  int code = NSPsend(responses::kPodRecordCode, record, &hostStatus, &replyLength);
-  // Without an accepted request there is no reply to read, whatever the error.
-  if (code != 0) {
-    ShowLinkError(code, this);
-    return std::nullopt;
-  }
-  QByteArray reply(replyLength, '\0');
-  int received = 0;
-  bool endOfReply = false;
-  while (received < replyLength && !endOfReply) {
-    int delivered = 0;
-    code = ReadReply(reply.data() + received, replyLength - received, &delivered, &endOfReply, true,
-                     kReplyWaitSeconds);
-    if (code != 0) {
-      ShowLinkError(code, this);
-      return std::nullopt;
+  return responses::RequestPodReply(*this, profile_.ShipperNumber().toLatin1(), trackingNumber_,
+                                    this);
+}
+
+void CPrintLetterDlg::RunJobForAll() {
+  responses::LetterInputs inputs;
+  inputs.customer = &profile_;
+  inputs.today = platform::Today();
+  inputs.letterhead = responses::LetterheadBitmap();
+  const QString pdfPath = pdfPath_;
+  responses::PodLetterJob job(
+      inputs,
+      [pdfPath] {
+        return pdfPath.isEmpty() ? platform::ui::OpenDefaultPrinter()
+                                 : platform::ui::OpenPdfPrinter(pdfPath);
+      },
+      this);
+  bool printerFailed = false;
+  for (const QByteArray &number : allNumbers_) {
+    if (CancelRequested() || printerFailed) {
+      missed_ << QString::fromLatin1(number) + QStringLiteral(": not asked");
+      continue;
     }
-    received += delivered;
+    const std::optional<QByteArray> reply =
+        responses::RequestPodReply(*this, profile_.ShipperNumber().toLatin1(), number, this);
+    if (!reply) {
+      missed_ << QString::fromLatin1(number) + QStringLiteral(": no answer from the host");
+      continue;
+    }
+    QString why;
+    const responses::LetterOutcome outcome = job.Add(*reply, &why);
+    printerFailed = outcome == responses::LetterOutcome::PrinterFailure;
+    if (outcome != responses::LetterOutcome::Printed)
+      missed_ << QString::fromLatin1(number) + QStringLiteral(": ") +
+                     (why.isEmpty() ? QStringLiteral("the printer failed") : why);
   }
-  reply.truncate(received);
-  return reply;
+  const bool finished = job.Finish();
+  outcome_ = finished && job.Letters() > 0 ? responses::LetterOutcome::Printed
+                                           : responses::LetterOutcome::PrinterFailure;
+  if (!missed_.isEmpty())
+    platform::ShowMessage(QStringLiteral("No letter for:\n") + missed_.join(QLatin1Char('\n')),
+                          QStringLiteral("Message"), platform::Buttons::Ok, platform::Icon::None,
+                          this);
 }
 
 void CPrintLetterDlg::RunJob() {
+  if (!allNumbers_.isEmpty()) {
+    RunJobForAll();
+    linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+    finished_ = true;
+    accept();
+    return;
+  }
   if (const std::optional<QByteArray> reply = RequestDeliveryDetails()) {
     responses::LetterInputs inputs;
     inputs.customer = &profile_;

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,10 +32,16 @@ public:
   // The letter for trackingNumber; with a pdfPath it goes to that PDF file instead of the
   // default printer.
   CPrintLetterDlg(QWidget *owner, const QByteArray &trackingNumber, const QString &pdfPath = {});
+  // Letters for every number as one job (one PDF): each is asked of the host in turn; a
+  // number without a letter is listed in one box at the end and does not stop the others.
+  CPrintLetterDlg(QWidget *owner, const QList<QByteArray> &trackingNumbers,
+                  const QString &pdfPath = {});
   ~CPrintLetterDlg() override;
 
   void ReportStatus(int state, const QString &text) override;
 
+  // The numbers of a job for several that got no letter, each with why.
+  const QStringList &Missed() const { return missed_; }
   // How the job ended; nothing while it runs or when the exchange failed.
   std::optional<responses::LetterOutcome> Outcome() const { return outcome_; }
   CLinkStateButton *Picture() const { return picture_; }
@@ -48,10 +56,13 @@ protected:
 
 private:
   void RunJob();
+  void RunJobForAll();
   // The reply of an accepted request; nothing when the exchange failed (shown already).
   std::optional<QByteArray> RequestDeliveryDetails();
 
   QByteArray trackingNumber_;
+  QList<QByteArray> allNumbers_;
+  QStringList missed_;
   QString pdfPath_;
   profile::UserProfile profile_;
   CLinkStateButton *picture_ = nullptr;

@@ -1,5 +1,7 @@
 #include "responses/ui/CResponseDlg.h"
 
+#include "responses/SignatureImage.h"
+
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "platform/Clock.h"
@@ -61,6 +63,8 @@ constexpr ControlSpec kControls[] = {
     {CResponseDlg::kSaveBatchButton, ControlKind::PushButton, "Sa&ve As...", 80, 234, 60, 14,
      kDisabled},
     {CResponseDlg::kExportButton, ControlKind::PushButton, "E&xport CSV...", 142, 234, 66, 14,
+     kDisabled},
+    {responseprint::kAllLettersButton, ControlKind::PushButton, "&All Delivered", 210, 234, 62, 14,
      kDisabled},
 };
 
@@ -136,8 +140,8 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
 
   if (QWidget *box = platform::ui::Control(this, kSignatureBox); box && signatureCanvas_)
     signatureCanvas_->setGeometry(box->contentsRect());
-  responses::ui::AddSignatureActions(
-      platform::ui::Control(this, kSignatureBox), [this]() -> const auto & { return signature_; });
+  responses::ui::AddSignatureActions(platform::ui::Control(this, kSignatureBox),
+                                     [this] { return signatureBitmap_; });
 
   list_ = platform::ui::ControlAs<QListWidget>(this, kReplyList);
   if (list_) {
@@ -239,6 +243,7 @@ bool CResponseDlg::ShowReply(int index) {
 
 void CResponseDlg::DiscardSignature() {
   signature_.reset();
+  signatureBitmap_ = QImage();
   // An empty box would only hide the lines of a reply that has no signature.
   platform::ui::ShowControl(this, kSignatureBox, false);
   platform::ui::ShowControl(this, kSignatureLabel, false);
@@ -269,6 +274,7 @@ bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
   update();
 
   signature_.reset();
+  signatureBitmap_ = QImage();
   const std::optional<QByteArray> image = responses::DecodeSignatureSection(section);
   if (!image) {
     if (signatureCanvas_)
@@ -281,6 +287,7 @@ bool CResponseDlg::ReceiveSignature(const QByteArray &section) {
   platform::ui::SetControlText(this, kSignatureLabel, QStringLiteral("Signed For By :   "));
   update();
 
+  signatureBitmap_ = responses::SignatureBitmap(*image);
   signature_ =
       responses::DecodeT4(std::span(reinterpret_cast<const std::uint8_t *>(image->constData()),
                                     static_cast<std::size_t>(image->size())));
@@ -337,6 +344,11 @@ void CResponseDlg::FinishBatch(int total) {
                                                          responses::kMaxSavedBatchBytes)
                                      .value_or(QByteArray());
   const QList<responses::SummaryRow> rows = responses::SummarizeBatch(kind_, bytes);
+  deliveredNumbers_.clear();
+  for (const responses::SummaryRow &row : rows)
+    if (row.status == responses::ParcelStatus::Delivered &&
+        !deliveredNumbers_.contains(row.number.toLatin1()))
+      deliveredNumbers_ << row.number.toLatin1();
   if (summary_)
     summary_->SetRows(rows);
   batch_.reset();

@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QHash>
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -104,6 +106,9 @@ public:
   QStringList Lines() const;
   bool HasSignature() const { return signature_.has_value(); }
   const std::optional<responses::T4Drawing> &Signature() const { return signature_; }
+  const QImage &SignatureBitmap() const { return signatureBitmap_; }
+  // The numbers of the batch whose replies say delivered, in batch order.
+  const QList<QByteArray> &DeliveredNumbers() const { return deliveredNumbers_; }
   // False after a truncated image until the user moves with Previous or Next.
   bool RedrawEnabled() const { return redrawEnabled_; }
   CLinkStateButton *Picture() const { return picture_; }
@@ -160,6 +165,8 @@ private:
   int total_ = 0;
   QByteArray currentNumber_;
   std::optional<responses::T4Drawing> signature_;
+  QImage signatureBitmap_; // every scan line: what Copy Image and Save as PNG give
+  QList<QByteArray> deliveredNumbers_;
   bool alive_ = true;
   bool redrawEnabled_ = true;
   QListWidget *list_ = nullptr;

@@ -1,5 +1,6 @@
 #include "responses/ui/ResponsePrinting.h"
 
+#include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Printer.h"
 #include "responses/ReplyPrint.h"
@@ -72,6 +73,18 @@ void PrintLetter(CResponseDlg *window, const QString &pdfPath) {
   dialog.exec();
 }
 
+void PrintAllLetters(CResponseDlg *window, const QString &pdfPath) {
+  if (window->DeliveredNumbers().isEmpty()) {
+    platform::ShowMessage(
+        QStringLiteral("No package of this batch is delivered: there is no letter "
+                       "to print."),
+        QStringLiteral("Message"), platform::Buttons::Ok, platform::Icon::None, window);
+    return;
+  }
+  CPrintLetterDlg dialog(window, window->DeliveredNumbers(), pdfPath);
+  dialog.exec();
+}
+
 void Attach(CResponseDlg *window) {
   QObject::connect(window, &CResponseDlg::PrintRequested, window,
                    [window] { PrintReply(window, QString()); });
@@ -94,8 +107,11 @@ void Attach(CResponseDlg *window) {
   auto *menu = new QMenu(save);
   QAction *reply = menu->addAction(QStringLiteral("&Reply..."));
   QAction *letterEntry = menu->addAction(QStringLiteral("&Letter..."));
-  QObject::connect(menu, &QMenu::aboutToShow, menu,
-                   [letterEntry, letter] { letterEntry->setEnabled(letter->isEnabled()); });
+  QAction *allEntry = menu->addAction(QStringLiteral("&All delivered in this batch..."));
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [letterEntry, allEntry, letter] {
+    letterEntry->setEnabled(letter->isEnabled());
+    allEntry->setEnabled(letter->isEnabled());
+  });
   QObject::connect(reply, &QAction::triggered, window, [window] {
     const QString path = platform::ui::AskPdfFileName(window, SuggestedName(window, ""));
     if (!path.isEmpty())
@@ -106,8 +122,18 @@ void Attach(CResponseDlg *window) {
     if (!path.isEmpty())
       PrintLetter(window, path);
   });
+  QObject::connect(allEntry, &QAction::triggered, window, [window] {
+    const QString path = platform::ui::AskPdfFileName(window, SuggestedName(window, "-letters"));
+    if (!path.isEmpty())
+      PrintAllLetters(window, path);
+  });
   save->setMenu(menu);
   new EnabledMirror(print, save);
+  if (auto *all = platform::ui::ControlAs<QPushButton>(window, kAllLettersButton)) {
+    QObject::connect(all, &QPushButton::clicked, window,
+                     [window] { PrintAllLetters(window, QString()); });
+    new EnabledMirror(letter, all);
+  }
 }
 
 } // namespace responseprint

@@ -24,22 +24,19 @@ void AddSignatureActions(QWidget *box, SignatureSource source, std::function<QSt
   box->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto *copy = new QAction(QStringLiteral("&Copy Image"), box);
   QObject::connect(copy, &QAction::triggered, box, [source] {
-    const std::optional<T4Drawing> &drawing = source();
-    if (!drawing)
-      return;
-    const QImage image = RenderSignatureImage(*drawing);
+    const QImage image = source();
     if (!image.isNull())
       QGuiApplication::clipboard()->setImage(image);
   });
   auto *save = new QAction(QStringLiteral("&Save as PNG..."), box);
   QObject::connect(save, &QAction::triggered, box, [box, source, askPath] {
-    const std::optional<T4Drawing> &drawing = source();
-    if (!drawing)
+    const QImage image = source();
+    if (image.isNull())
       return;
     const QString path = askPath();
     if (path.isEmpty())
       return;
-    if (!SaveSignaturePng(*drawing, path))
+    if (!SaveImagePng(image, path))
       platform::ShowMessage(QStringLiteral("The signature could not be saved to %1.").arg(path),
                             QStringLiteral("Error"), platform::Buttons::Ok, platform::Icon::None,
                             box);

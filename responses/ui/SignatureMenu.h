@@ -1,18 +1,18 @@
 #pragma once
 // The signature box's context menu: copy the image to the clipboard, or save it as a PNG
 // file of its real pixels (not a picture of the screen).
-#include "responses/T4Decoder.h"
+#include <QImage>
 
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
 namespace responses::ui {
 
-using SignatureSource = std::function<const std::optional<T4Drawing> &()>;
+// The image to copy or save: the signature's whole bitmap; null while none is held.
+using SignatureSource = std::function<QImage()>;
 
 // Adds "&Copy Image" and "&Save as PNG..." to box's context menu. askPath gives the file
 // to save to (a file dialog when empty). Nothing happens while no signature is held.

@@ -31,6 +31,8 @@ public:
   QByteArray ResponseFile() const;
   QString Directory() const { return dir_.path(); }
   QString SimulatorLog() const;
+  // Stops the simulator: the line goes away under a client that uses it.
+  void StopSimulator() { simulator_.Stop(); }
 
 private:
   QTemporaryDir dir_;

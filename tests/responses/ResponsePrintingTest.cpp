@@ -210,6 +210,45 @@ TEST_F(PrintLetterTest, SaveLetterAsPdfFromTheMenu) {
   EXPECT_FALSE(QFileInfo::exists(tree_.Path("printout.pdf"))) << "the printer is left alone";
 }
 
+// All Delivered (Alt+A) prints a letter for every delivered number of the batch as one job;
+// Save as PDF's last entry makes one PDF of them. A number without a letter is listed at the
+// end and the others still get theirs; numbers not delivered are not asked.
+TEST_F(PrintLetterTest, LettersForAllDeliveredInTheBatch) {
+  QRB_REQUIRE_PEER("pdftotext");
+  ASSERT_TRUE(responses::AppendReply(kDelivered, TrackingRow("STATUS : DELIVERED")));
+  ASSERT_TRUE(responses::AppendReply("1Z9X0R5V0318877662", TrackingRow("STATUS : IN TRANSIT")));
+  ASSERT_TRUE(responses::AppendReply("1Z0A9C4T0212121213", TrackingRow("STATUS : DELIVERED")));
+  ASSERT_TRUE(responses::AppendReply("A1234567895", TrackingRow("STATUS : DELIVERED")));
+  window_ = std::make_unique<CResponseDlg>(
+      0, [] {}, nullptr);
+  window_->ShowReply(-1);
+  window_->FinishBatch(4);
+  QApplication::setActiveWindow(window_.get());
+  const QString missed = QStringLiteral("No letter for:\n1Z0A9C4T0212121213: DELIVERY RECORD UNDER "
+                                        "REVIEW -");
+
+  PressAlt(*window_, Qt::Key_A);
+  EXPECT_EQ(boxes_.Texts(), QStringList{missed});
+  QStringList pages = Printout();
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains(QLatin1String("Tracking Number.................. ") + kDelivered));
+  EXPECT_TRUE(pages[1].contains(QLatin1String("Tracking Number.................. A1234567895")));
+
+  boxes_.Clear();
+  chosenPdf_ = tree_.Path("all.pdf");
+  QApplication::setActiveWindow(window_.get()); // back from the letter dialog
+  QTimer::singleShot(50, [] {
+    QWidget *menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu);
+    QTest::keyClick(menu, Qt::Key_A); // the new entry's mnemonic, after the others
+  });
+  QTest::keyClick(window_.get(), Qt::Key_D, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_EQ(suggestedNames_.value(0), QStringLiteral("%1-letters.pdf").arg(kDelivered));
+  EXPECT_EQ(printtest::PdfPages(chosenPdf_).size(), 2);
+  EXPECT_EQ(boxes_.Texts(), QStringList{missed});
+}
+
 TEST_F(PrintLetterTest, DemoHostHasALetterForEveryReceiverRule) {
   QRB_REQUIRE_PEER("pdftotext");
   const std::pair<const char *, const char *> cases[] = {

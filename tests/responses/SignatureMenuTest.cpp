@@ -1,5 +1,6 @@
 #include "responses/ui/SignatureMenu.h"
 
+#include "hostsim/FaxEncoder.h"
 #include "hostsim/HostData.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -48,10 +49,10 @@ TEST(SignatureMenuTest, ImageHasTheRunsAsItsPixels) {
   testsupport::TempTree tree;
   ASSERT_TRUE(tree.IsValid());
   QWidget box;
-  std::optional<T4Drawing> held;
+  QImage held;
   int asked = 0;
   ui::AddSignatureActions(
-      &box, [&]() -> const auto & { return held; },
+      &box, [&] { return held; },
       [&] {
         ++asked;
         return tree.Path(QStringLiteral("sig.png"));
@@ -60,7 +61,7 @@ TEST(SignatureMenuTest, ImageHasTheRunsAsItsPixels) {
   ASSERT_NE(save, nullptr);
   save->trigger();
   EXPECT_EQ(asked, 0) << "nothing to save while no signature is held";
-  held = drawing;
+  held = image;
   save->trigger();
   QImage saved(tree.Path(QStringLiteral("sig.png")));
   ASSERT_FALSE(saved.isNull());
@@ -68,8 +69,9 @@ TEST(SignatureMenuTest, ImageHasTheRunsAsItsPixels) {
             image.convertToFormat(QImage::Format_RGB32));
 }
 
-// The response window's box carries the menu; Copy puts the decoded pixels on the clipboard.
-TEST(SignatureMenuTest, ResponseWindowCopiesTheDecodedSignature) {
+// Copy Image and Save as PNG give the whole decoded bitmap (every scan line, not the
+// half-height screen drawing), its fax resolution in the PNG: pixel for pixel the host's.
+TEST(SignatureMenuTest, ResponseWindowGivesTheWholeBitmap) {
   testsupport::TempTree tree;
   ASSERT_TRUE(tree.IsValid());
   ASSERT_TRUE(tree.MakeDir(QStringLiteral("DAT/TESTER/TMP")));
@@ -91,13 +93,27 @@ TEST(SignatureMenuTest, ResponseWindowCopiesTheDecodedSignature) {
   ASSERT_NE(copy, nullptr);
   copy->trigger();
   const QImage copied = QGuiApplication::clipboard()->image();
-  const QImage expected = RenderSignatureImage(*window.Signature());
-  ASSERT_FALSE(copied.isNull());
-  EXPECT_EQ(copied.size(), expected.size());
-  int runPixels = 0;
-  for (const T4Run &run : window.Signature()->runs)
-    runPixels += run.length;
-  EXPECT_EQ(BlackPixels(copied), runPixels);
+  // The demo host draws this package's signer at 400 x 120.
+  const hostsim::Bitmap host = hostsim::DrawSignature("J WALKER", 400, 120);
+  ASSERT_EQ(copied.size(), QSize(host.width, host.height));
+  int wrong = 0;
+  for (int y = 0; y < host.height; ++y)
+    for (int x = 0; x < host.width; ++x)
+      wrong += (copied.pixelColor(x, y) == Qt::black) != host.Black(x, y);
+  EXPECT_EQ(wrong, 0);
+
+  ASSERT_NE(Action(box, QStringLiteral("&Save as PNG...")), nullptr);
+  const QString path = tree.Path(QStringLiteral("whole.png"));
+  boxes.Clear();
+  // The window's own box asks through the file dialog; the same source behind a path given.
+  QWidget other;
+  ui::AddSignatureActions(
+      &other, [&] { return window.SignatureBitmap(); }, [&] { return path; });
+  Action(&other, QStringLiteral("&Save as PNG..."))->trigger();
+  QImage saved(path);
+  ASSERT_EQ(saved.size(), copied.size());
+  EXPECT_EQ(qRound(saved.dotsPerMeterX() * 0.0254), kSignatureDpiX);
+  EXPECT_EQ(qRound(saved.dotsPerMeterY() * 0.0254), kSignatureDpiY);
 }
 
 TEST(SignatureMenuTest, SaveAsPngReplacesALinkAndNeverWritesItsTarget) {

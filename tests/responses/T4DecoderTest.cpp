@@ -1,10 +1,12 @@
 #include "responses/T4Decoder.h"
 
 #include "responses/Signature.h"
+#include "responses/SignatureImage.h"
 #include "tests/support/PeerPrograms.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -264,7 +266,7 @@ QByteArray ReturnToControl() {
 
 class T4AgainstLibtiff : public ::testing::TestWithParam<Fixture> {};
 
-TEST_P(T4AgainstLibtiff, DrawsEveryOddLineOfTheOriginal) {
+TEST_P(T4AgainstLibtiff, DrawsEveryOddLineAndDecodesTheOriginal) {
   QRB_REQUIRE_PEER("ppm2tiff");
   QRB_REQUIRE_PEER("tiffcp");
   QTemporaryDir dir;
@@ -312,6 +314,14 @@ TEST_P(T4AgainstLibtiff, DrawsEveryOddLineOfTheOriginal) {
                 original.black[std::size_t(2 * y - 1)][std::size_t(x)])
           << "line " << 2 * y - 1 << " column " << x;
   EXPECT_EQ(compared, height / 2);
+
+  // The whole bitmap is the original: every scan line, as wide as the lines.
+  const QImage bitmap = SignatureBitmap(*image);
+  ASSERT_EQ(bitmap.size(), QSize(width, height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      ASSERT_EQ(bitmap.pixelIndex(x, y) == 1, bool(original.black[std::size_t(y)][std::size_t(x)]))
+          << "line " << y << " column " << x;
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, T4AgainstLibtiff,

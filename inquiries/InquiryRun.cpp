@@ -1,0 +1,146 @@
+#include "inquiries/InquiryRun.h"
+
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFile.h"
+#include "profile/ProfileStore.h"
+#include "responses/ResponseFile.h"
+
+namespace {
+
+// Appends one record to the response file. A write that fails part-way is cut back, so the
+// records stored before stay whole. Empty on success, else why it failed.
+QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) {
+  const QString path = responses::ResponseFileNativePath();
+  if (path.isEmpty())
+    return QStringLiteral("no user is signed in");
+  QString reason;
+  return platform::AppendToFile(path, responses::ReplyEntry(number, body), &reason) ? QString()
+                                                                                    : reason;
+}
+
+// Upper case as the host expects it; only ASCII letters change.
+void UpperCaseInPlace(QByteArray &text) {
+  for (char &c : text)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+}
+
+} // namespace
+
+void InquiryRun::SetNumber(int slot, const QByteArray &number) {
+  if (slot >= 0 && slot < kSlotCount)
+    numbers_[static_cast<size_t>(slot)] = number;
+}
+
+QByteArray InquiryRun::Number(int slot) const {
+  if (slot < 0 || slot >= kSlotCount)
+    return {};
+  return numbers_[static_cast<size_t>(slot)];
+}
+
+int InquiryRun::FilledFromStart() const {
+  int total = 0;
+  while (total < kSlotCount && !numbers_[static_cast<size_t>(total)].isEmpty())
+    ++total;
+  return total;
+}
+
+void InquiryRun::SetRun(qint16 type, qint16 subType, const QByteArray &shipperNumber) {
+  type_ = type;
+  subType_ = subType;
+  shipperNumber_ = shipperNumber;
+}
+
+InquiryRun::Result InquiryRun::Run(qint16 type, qint16 subType, const QByteArray &shipperNumber,
+                                   const StoredListener &afterStored) {
+  SetRun(type, subType, shipperNumber);
+  lastFailure_ = 0;
+  Result result;
+  for (int index = 0; index < kSlotCount; ++index) {
+    if (numbers_[static_cast<size_t>(index)].isEmpty())
+      continue;
+    currentSlot_ = index;
+    if (!SendRecord() || !StoreReply()) {
+      result.allAnswered = false;
+      break;
+    }
+    ++result.stored;
+    if (afterStored && !afterStored(index)) {
+      result.allAnswered = false;
+      break;
+    }
+  }
+  return result;
+}
+
+int InquiryRun::SendRecord() {
+  QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
+  UpperCaseInPlace(number);
+  UpperCaseInPlace(shipperNumber_);
+
+  const QByteArray userShipper = profile::UserProfile().ShipperNumber().toLatin1();
+  const InquiryRecord record =
+      BuildInquiryRecord(type_, subType_, userShipper, shipperNumber_, number);
+
+  for (int attempt = 0; attempt < kEmptyReplyTries; ++attempt) {
+    int hostStatus = 0;
+    int replyLength = 0;
+    const int code = link_.NSPsend(record.code, record.text, &hostStatus, &replyLength);
+    if (!ShowInquiryError(code))
+      return 0;
+    replyLength_ = replyLength;
+    if (replyLength_ != 0)
+      return 1;
+    platform::Beep();
+  }
+  platform::ShowMessage(QStringLiteral("Invalid Response Size"), QStringLiteral("ERROR"),
+                        platform::Buttons::Ok, platform::Icon::None, nullptr);
+  link_.HangUp();
+  lastFailure_ = -1;
+  return 0;
+}
+
+int InquiryRun::StoreReply() {
+  const int length = replyLength_;
+  QByteArray body(length, '\0');
+  int delivered = 0;
+  bool endOfReply = false;
+  const int code =
+      link_.ReadReply(body.data(), length, &delivered, &endOfReply, true, kReplyWaitSeconds);
+  if (!ShowInquiryError(code))
+    return 0;
+  // A reply cut short hands out nothing for the whole length; keep the part that arrived
+  // and leave zero bytes where text is missing.
+  const int waiting = link_.ReceivedCount() - link_.ReadPosition();
+  if (delivered == 0 && !endOfReply && waiting > 0 && waiting < length) {
+    const int more = link_.ReadReply(body.data(), waiting, &delivered, &endOfReply, true, 0);
+    if (!ShowInquiryError(more))
+      return 0;
+  }
+  const QString failure = AppendReplyOrUndo(numbers_[static_cast<size_t>(currentSlot_)], body);
+  if (failure.isEmpty())
+    return 1;
+  // The line is fine, so it stays up; the batch stops, as nothing more could be kept.
+  platform::ShowMessage(QStringLiteral("The reply for %1 could not be saved in %2: %3")
+                            .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
+                                 responses::ResponseFilePath(), failure),
+                        QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error,
+                        link_.Owner());
+  lastFailure_ = -2;
+  return 0;
+}
+
+bool InquiryRun::ShowInquiryError(int code) {
+  if (code <= 0)
+    return true;
+  const QString number = QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]);
+  platform::ShowMessage(
+      link_.ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
+      QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error, link_.Owner());
+  if (CHostLink::KeepsLink(code))
+    return true;
+  lastFailure_ = code;
+  link_.HangUp();
+  return false;
+}

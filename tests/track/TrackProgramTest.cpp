@@ -1,0 +1,293 @@
+// qrb-track as a user runs it: the program against a private simulator, its output read
+// by real CSV and JSON parsers, its exit codes, an interrupt in the middle, a line lost in
+// the middle, the per-user lock, the letters PDF and a terminal for the progress bar.
+#include "profile/SessionLock.h"
+#include "responses/SavedBatch.h"
+#include "tests/inquiries/HostSimInstallation.h"
+#include "tests/support/QtPrint.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+using inquirytest::HostSimInstallation;
+
+struct TrackRun {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+TrackRun RunTrack(const QStringList &arguments, const QByteArray &input = {}) {
+  QProcess process;
+  process.start(QStringLiteral(QRB_TRACK_PATH), arguments);
+  EXPECT_TRUE(process.waitForStarted(10000));
+  if (!input.isEmpty())
+    process.write(input);
+  process.closeWriteChannel();
+  EXPECT_TRUE(process.waitForFinished(60000)) << "qrb-track did not finish";
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The rows as python3's csv or json module reads them, as one JSON array of objects.
+QJsonArray ParsedByPython(const QByteArray &output, bool json) {
+  const char *csvReader = "import csv,io,json,sys\n"
+                          "rows=list(csv.DictReader(io.StringIO(sys.stdin.read(),newline='')))\n"
+                          "print(json.dumps(rows))\n";
+  const char *jsonReader =
+      "import json,sys\n"
+      "print(json.dumps([json.loads(l) for l in sys.stdin.read().split('\\n') if l]))\n";
+  QProcess python;
+  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), json ? jsonReader : csvReader});
+  EXPECT_TRUE(python.waitForStarted(10000)) << "python3 is needed";
+  python.write(output);
+  python.closeWriteChannel();
+  EXPECT_TRUE(python.waitForFinished(20000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+  return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QStringList Column(const QJsonArray &rows, const QString &name) {
+  QStringList values;
+  for (const QJsonValue &row : rows)
+    values << row.toObject().value(name).toString();
+  return values;
+}
+
+class TrackProgram : public ::testing::Test {
+protected:
+  void Start(const QStringList &simulatorArguments = {}) {
+    ASSERT_TRUE(site_.Start(simulatorArguments)) << site_.Error().toStdString();
+  }
+  QString Path(const QString &name) const { return site_.Directory() + "/" + name; }
+  HostSimInstallation site_;
+};
+
+// Rows in input order, with the summary's fields, read back by both parsers; the reply's
+// text (several lines, commas) survives the quoting.
+TEST_F(TrackProgram, RowsReadByRealParsers) {
+  Start();
+  const QStringList numbers{"1Z4A7E2W0312345677", "BAD-NUMBER", "1Z9X0R5V0318877662",
+                            "1Z999AA10123456784"};
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "csv");
+    QStringList arguments{"--with-text"};
+    if (json)
+      arguments << "--format"
+                << "json";
+    const TrackRun run = RunTrack(arguments + numbers);
+    EXPECT_EQ(run.exitCode, 1) << "an invalid and an unknown number";
+    EXPECT_TRUE(run.err.contains("line 2: \"BAD-NUMBER\": Tracking Number is Invalid"))
+        << run.err.constData();
+    const QJsonArray rows = ParsedByPython(run.out, json);
+    ASSERT_EQ(rows.size(), 4) << run.out.constData();
+    EXPECT_EQ(Column(rows, "number"), (QStringList{"1Z4A7E2W0312345677", "BAD-NUMBER",
+                                                   "1Z9X0R5V0318877662", "1Z999AA10123456784"}));
+    EXPECT_EQ(Column(rows, "status"),
+              (QStringList{"Delivered", "Invalid", "In transit", "Not found"}));
+    const QJsonObject first = rows[0].toObject();
+    EXPECT_EQ(first.value("signed_by").toString(), "J WALKER");
+    EXPECT_EQ(first.value("place").toString(), "ATLANTA, GA, US");
+    EXPECT_EQ(first.value("date").toString(), "12/18/26");
+    EXPECT_TRUE(first.value("text").toString().contains("\n12/18/26  10:42  ATLANTA, GA, US"));
+  }
+}
+
+// Numbers from standard input as a spreadsheet export, and the other kinds of inquiry.
+TEST_F(TrackProgram, InputKindsAndTheSavedBatch) {
+  Start();
+  const QString saved = Path("run.qrb");
+  const TrackRun fromStdin =
+      RunTrack({"--save-batch", saved},
+               "\"Order\",\"Tracking\"\r\n\"PO 1, A\",1z4a7e2w0312345677\r\n\r\nX,A1234567895\r\n");
+  EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err.constData();
+  EXPECT_EQ(Column(ParsedByPython(fromStdin.out, false), "status"),
+            (QStringList{"Delivered", "Delivered"}));
+  const responses::SavedBatchResult batch = responses::ReadSavedBatch(saved);
+  ASSERT_TRUE(batch.batch) << responses::SavedBatchErrorText(batch.error).toStdString();
+  EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), 2);
+
+  const TrackRun confirm = RunTrack({"--confirm", "C6218402150", "C6218880018"});
+  EXPECT_EQ(confirm.exitCode, 1) << confirm.err.constData();
+  EXPECT_EQ(Column(ParsedByPython(confirm.out, false), "status"),
+            (QStringList{"Delivered", "Host error"}));
+  const TrackRun reference = RunTrack({"--reference", "--shipper", "4X2Y87", "PO44721"});
+  EXPECT_EQ(reference.exitCode, 0) << reference.err.constData();
+  EXPECT_EQ(Column(ParsedByPython(reference.out, false), "number"), QStringList{"3SPO44721"});
+}
+
+TEST_F(TrackProgram, UsageAndTheLineFailing) {
+  struct Case {
+    const char *name;
+    QStringList arguments;
+    int exitCode;
+    const char *message;
+  } cases[] = {
+      {"unknown format", {"--format", "xml", "A1234567895"}, 64, "--format is csv or json"},
+      {"reference without shipper", {"--reference", "PO1"}, 64, "Shipper Number"},
+      {"no user of that name", {"--user", "NOBODY1", "A1234567895"}, 64, "has no user NOBODY1"},
+      {"nothing to ask", {"--input", "/dev/null"}, 64, "You Must Enter At Least One"},
+      {"too many for a saved batch", {}, 64, "at most 999"},
+      {"a line that is not the user's", {"--lines", "COM3", "A1234567895"}, 64, "is not it"},
+      {"no such line", {"--lines", "LPT1", "A1234567895"}, 64, "COM1 to COM4"},
+  };
+  Start();
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray input;
+    if (c.arguments.isEmpty()) {
+      c.arguments = {"--save-batch", Path("big.qrb")};
+      for (int i = 0; i < 1000; ++i)
+        input += "A1234567895\n";
+    }
+    const TrackRun run = RunTrack(c.arguments, input);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+  EXPECT_FALSE(QFile::exists(Path("big.qrb")));
+  EXPECT_EQ(RunTrack({"--lines", "com1", "A1234567895"}).exitCode, 0) << "the user's own line";
+}
+
+TEST_F(TrackProgram, ALineThatNeverConnectsGivesTheLinksTextAndCode) {
+  Start({"--no-dialtone"});
+  const TrackRun run = RunTrack({"A1234567895", "1Z4A7E2W0312345677"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("the line failed: ")) << run.err.constData();
+  EXPECT_TRUE(run.err.contains("(code ")) << run.err.constData();
+  EXPECT_EQ(Column(ParsedByPython(run.out, false), "status"),
+            (QStringList{"Not answered", "Not answered"}));
+}
+
+TEST_F(TrackProgram, TheUserSignedInElsewhere) {
+  Start();
+  profile::SessionLock other;
+  ASSERT_EQ(other.Acquire(inquirytest::kUserId), profile::SessionLockResult::Held);
+  const TrackRun run = RunTrack({"A1234567895"});
+  EXPECT_EQ(run.exitCode, 75);
+  EXPECT_TRUE(run.err.contains("is signed in by another copy")) << run.err.constData();
+  EXPECT_TRUE(run.out.isEmpty());
+  other.Release();
+  EXPECT_EQ(RunTrack({"A1234567895"}).exitCode, 0);
+}
+
+// Ctrl+C (and a line lost for good) in the middle: what arrived is written, every other
+// number is a row of its own, the saved batch is whole and says how many it kept.
+TEST_F(TrackProgram, InterruptedOrLineLostInTheMiddle) {
+  struct Case {
+    const char *name;
+    int signal; // 0: the host goes away instead
+    int exitCode;
+  } cases[] = {{"Ctrl+C", SIGINT, 130}, {"SIGTERM", SIGTERM, 130}, {"line lost", 0, 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HostSimInstallation site;
+    ASSERT_TRUE(site.Start({"--reply-delay", "3000"})) << site.Error().toStdString();
+    const QString saved = site.Directory() + "/part.qrb";
+    QByteArray input;
+    for (int i = 0; i < 60; ++i)
+      input += i % 2 ? "A1234567895\n" : "1Z4A7E2W0312345677\n";
+    QProcess process;
+    process.start(QStringLiteral(QRB_TRACK_PATH), {"--save-batch", saved});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.write(input);
+    process.closeWriteChannel();
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (out.count('\n') < 5 && clock.elapsed() < 30000) {
+      process.waitForReadyRead(100);
+      out += process.readAllStandardOutput();
+    }
+    ASSERT_GE(out.count('\n'), 5) << "no rows arrived";
+    if (c.signal != 0)
+      ::kill(static_cast<pid_t>(process.processId()), c.signal);
+    else
+      site.StopSimulator();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), c.exitCode) << err.constData();
+    const QStringList status = Column(ParsedByPython(out, false), "status");
+    ASSERT_EQ(status.size(), 60) << out.constData();
+    const int answered = static_cast<int>(status.count("Delivered"));
+    EXPECT_GE(answered, 4);
+    EXPECT_LT(answered, 60);
+    EXPECT_EQ(status.count("Not answered"), 60 - answered);
+    for (int i = 0; i < answered; ++i)
+      EXPECT_EQ(status[i], "Delivered") << "answered rows come first, in order";
+    const responses::SavedBatchResult batch = responses::ReadSavedBatch(saved);
+    ASSERT_TRUE(batch.batch) << responses::SavedBatchErrorText(batch.error).toStdString();
+    EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), answered);
+    EXPECT_TRUE(err.contains(QByteArray::number(answered))) << err.constData();
+  }
+}
+
+// One PDF with a letter for every delivered number (read back by pdftotext), and every
+// signature as the whole bitmap with its resolution.
+TEST_F(TrackProgram, LettersAndSignatures) {
+  Start();
+  const QString pdf = Path("letters.pdf");
+  const QString signatures = Path("signatures");
+  const TrackRun run = RunTrack({"--letters", pdf, "--signatures", signatures, "1Z4A7E2W0312345677",
+                                 "1Z9X0R5V0318877662", "A1234567895", "1ZE18V3A0355501237"});
+  EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(20000)) << "pdftotext (poppler-utils) is needed";
+  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  EXPECT_EQ(text.count("Dear Customer,"), 3);
+  EXPECT_EQ(text.count("Tracking Number"), 3);
+  for (const char *number : {"1Z4A7E2W0312345677", "A1234567895", "1ZE18V3A0355501237"})
+    EXPECT_TRUE(text.contains(number)) << number;
+  EXPECT_FALSE(text.contains("1Z9X0R5V0318877662")) << "not delivered: no letter";
+  EXPECT_EQ(QDir(signatures).entryList(QDir::Files),
+            (QStringList{"1Z4A7E2W0312345677.png", "A1234567895.png"}));
+  const QImage signature(signatures + "/1Z4A7E2W0312345677.png");
+  EXPECT_EQ(signature.size(), QSize(400, 120));
+  EXPECT_EQ(qRound(signature.dotsPerMeterY() * 0.0254), 196);
+}
+
+// The bar is drawn on a terminal (a pseudo-terminal here) and never into a pipe.
+TEST_F(TrackProgram, ProgressOnlyOnATerminal) {
+  Start();
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  QProcess process;
+  process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+  process.start(QStringLiteral(QRB_TRACK_PATH), {"A1234567895", "1Z4A7E2W0312345677"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  ::close(slave);
+  EXPECT_EQ(process.exitCode(), 0);
+  QByteArray terminal;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+    terminal.append(buffer, got);
+  ::close(master);
+  EXPECT_TRUE(terminal.contains("] 2/2")) << terminal.constData();
+  EXPECT_TRUE(terminal.contains("replies/min")) << terminal.constData();
+
+  const TrackRun piped = RunTrack({"A1234567895"});
+  EXPECT_FALSE(piped.err.contains("replies/min")) << piped.err.constData();
+  EXPECT_TRUE(piped.err.isEmpty()) << piped.err.constData();
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include "track/LinkWorker.h"
+
+#include "platform/TextFile.h"
+#include "responses/ResponseFile.h"
+
+namespace track {
+
+LinkWorker::LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber)
+    : type_(type), subType_(subType), shipperNumber_(std::move(shipperNumber)) {}
+
+void LinkWorker::ReportStatus(int, const QString &text) {
+  if (interrupted_ && !CancelRequested() && interrupted_())
+    RequestCancel();
+  if (!text.isEmpty() && statusListener_)
+    statusListener_(text);
+}
+
+void LinkWorker::AskBatch(const QList<Ask> &batch, Done done) {
+  // Each batch starts a response file of its own, as each window's batch does.
+  responses::DeleteResponseFile();
+  run_.ClearNumbers();
+  for (int slot = 0; slot < batch.size() && slot < InquiryRun::kSlotCount; ++slot)
+    run_.SetNumber(slot, batch[slot].number);
+  BatchOutcome outcome;
+  if (!CancelRequested()) {
+    const InquiryRun::Result result = run_.Run(type_, subType_, shipperNumber_);
+    outcome.lineFailed = !result.allAnswered;
+    failure_ = result.allAnswered ? 0 : run_.LastFailureCode();
+    const QString path = responses::ResponseFileNativePath();
+    const std::optional<QByteArray> bytes =
+        path.isEmpty() ? std::nullopt : platform::ReadWholeFile(path);
+    for (int k = 0; k < result.stored && k < batch.size(); ++k) {
+      const std::optional<responses::ResponseRecord> record =
+          bytes ? responses::FindRecord(*bytes, k) : std::nullopt;
+      if (!record)
+        break;
+      outcome.answers << Answer{batch[k].index, batch[k].number, true, record->body};
+    }
+  } else {
+    outcome.lineFailed = true;
+  }
+  done(std::move(outcome));
+}
+
+} // namespace track

@@ -1,0 +1,45 @@
+#pragma once
+// A line worker on the program's one host link: it asks each batch it is given through
+// the inquiry run the tracking windows use, so the records sent and the response file
+// written are theirs, and reads the replies back from that file.
+#include "inquiries/InquiryRun.h"
+#include "link/HostLink.h"
+#include "track/TrackScheduler.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+namespace track {
+
+class LinkWorker : public CHostLink, public LineWorker {
+public:
+  LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber);
+
+  void AskBatch(const QList<Ask> &batch, Done done) override;
+
+  // Checked at every wait turn of the link: true asks the link to cancel what it waits for.
+  void SetInterruptTest(std::function<bool()> interrupted) {
+    interrupted_ = std::move(interrupted);
+  }
+  // Called with each status text of the link (dialling, logging on).
+  void SetStatusListener(std::function<void(const QString &)> listener) {
+    statusListener_ = std::move(listener);
+  }
+  void ReportStatus(int state, const QString &text) override;
+
+  // The link code that ended the last failed batch (-1 four empty replies, -2 a reply that
+  // could not be stored), 0 when none failed.
+  int FailureCode() const { return failure_; }
+
+private:
+  InquiryRun run_{*this};
+  qint16 type_;
+  qint16 subType_;
+  QByteArray shipperNumber_;
+  int failure_ = 0;
+  std::function<bool()> interrupted_;
+  std::function<void(const QString &)> statusListener_;
+};
+
+} // namespace track

@@ -1,0 +1,520 @@
+// qrb-track: tracking from the command line. Asks the host about many numbers over the
+// user's line in batches of twenty, exactly as the tracking windows do, and writes one row
+// per number to standard output.
+#include "inquiries/NumberLines.h"
+#include "link/HostLink.h"
+#include "link/LinkCodes.h"
+#include "platform/MessageBox.h"
+#include "platform/PdfFile.h"
+#include "platform/TextFile.h"
+#include "profile/ProfileStore.h"
+#include "profile/SessionLock.h"
+#include "responses/PodLetter.h"
+#include "responses/PodRequest.h"
+#include "responses/ReplyLayout.h"
+#include "responses/ResponseFile.h"
+#include "responses/SavedBatch.h"
+#include "responses/Signature.h"
+#include "responses/SignatureImage.h"
+#include "track/LinkWorker.h"
+#include "track/TrackInput.h"
+#include "track/TrackOutput.h"
+#include "track/TrackProgress.h"
+#include "track/TrackScheduler.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Exit codes (sysexits where one fits).
+constexpr int kExitAllAnswered = 0;
+constexpr int kExitSomeRefused = 1;
+constexpr int kExitLineFailed = 2;
+constexpr int kExitUsage = 64;
+constexpr int kExitSignedInElsewhere = 75;
+constexpr int kExitInterrupted = 130;
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnSignal(int) {
+  interrupted.store(true);
+}
+
+void Say(const QString &text) {
+  // On a terminal the message first clears the progress bar's line; the bar comes back.
+  static const bool terminal = isatty(STDERR_FILENO) == 1;
+  const QByteArray bytes =
+      (terminal ? "\r\033[K" : "") + ("qrb-track: " + text.toLocal8Bit() + '\n');
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+  std::fflush(stderr);
+}
+
+// What the windows show in message boxes goes to standard error with the same text.
+class StderrBoxes : public platform::MessageBoxResponder {
+public:
+  platform::Answer Respond(const platform::MessageRequest &request, QObject *) override {
+    // A cancel the user asked for with Ctrl+C needs no box of its own.
+    if (!interrupted.load()) {
+      QString text = request.text;
+      text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+      Say(request.caption.isEmpty() || request.caption == QLatin1String(platform::kDefaultCaption)
+              ? text.simplified()
+              : request.caption + QStringLiteral(": ") + text.simplified());
+    }
+    return platform::Answer::Ok;
+  }
+};
+
+void WriteOut(const QByteArray &bytes) {
+  if (!bytes.isEmpty())
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+// The one place a finished row is handed on beyond the output: the history store takes
+// the rows here once it is part of the program.
+void RecordInHistory(const track::TrackRow &) {}
+
+// The users of the installation: DAT sub-folders with a profile record.
+QStringList InstallationUsers() {
+  QStringList users;
+  const QDir dat(QStringLiteral("DAT"));
+  for (const QString &name : dat.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    if (profile::IsValidUserId(name) && QFileInfo::exists(dat.filePath(name) + "/sys.dat"))
+      users << name;
+  return users;
+}
+
+QString SafeFileName(const QByteArray &number) {
+  QString name;
+  for (char c : number)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      name += QLatin1Char(c);
+  return name;
+}
+
+// --demo: the demo installation and host of the demo script, with this program run there.
+int RunDemo(const QStringList &arguments) {
+  const QString script = QStringLiteral(QRB_SOURCE_DIR "/scripts/run-demo.sh");
+  if (!QFileInfo::exists(script)) {
+    Say(QStringLiteral("--demo needs the source tree's scripts/run-demo.sh (%1 is missing)")
+            .arg(script));
+    return kExitUsage;
+  }
+  QStringList rest;
+  for (const QString &argument : arguments.mid(1))
+    if (argument != QLatin1String("--demo"))
+      rest << argument;
+  // The script uses the programs of this build and builds nothing.
+  const QString build = QFileInfo(QCoreApplication::applicationDirPath()).absolutePath();
+  qputenv("QRB_DEMO_BUILD", QFile::encodeName(build));
+  std::vector<QByteArray> words{"bash", QFile::encodeName(script), "--track"};
+  for (const QString &argument : rest)
+    words.push_back(argument.toLocal8Bit());
+  std::vector<char *> argv;
+  for (QByteArray &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  execvp("bash", argv.data());
+  Say(QStringLiteral("cannot start bash for the demo"));
+  return kExitUsage;
+}
+
+bool WantsGui(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (argument.startsWith("--letters") || argument.startsWith("--signatures"))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // PDF letters need fonts, which need a display platform: the offscreen one is enough.
+  std::unique_ptr<QCoreApplication> app;
+  if (WantsGui(argc, argv)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication::setApplicationName(QStringLiteral("qrb-track"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QRB_VERSION));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Asks the carrier's host about many numbers at once, in batches of twenty "
+                     "over the user's line, and writes one row per number (number, status, "
+                     "date, time, place, signed by) to standard output.\n\n"
+                     "Numbers come as arguments, from --input FILE, or from standard input: "
+                     "one a line, or CSV/TSV rows whose first valid field is the number.\n\n"
+                     "Exit codes: 0 every number answered; 1 some numbers not found, refused "
+                     "by the host or invalid; 2 the line failed; 64 usage; 75 the user is "
+                     "signed in elsewhere; 130 interrupted (what arrived is written)."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("numbers"),
+                               QStringLiteral("Numbers to ask about (else --input or stdin)."),
+                               QStringLiteral("[numbers...]"));
+  const QCommandLineOption installationOption(
+      QStringLiteral("installation"),
+      QStringLiteral("The installation directory (default: the current directory)."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption userOption(
+      QStringLiteral("user"),
+      QStringLiteral("The user ID (default: the installation's only user)."), QStringLiteral("ID"));
+  const QCommandLineOption inputOption(QStringLiteral("input"),
+                                       QStringLiteral("Read the numbers from FILE (- for stdin)."),
+                                       QStringLiteral("FILE"));
+  const QCommandLineOption confirmOption(
+      QStringLiteral("confirm"), QStringLiteral("Delivery confirmation (control numbers)."));
+  const QCommandLineOption referenceOption(QStringLiteral("reference"),
+                                           QStringLiteral("Reference numbers (needs --shipper)."));
+  const QCommandLineOption shipperOption(QStringLiteral("shipper"),
+                                         QStringLiteral("The shipper number of --reference."),
+                                         QStringLiteral("N"));
+  const QCommandLineOption formatOption(
+      QStringLiteral("format"), QStringLiteral("csv (default) or json (one object a line)."),
+      QStringLiteral("FORMAT"), QStringLiteral("csv"));
+  const QCommandLineOption withTextOption(QStringLiteral("with-text"),
+                                          QStringLiteral("Add the reply's text to every row."));
+  const QCommandLineOption saveBatchOption(
+      QStringLiteral("save-batch"),
+      QStringLiteral("Keep the run as a saved batch (.qrb) the program can open."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption signaturesOption(
+      QStringLiteral("signatures"),
+      QStringLiteral("Write each signature as DIR/<number>.png (the whole bitmap)."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption lettersOption(
+      QStringLiteral("letters"),
+      QStringLiteral("Write a proof-of-delivery letter for every delivered number into one PDF."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption linesOption(
+      QStringLiteral("lines"), QStringLiteral("The lines to use (COM1 .. COM4, comma-separated)."),
+      QStringLiteral("LIST"));
+  const QCommandLineOption quietOption(QStringLiteral("quiet"),
+                                       QStringLiteral("No progress bar on standard error."));
+  const QCommandLineOption demoOption(
+      QStringLiteral("demo"),
+      QStringLiteral("Run against the built-in host simulator with a demo installation."));
+  parser.addOptions({installationOption, userOption, inputOption, confirmOption, referenceOption,
+                     shipperOption, formatOption, withTextOption, saveBatchOption, signaturesOption,
+                     lettersOption, linesOption, quietOption, demoOption});
+  if (!parser.parse(QCoreApplication::arguments())) {
+    Say(parser.errorText());
+    return kExitUsage;
+  }
+  if (parser.isSet(QStringLiteral("help"))) {
+    std::fputs(qPrintable(parser.helpText()), stdout);
+    return 0;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    std::printf("qrb-track %s\n", QRB_VERSION);
+    return 0;
+  }
+  if (parser.isSet(demoOption))
+    return RunDemo(QCoreApplication::arguments());
+
+  // --- the run's kind
+  if (parser.isSet(confirmOption) && parser.isSet(referenceOption)) {
+    Say(QStringLiteral("--confirm and --reference cannot be used together"));
+    return kExitUsage;
+  }
+  track::NumberKind kind = track::NumberKind::Tracking;
+  qint16 type = kTrackingInquiry;
+  QByteArray shipper;
+  if (parser.isSet(confirmOption)) {
+    kind = track::NumberKind::Control;
+    type = kControlInquiry;
+  } else if (parser.isSet(referenceOption)) {
+    kind = track::NumberKind::Reference;
+    type = kReferenceInquiry;
+    if (!IsShipperNumberLongEnough(parser.value(shipperOption))) {
+      Say(QString::fromLatin1(kShortShipperMessage).trimmed() +
+          QStringLiteral(" (--reference needs --shipper N)"));
+      return kExitUsage;
+    }
+    shipper = ReducedShipperNumber(parser.value(shipperOption));
+  } else if (parser.isSet(shipperOption)) {
+    Say(QStringLiteral("--shipper belongs to --reference"));
+    return kExitUsage;
+  }
+  const QString format = parser.value(formatOption).toLower();
+  if (format != QLatin1String("csv") && format != QLatin1String("json")) {
+    Say(QStringLiteral("--format is csv or json, not %1").arg(parser.value(formatOption)));
+    return kExitUsage;
+  }
+  const track::OutputFormat outputFormat =
+      format == QLatin1String("json") ? track::OutputFormat::Json : track::OutputFormat::Csv;
+  const bool withText = parser.isSet(withTextOption);
+  if (parser.isSet(inputOption) && !parser.positionalArguments().isEmpty()) {
+    Say(QStringLiteral("numbers come either as arguments or from --input, not both"));
+    return kExitUsage;
+  }
+  QStringList lines = parser.value(linesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+  for (const QString &line : lines) {
+    const QString name = line.trimmed().toUpper();
+    if (name.size() != 4 || !name.startsWith(QLatin1String("COM")) || name[3] < QLatin1Char('1') ||
+        name[3] > QLatin1Char('4')) {
+      Say(QStringLiteral("--lines names COM1 to COM4, not %1").arg(line));
+      return kExitUsage;
+    }
+  }
+  // The program has one line per process for now: a second line is accepted and its share
+  // goes over the first.
+  if (lines.size() > 1)
+    Say(QStringLiteral("%1 line(s) besides %2 are not used yet: every number goes over %2")
+            .arg(lines.size() - 1)
+            .arg(lines.first().toUpper()));
+
+  // --- installation and user
+  if (parser.isSet(installationOption) && !QDir::setCurrent(parser.value(installationOption))) {
+    Say(QStringLiteral("no installation directory %1").arg(parser.value(installationOption)));
+    return kExitUsage;
+  }
+  const QStringList users = InstallationUsers();
+  QString user = parser.value(userOption).toUpper();
+  if (user.isEmpty()) {
+    if (users.size() != 1) {
+      Say(users.isEmpty()
+              ? QStringLiteral("%1 has no user; run qrb-install or name one with --user")
+                    .arg(QDir::currentPath())
+              : QStringLiteral("%1 has several users (%2): name one with --user")
+                    .arg(QDir::currentPath(), users.join(QStringLiteral(", "))));
+      return kExitUsage;
+    }
+    user = users.first();
+  } else if (!users.contains(user, Qt::CaseInsensitive)) {
+    Say(QStringLiteral("%1 has no user %2").arg(QDir::currentPath(), user));
+    return kExitUsage;
+  }
+  switch (profile::SignedInLock().Acquire(user)) {
+  case profile::SessionLockResult::Held:
+    break;
+  case profile::SessionLockResult::SignedInElsewhere:
+    Say(profile::SignedInElsewhereText(user).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    return kExitSignedInElsewhere;
+  case profile::SessionLockResult::NotPossible:
+    Say(QStringLiteral("the lock of user %1 cannot be taken in %2").arg(user, QDir::currentPath()));
+    return kExitSignedInElsewhere;
+  }
+  profile::SetCurrentUserId(user);
+  QDir().mkpath(QStringLiteral("DAT/%1/TMP").arg(user));
+  // The link takes its port from the user's communications settings.
+  if (!lines.isEmpty()) {
+    const QString own =
+        QStringLiteral("COM%1").arg(profile::CommSettings().PortIndex().toInt() + 1);
+    if (lines.first().trimmed().toUpper() != own) {
+      Say(QStringLiteral("user %1's line is %2 (Communications Settings); --lines %3 is not it")
+              .arg(user, own, lines.first()));
+      return kExitUsage;
+    }
+  }
+
+  // --- the numbers
+  QList<track::InputNumber> inputs;
+  int refused = 0;
+  const auto take = [&](const track::InputNumber &input) {
+    if (!input.refusal.isEmpty()) {
+      ++refused;
+      Say(QStringLiteral("line %1: \"%2\": %3")
+              .arg(input.line)
+              .arg(QString::fromLatin1(input.shown), input.refusal));
+    }
+    inputs << input;
+  };
+  if (!parser.positionalArguments().isEmpty()) {
+    int position = 0;
+    for (const QString &argument : parser.positionalArguments()) {
+      track::InputNumber input = track::TakeInputNumber(argument.toLocal8Bit(), kind);
+      input.line = ++position;
+      if (input.number.isEmpty() && input.refusal.isEmpty())
+        continue;
+      take(input);
+    }
+  } else {
+    const QString path = parser.value(inputOption);
+    QFile file;
+    const bool opened = path.isEmpty() || path == QLatin1String("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+      Say(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+      return kExitUsage;
+    }
+    QString error;
+    if (!track::ReadInputNumbers(file, kind, take, &error)) {
+      Say(QStringLiteral("reading %1 stopped: %2").arg(path.isEmpty() ? "stdin" : path, error));
+      return kExitUsage;
+    }
+  }
+  QList<track::Ask> asks;
+  for (int i = 0; i < inputs.size(); ++i)
+    if (!inputs[i].number.isEmpty())
+      asks << track::Ask{i, inputs[i].number};
+  if (inputs.isEmpty()) {
+    Say(QStringLiteral("You Must Enter At Least One %1").arg(track::NumberKindText(kind)));
+    return kExitUsage;
+  }
+  const QString saveBatchPath = parser.value(saveBatchOption);
+  if (!saveBatchPath.isEmpty() && asks.size() > responses::kMaxSavedRecords) {
+    Say(QStringLiteral("a saved batch holds at most %1 replies; this run has %2 numbers")
+            .arg(responses::kMaxSavedRecords)
+            .arg(asks.size()));
+    return kExitUsage;
+  }
+  const QString signatureDir = parser.value(signaturesOption);
+  if (!signatureDir.isEmpty() && !QDir().mkpath(signatureDir)) {
+    Say(QStringLiteral("cannot make the folder %1").arg(signatureDir));
+    return kExitUsage;
+  }
+
+  // --- the run
+  StderrBoxes boxes;
+  platform::SetMessageBoxResponder(&boxes);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  track::LinkWorker worker(type, 0, shipper);
+  worker.SetInterruptTest([] { return interrupted.load(); });
+  track::TrackProgress progress(static_cast<int>(asks.size()),
+                                !parser.isSet(quietOption) && isatty(STDERR_FILENO) == 1);
+
+  const responses::ReplyKind replyKind = responses::ReplyKindOfInquiry(type);
+  WriteOut(track::HeaderLine(outputFormat, withText));
+  int nextInput = 0;
+  int notAnswered = 0;
+  int notFound = 0;
+  QByteArray savedRecords;
+  int savedCount = 0;
+  QList<QByteArray> delivered;
+  const auto emitRow = [&](const track::TrackRow &row) {
+    WriteOut(track::RowLine(outputFormat, row, withText));
+    RecordInHistory(row);
+  };
+  const auto emitRefusedBefore = [&](int index) {
+    for (; nextInput < index; ++nextInput)
+      if (inputs[nextInput].number.isEmpty())
+        emitRow(track::RowOfRefusal(inputs[nextInput]));
+  };
+  track::TrackScheduler scheduler(asks, [&](const track::Answer &answer) {
+    emitRefusedBefore(answer.index);
+    nextInput = answer.index + 1;
+    const track::TrackRow row = track::RowOfAnswer(replyKind, answer, withText);
+    emitRow(row);
+    std::fflush(stdout);
+    if (!answer.answered) {
+      ++notAnswered;
+    } else {
+      if (row.parcel == responses::ParcelStatus::NotFound ||
+          row.parcel == responses::ParcelStatus::HostError)
+        ++notFound;
+      if (row.parcel == responses::ParcelStatus::Delivered)
+        delivered << answer.number;
+      if (!saveBatchPath.isEmpty()) {
+        savedRecords += responses::ReplyEntry(answer.number, answer.body);
+        ++savedCount;
+      }
+      if (!signatureDir.isEmpty()) {
+        const responses::ReplyDisplay display =
+            responses::LayoutReply(replyKind, answer.number, answer.body);
+        if (display.signatureSection)
+          if (const auto image = responses::DecodeSignatureSection(*display.signatureSection)) {
+            const QString path =
+                QDir(signatureDir).filePath(SafeFileName(answer.number) + QStringLiteral(".png"));
+            if (!responses::SaveImagePng(responses::SignatureBitmap(*image), path))
+              Say(QStringLiteral("the signature of %1 could not be written to %2")
+                      .arg(QString::fromLatin1(answer.number), path));
+          }
+      }
+    }
+    progress.Step();
+  });
+  scheduler.Run({&worker}, {}, [] { return interrupted.load(); });
+  emitRefusedBefore(static_cast<int>(inputs.size()));
+  std::fflush(stdout);
+  progress.Finish();
+
+  // --- letters for the delivered numbers, one PDF
+  const QString lettersPath = parser.value(lettersOption);
+  if (!lettersPath.isEmpty() && !interrupted.load()) {
+    const profile::UserProfile customer;
+    responses::LetterInputs letterInputs;
+    letterInputs.customer = &customer;
+    letterInputs.today = QDate::currentDate();
+    letterInputs.letterhead = responses::LetterheadBitmap();
+    responses::PodLetterJob job(
+        letterInputs, [lettersPath] { return std::make_unique<platform::PdfFile>(lettersPath); },
+        nullptr);
+    QStringList failed;
+    const QByteArray userShipper = customer.ShipperNumber().toLatin1();
+    for (const QByteArray &number : delivered) {
+      if (interrupted.load())
+        break;
+      const std::optional<QByteArray> reply =
+          responses::RequestPodReply(worker, userShipper, number, nullptr);
+      if (!reply || job.Add(*reply) != responses::LetterOutcome::Printed)
+        failed << QString::fromLatin1(number);
+    }
+    if (!interrupted.load()) {
+      if (!job.Finish())
+        Say(QStringLiteral("the letters could not be written to %1").arg(lettersPath));
+      else if (job.Letters() == 0)
+        Say(QStringLiteral("no letter was written: no delivered number could be printed"));
+      if (!failed.isEmpty())
+        Say(QStringLiteral("no letter for: %1").arg(failed.join(QStringLiteral(", "))));
+    }
+  }
+
+  if (!saveBatchPath.isEmpty()) {
+    if (savedCount == 0) {
+      Say(QStringLiteral("no reply arrived: %1 was not written").arg(saveBatchPath));
+    } else if (!responses::WriteSavedBatch(saveBatchPath,
+                                           responses::SavedBatch{type, savedRecords})) {
+      Say(QStringLiteral("the batch could not be saved to %1").arg(saveBatchPath));
+    } else if (savedCount < asks.size()) {
+      Say(QStringLiteral("%1 keeps the %2 replies that arrived, of %3 numbers")
+              .arg(saveBatchPath)
+              .arg(savedCount)
+              .arg(asks.size()));
+    }
+  }
+
+  worker.HangUpIfOnline();
+  CHostLink::ExitHangUp();
+  if (interrupted.load()) {
+    Say(QStringLiteral("interrupted: %1 of %2 numbers answered")
+            .arg(asks.size() - notAnswered)
+            .arg(asks.size()));
+    return kExitInterrupted;
+  }
+  if (notAnswered > 0) {
+    const int code = worker.FailureCode();
+    Say(QStringLiteral("the line failed: %1 (code %2); %3 of %4 numbers not answered")
+            .arg(code > 0 ? worker.ErrorText(code).simplified() : QStringLiteral("no reply"))
+            .arg(code)
+            .arg(notAnswered)
+            .arg(asks.size()));
+    return kExitLineFailed;
+  }
+  return refused > 0 || notFound > 0 ? kExitSomeRefused : kExitAllAnswered;
+}
