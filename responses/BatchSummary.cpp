@@ -273,4 +273,11 @@ QByteArray SummaryCsv(const QList<SummaryRow> &rows) {
   return out;
 }
 
+QByteArray CsvTable(const QList<QStringList> &rows) {
+  QByteArray out;
+  for (const QStringList &row : rows)
+    AppendCsvRow(&out, row);
+  return out;
+}
+
 } // namespace responses

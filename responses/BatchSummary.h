@@ -44,5 +44,7 @@ QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes);
 // RFC 4180 text in UTF-8: a header row, then one row per summary row, CR LF after every
 // row; a field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
 QByteArray SummaryCsv(const QList<SummaryRow> &rows);
+// The same CSV form for any table, its header the first row.
+QByteArray CsvTable(const QList<QStringList> &rows);
 
 } // namespace responses
