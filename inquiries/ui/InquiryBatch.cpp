@@ -1,5 +1,6 @@
 #include "inquiries/ui/InquiryBatch.h"
 
+#include "inquiries/ReplyHistory.h"
 #include "inquiries/TrackingNumber.h"
 #include "platform/Desktop.h"
 #include "platform/EventPump.h"
@@ -186,13 +187,19 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
 
   bool allAnswered = true;
   int stored = 0;
+  answeredFromHistory_ = 0;
   for (int index = 0; index < kSlotCount; ++index) {
     if (numbers_[static_cast<size_t>(index)].isEmpty())
       continue;
     currentSlot_ = index;
-    if (!SendRecord() || !StoreReply()) {
+    const std::optional<QString> note = StoreRememberedReply();
+    if (!note && (!SendRecord() || !StoreReply())) {
       allAnswered = false;
       break;
+    }
+    if (note && !response_.isNull()) {
+      response_->NoteReply(stored, *note);
+      ++answeredFromHistory_;
     }
     ++stored;
     if (response_.isNull()) { // gone with a window that owned it; nothing left to show
@@ -274,9 +281,13 @@ int InquiryBatch::StoreReply() {
     if (!ShowInquiryError(more))
       return 0;
   }
-  const QString failure = AppendReplyOrUndo(numbers_[static_cast<size_t>(currentSlot_)], body);
-  if (failure.isEmpty())
+  const QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
+  const QString failure = AppendReplyOrUndo(number, body);
+  if (failure.isEmpty()) {
+    // Kept in the history only once the response file has it.
+    inquiries::KeepReceivedReply({type_, subType_, number, body});
     return 1;
+  }
   // The line is fine, so it stays up; the batch stops, as nothing more could be kept.
   platform::ShowMessage(QStringLiteral("The reply for %1 could not be saved in %2: %3")
                             .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
@@ -284,6 +295,20 @@ int InquiryBatch::StoreReply() {
                         QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error,
                         Owner());
   return 0;
+}
+
+std::optional<QString> InquiryBatch::StoreRememberedReply() {
+  inquiries::ReplyHistory *history = inquiries::InstalledReplyHistory();
+  if (!answerDelivered_ || history == nullptr)
+    return std::nullopt;
+  QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
+  UpperCaseInPlace(number);
+  const std::optional<inquiries::RememberedReply> remembered = history->Delivered(number, type_);
+  // A reply the response file cannot take is asked of the host, which reports that fault.
+  if (!remembered || !AppendReplyOrUndo(number, remembered->body).isEmpty())
+    return std::nullopt;
+  ReportStatus(GetModemState(), remembered->note);
+  return remembered->note;
 }
 
 bool InquiryBatch::ShowInquiryError(int code) {
