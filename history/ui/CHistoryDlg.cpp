@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -41,16 +42,16 @@ constexpr ControlSpec kControls[] = {
     {CHistoryDlg::kToBox, ControlKind::Edit, "", 132, 23, 50, 12, 0, kDateLimit},
     {-1, ControlKind::Static, "St&atus:", 188, 25, 24, 9},
     {CHistoryDlg::kStatusBox, ControlKind::ComboBox, "", 212, 23, 60, 80},
-    {CHistoryDlg::kSearchButton, ControlKind::PushButton, "&Search", 282, 5, 50, 14,
+    {CHistoryDlg::kSearchButton, ControlKind::PushButton, "&Search", 374, 5, 50, 14,
      platform::ui::kDefault},
-    {CHistoryDlg::kTable, ControlKind::Custom, "", 6, 42, 326, 150},
+    {CHistoryDlg::kTable, ControlKind::Custom, "", 6, 42, 418, 150},
     {CHistoryDlg::kFoundLine, ControlKind::Static, "", 6, 198, 150, 9, platform::ui::kNoPrefix},
-    {CHistoryDlg::kOpenButton, ControlKind::PushButton, "&Open", 172, 196, 50, 14},
-    {CHistoryDlg::kExportButton, ControlKind::PushButton, "E&xport CSV", 227, 196, 50, 14},
-    {CHistoryDlg::kCloseButton, ControlKind::PushButton, "Close", 282, 196, 50, 14},
+    {CHistoryDlg::kOpenButton, ControlKind::PushButton, "&Open", 264, 196, 50, 14},
+    {CHistoryDlg::kExportButton, ControlKind::PushButton, "E&xport CSV", 319, 196, 50, 14},
+    {CHistoryDlg::kCloseButton, ControlKind::PushButton, "Close", 374, 196, 50, 14},
 };
 
-constexpr platform::ui::DialogSpec kDialog{CHistoryDlg::kDialogId, "History", 338, 216, kControls};
+constexpr platform::ui::DialogSpec kDialog{CHistoryDlg::kDialogId, "History", 430, 216, kControls};
 
 const QStringList kHeaders = {
     QStringLiteral("Number"),  QStringLiteral("Kind"),   QStringLiteral("Asked"),
@@ -117,9 +118,12 @@ CHistoryDlg::CHistoryDlg(HistoryStore *store, const QString &unavailable,
   }
   if (auto *found = platform::ui::ControlAs<QLabel>(this, kFoundLine))
     found->setAccessibleName(QStringLiteral("Entries found"));
-  for (int id : {kFromBox, kToBox})
-    if (QWidget *box = platform::ui::Control(this, id))
+  for (int id : {kFromBox, kToBox}) {
+    if (auto *box = platform::ui::ControlAs<QLineEdit>(this, id)) {
+      box->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
       box->setToolTip(QStringLiteral("A date as YYYY-MM-DD; empty for no limit"));
+    }
+  }
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSearchButton))
     connect(button, &QPushButton::clicked, this, [this] { Search(); });
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kOpenButton))
