@@ -9,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "profile/ProfileStore.h"
 #include "profile/ui/DialogHelp.h"
 
 #include <QLineEdit>
@@ -204,8 +205,12 @@ void CTimeInTransitDlg::Send() {
   for (int id : kBusyControls)
     EnableControl(this, id, false);
   busy_ = true;
-  SendTransitRequest(record, input.origin.trimmed().toUpper() + '/' +
-                                 input.destination.trimmed().toUpper());
+  // The history names the inquiry by both ends, as letters and digits.
+  const auto keyOf = [](QByteArray text) {
+    profile::KeepAlnum(text);
+    return text.toUpper();
+  };
+  SendTransitRequest(record, keyOf(input.origin) + '/' + keyOf(input.destination));
   busy_ = false;
   for (int id : kBusyControls)
     EnableControl(this, id, true);

@@ -1,8 +1,8 @@
 // The tracking history on both engines: an SQLite file in a temporary directory and a real
 // PostgreSQL server that each test starts for itself.
 #include "history/HistoryStore.h"
-#include "hostsim/HostData.h"
 #include "responses/ResponseFile.h"
+#include "tests/responses/DemoData.h"
 #include "tests/support/PostgresServer.h"
 
 #include <QDir>
@@ -25,14 +25,13 @@ using history::HistoryQuery;
 using history::HistorySettings;
 using history::HistoryStore;
 
-const hostsim::HostData &Demo() {
-  static const hostsim::HostData data = [] {
-    QString error;
-    auto loaded = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), &error);
-    EXPECT_TRUE(loaded) << error.toStdString();
-    return loaded.value_or(hostsim::HostData{});
-  }();
-  return data;
+using responsetest::Demo;
+
+// SQLite settings for a file in dir.
+HistorySettings SqliteIn(const QTemporaryDir &dir) {
+  HistorySettings settings;
+  settings.sqlitePath = dir.filePath("history.db");
+  return settings;
 }
 
 QByteArray TrackingBody(const char *number) {
@@ -52,7 +51,7 @@ public:
   explicit Engine(HistorySettings::Engine engine) : engine_(engine) {}
   bool Start(QString *why) {
     if (engine_ == HistorySettings::Engine::Sqlite) {
-      settings_.sqlitePath = dir_.filePath(QStringLiteral("history.db"));
+      settings_ = SqliteIn(dir_);
       return dir_.isValid();
     }
     if (!server_.Start()) {
@@ -340,8 +339,7 @@ TEST(HistorySqliteTest, ADamagedFileIsSetAsideAndAFreshOneStarted) {
   };
   for (const Case &c : cases) {
     QTemporaryDir dir;
-    HistorySettings settings;
-    settings.sqlitePath = dir.filePath("history.db");
+    const HistorySettings settings = SqliteIn(dir);
     {
       QString error;
       std::unique_ptr<HistoryStore> store = HistoryStore::Open(settings, &error);
@@ -381,8 +379,7 @@ TEST(HistorySqliteTest, ADamagedFileIsSetAsideAndAFreshOneStarted) {
 
 TEST(HistorySqliteTest, ALockedFileFailsTheRecordWithAReasonAndTheNextOneWorks) {
   QTemporaryDir dir;
-  HistorySettings settings;
-  settings.sqlitePath = dir.filePath("history.db");
+  const HistorySettings settings = SqliteIn(dir);
   QString error;
   std::unique_ptr<HistoryStore> store = HistoryStore::Open(settings, &error);
   ASSERT_NE(store, nullptr) << qPrintable(error);
@@ -409,10 +406,8 @@ TEST(HistorySqliteTest, ALinkInPlaceOfTheFileIsNotWrittenThrough) {
   QTemporaryDir dir;
   const QString target = dir.filePath("elsewhere.db");
   ASSERT_TRUE(QFile::link(target, dir.filePath("history.db")));
-  HistorySettings settings;
-  settings.sqlitePath = dir.filePath("history.db");
   QString error;
-  EXPECT_EQ(HistoryStore::Open(settings, &error), nullptr);
+  EXPECT_EQ(HistoryStore::Open(SqliteIn(dir), &error), nullptr);
   EXPECT_TRUE(error.contains("symbolic link")) << qPrintable(error);
   EXPECT_FALSE(QFile::exists(target));
 }
