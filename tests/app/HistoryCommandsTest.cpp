@@ -220,6 +220,16 @@ TEST_F(AppFixture, CtrlHFindsKeptRepliesAndOpensOneReadOnly) {
   CHistoryDlg *window = windows.first();
   QApplication::setActiveWindow(window);
   EXPECT_EQ(window->Table()->rowCount(), 3) << "it opens with the newest entries";
+  // What a screen reader calls the boxes and the table.
+  const std::pair<int, const char *> names[] = {{CHistoryDlg::kNumberBox, "Number starts:"},
+                                                {CHistoryDlg::kUserBox, "User ID:"},
+                                                {CHistoryDlg::kFromBox, "From:"},
+                                                {CHistoryDlg::kToBox, "To:"},
+                                                {CHistoryDlg::kStatusBox, "Status:"},
+                                                {CHistoryDlg::kTable, "History entries"},
+                                                {CHistoryDlg::kFoundLine, "Entries found"}};
+  for (const auto &[id, name] : names)
+    EXPECT_EQ(Control(window, id)->accessibleName(), name) << id;
 
   // The keyboard path through the window, from the number box.
   const QList<int> order = {CHistoryDlg::kNumberBox,    CHistoryDlg::kUserBox,
