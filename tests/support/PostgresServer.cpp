@@ -41,7 +41,11 @@ bool ChownToServerUser(const QString &path) {
 
 } // namespace
 
-PostgresServer::PostgresServer() = default;
+// Under root the directory must be one the server's user can reach: the system's /tmp
+// rather than a private TMPDIR. Its path also stays short enough for a socket's name.
+PostgresServer::PostgresServer()
+    : dir_(::geteuid() == 0 ? QStringLiteral("/tmp/velantra-pg-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/velantra-pg-XXXXXX")) {}
 
 PostgresServer::~PostgresServer() {
   Stop();
