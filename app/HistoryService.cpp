@@ -1,6 +1,7 @@
 #include "app/HistoryService.h"
 
 #include "history/ui/CHistoryDlg.h"
+#include "inquiries/InquiryRecord.h"
 #include "inquiries/TransitRequest.h"
 #include "platform/MessageBox.h"
 #include "profile/ProfileStore.h"
@@ -11,6 +12,13 @@
 #include <new>
 
 namespace app {
+
+// The windows and the history number the kinds of inquiry alike.
+static_assert(int{kTrackingInquiry} == history::kPackageTracking &&
+              int{kControlInquiry} == history::kDeliveryConfirmation &&
+              int{kReferenceInquiry} == history::kReferenceTracking &&
+              int{kShipmentInquiry} == history::kShipmentTracking &&
+              inquiries::kTimeInTransitReply == history::kTimeInTransit);
 
 HistoryService::HistoryService(std::function<void(const QString &)> report)
     : report_(std::move(report)) {}
