@@ -18,6 +18,8 @@ inline constexpr int kCmdSystemSettings = 2140;
 // The Line menu, before Help.
 inline constexpr int kCmdHangUp = 2310;
 inline constexpr int kCmdLineMonitor = 2320;
+// File > History, after the saved batches.
+inline constexpr int kCmdHistory = 2330;
 
 inline constexpr int kCmdFileNew = 57600;
 inline constexpr int kCmdFileOpen = 57601;

@@ -50,6 +50,9 @@ void HangUp(CommandContext &context) {
 void OpenLineMonitor(CommandContext &context) {
   context.app.ShowLineMonitor();
 }
+void OpenHistory(CommandContext &context) {
+  context.app.ShowHistory();
+}
 void Exit(CommandContext &context) {
   context.frame->close();
 }
@@ -106,6 +109,7 @@ constexpr CommandEntry kCommands[] = {
     {kCmdFilePrint, FilePrint},
     {kCmdHangUp, HangUp},
     {kCmdLineMonitor, OpenLineMonitor},
+    {kCmdHistory, OpenHistory},
 };
 
 } // namespace

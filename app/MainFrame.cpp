@@ -261,6 +261,10 @@ void CMainFrame::ShowLineIdleText(const QString &text) {
   linePane_->setVisible(!text.isEmpty());
 }
 
+void CMainFrame::ShowHistoryText(const QString &text) {
+  statusBar()->showMessage(text);
+}
+
 void CMainFrame::ShowUserId(const QString &userId) {
   userPane_->setText(userId);
   userPane_->setAccessibleName(QStringLiteral("User ID ") + userId);

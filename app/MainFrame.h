@@ -42,6 +42,8 @@ public:
   void ShowLineIdleText(const QString &text);
   // A text for a long step in the message pane, painted at once.
   void ShowBusyText(const QString &text);
+  // A message of the tracking history in the status bar, until the next one.
+  void ShowHistoryText(const QString &text);
   // The signed-in user ID in its status-bar pane (empty: none).
   void ShowUserId(const QString &userId);
   // Puts the window where it was left last time, when that place is still on a screen.

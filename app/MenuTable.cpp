@@ -37,6 +37,8 @@ constexpr MenuItemEntry kMenuItems[] = {
     // recent files follow at run time) and the line.
     {kFileMenu, "&Open...", kCmdFileOpen, "Open a saved batch of replies", false, false},
     {kFileMenu, "Save &As...", kCmdFileSave, "Save the replies of the last batch", false, false},
+    {kFileMenu, "&History...", kCmdHistory, "Find the replies kept in the tracking history", true,
+     false},
     {kLineMenu, "&Hang Up", kCmdHangUp, "Hang up the modem line now", false, false},
     {kLineMenu, "Line &Monitor", kCmdLineMonitor,
      "Show the dialogue with the modem and the host as it happens", true, false},
@@ -51,11 +53,12 @@ constexpr AcceleratorEntry kAccelerators[] = {
     {Qt::CTRL | Qt::Key_C, kCmdEditCopy},        {Qt::CTRL | Qt::Key_Insert, kCmdEditCopy},
     {Qt::CTRL | Qt::Key_N, kCmdFileNew},         {Qt::CTRL | Qt::Key_O, kCmdFileOpen},
     {Qt::CTRL | Qt::Key_P, kCmdFilePrint},       {Qt::CTRL | Qt::Key_S, kCmdFileSave},
-    {Qt::CTRL | Qt::Key_V, kCmdEditPaste},       {Qt::SHIFT | Qt::Key_Insert, kCmdEditPaste},
-    {Qt::CTRL | Qt::Key_X, kCmdEditCut},         {Qt::SHIFT | Qt::Key_Delete, kCmdEditCut},
-    {Qt::CTRL | Qt::Key_Z, kCmdEditUndo},        {Qt::ALT | Qt::Key_Backspace, kCmdEditUndo},
-    {QKeyCombination(Qt::Key_F1), kCmdHelp},     {Qt::SHIFT | Qt::Key_F1, kCmdContextHelp},
-    {QKeyCombination(Qt::Key_F6), kCmdNextPane}, {Qt::SHIFT | Qt::Key_F6, kCmdPrevPane},
+    {Qt::CTRL | Qt::Key_H, kCmdHistory},         {Qt::CTRL | Qt::Key_V, kCmdEditPaste},
+    {Qt::SHIFT | Qt::Key_Insert, kCmdEditPaste}, {Qt::CTRL | Qt::Key_X, kCmdEditCut},
+    {Qt::SHIFT | Qt::Key_Delete, kCmdEditCut},   {Qt::CTRL | Qt::Key_Z, kCmdEditUndo},
+    {Qt::ALT | Qt::Key_Backspace, kCmdEditUndo}, {QKeyCombination(Qt::Key_F1), kCmdHelp},
+    {Qt::SHIFT | Qt::Key_F1, kCmdContextHelp},   {QKeyCombination(Qt::Key_F6), kCmdNextPane},
+    {Qt::SHIFT | Qt::Key_F6, kCmdPrevPane},
 };
 
 constexpr ToolbarButtonEntry kToolbarButtons[] = {

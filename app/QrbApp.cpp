@@ -12,6 +12,7 @@
 #include "link/ui/LineHangUp.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/Paths.h"
 #include "profile/ProfileStore.h"
 #include "profile/SessionLock.h"
 #include "profile/ui/UserCreation.h"
@@ -41,7 +42,11 @@ void SetDialogColours() {
   QApplication::setPalette(palette, "QDialog");
 }
 
-CQrbApp::CQrbApp() : exitHangUp_([this] { HangUpAtExit(); }) {
+CQrbApp::CQrbApp()
+    : exitHangUp_([this] { HangUpAtExit(); }), history_([this](const QString &text) {
+        if (frame_)
+          frame_->ShowHistoryText(text);
+      }) {
   responses::ui::SetRecentListStore(&recentBatches_);
 }
 
@@ -117,6 +122,8 @@ bool CQrbApp::InitInstance() {
   }
   delete signIn;
   frame_->ShowUserId(profile::CurrentUserId());
+  if (!profile::SignInCancelled())
+    history_.Open(platform::CurrentDirectory());
   return true;
 }
 
@@ -166,6 +173,10 @@ hostlink::ui::CLineMonitorWnd *CQrbApp::ShowLineMonitor() {
   lineMonitor_->raise();
   lineMonitor_->activateWindow();
   return lineMonitor_;
+}
+
+history::ui::CHistoryDlg *CQrbApp::ShowHistory() {
+  return history_.ShowWindow(frame_);
 }
 
 void CQrbApp::OnFileNew() {

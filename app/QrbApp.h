@@ -1,6 +1,7 @@
 #pragma once
 // The application object: start-up (white dialogs, main window, start-up panel, sign-in)
 // and the command table's own handlers.
+#include "app/HistoryService.h"
 #include "app/MainFrame.h"
 #include "app/QrbDoc.h"
 #include "app/RecentBatchStore.h"
@@ -54,6 +55,9 @@ public:
   void PollIdleLine();
   // The line monitor, made on first use and shown in front.
   hostlink::ui::CLineMonitorWnd *ShowLineMonitor();
+  // File > History: the History window, made on first use and shown in front.
+  history::ui::CHistoryDlg *ShowHistory();
+  HistoryService &History() { return history_; }
 
 signals:
   // The main window has closed: the program ends.
@@ -69,6 +73,7 @@ private:
   RecentBatchStore recentBatches_;
   QPointer<hostlink::ui::CLineMonitorWnd> lineMonitor_;
   QTimer *idlePoll_ = nullptr;
+  HistoryService history_;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

@@ -15,7 +15,7 @@ const QString kKeyMaximized = QStringLiteral("MainWindow/Maximized");
 } // namespace
 
 QString PlacementFilePath() {
-  return QFileInfo(platform::SystemProfilePath()).dir().filePath(QStringLiteral("velantra.ini"));
+  return platform::ProgramSettingsPath();
 }
 
 std::optional<WindowPlacement> LoadPlacement() {

@@ -1,5 +1,6 @@
 #include "inquiries/InquiryRun.h"
 
+#include "inquiries/ReplyHistory.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
@@ -56,15 +57,19 @@ InquiryRun::Result InquiryRun::Run(qint16 type, qint16 subType, const QByteArray
                                    const StoredListener &afterStored) {
   SetRun(type, subType, shipperNumber);
   lastFailure_ = 0;
+  rememberedNote_.reset();
   Result result;
   for (int index = 0; index < kSlotCount; ++index) {
     if (numbers_[static_cast<size_t>(index)].isEmpty())
       continue;
     currentSlot_ = index;
-    if (!SendRecord() || !StoreReply()) {
+    rememberedNote_ = StoreRememberedReply();
+    if (!rememberedNote_ && (!SendRecord() || !StoreReply())) {
       result.allAnswered = false;
       break;
     }
+    if (rememberedNote_)
+      ++result.answeredFromHistory;
     ++result.stored;
     if (afterStored && !afterStored(index)) {
       result.allAnswered = false;
@@ -118,9 +123,13 @@ int InquiryRun::StoreReply() {
     if (!ShowInquiryError(more))
       return 0;
   }
-  const QString failure = AppendReplyOrUndo(numbers_[static_cast<size_t>(currentSlot_)], body);
-  if (failure.isEmpty())
+  const QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
+  const QString failure = AppendReplyOrUndo(number, body);
+  if (failure.isEmpty()) {
+    // Kept in the history only once the response file has it.
+    inquiries::KeepReceivedReply({type_, subType_, number, body});
     return 1;
+  }
   // The line is fine, so it stays up; the batch stops, as nothing more could be kept.
   platform::ShowMessage(QStringLiteral("The reply for %1 could not be saved in %2: %3")
                             .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
@@ -129,6 +138,20 @@ int InquiryRun::StoreReply() {
                         link_.Owner());
   lastFailure_ = -2;
   return 0;
+}
+
+std::optional<QString> InquiryRun::StoreRememberedReply() {
+  inquiries::ReplyHistory *history = inquiries::InstalledReplyHistory();
+  if (!answerDelivered_ || history == nullptr)
+    return std::nullopt;
+  QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
+  UpperCaseInPlace(number);
+  const std::optional<inquiries::RememberedReply> remembered = history->Delivered(number, type_);
+  // A reply the response file cannot take is asked of the host, which reports that fault.
+  if (!remembered || !AppendReplyOrUndo(number, remembered->body).isEmpty())
+    return std::nullopt;
+  link_.ReportStatus(CHostLink::GetModemState(), remembered->note);
+  return remembered->note;
 }
 
 bool InquiryRun::ShowInquiryError(int code) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class InquiryRun {
 public:
@@ -32,6 +33,7 @@ public:
 
   struct Result {
     int stored = 0;
+    int answeredFromHistory = 0; // of stored
     bool allAnswered = true;
   };
   // Sends every filled slot in order with the inquiry type, sub-type (type 3 only) and
@@ -56,6 +58,12 @@ public:
   // The last link code that ended a batch (0 when none did).
   int LastFailureCode() const { return lastFailure_; }
 
+  // Numbers whose latest history entry says delivered are answered from it, without a call.
+  void SetAnswerDeliveredFromHistory(bool on) { answerDelivered_ = on; }
+  // How the reply stored last is marked when it came from the history; empty when it came
+  // from the host.
+  const std::optional<QString> &RememberedNote() const { return rememberedNote_; }
+
 private:
   CHostLink &link_;
   std::array<QByteArray, kSlotCount> numbers_{};
@@ -65,4 +73,10 @@ private:
   qint16 subType_ = 0;
   int replyLength_ = 0;
   int lastFailure_ = 0;
+  bool answerDelivered_ = false;
+  std::optional<QString> rememberedNote_;
+
+  // Stores the current slot's delivered reply from the history; its note, or empty when the
+  // host must be asked.
+  std::optional<QString> StoreRememberedReply();
 };

@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
@@ -49,6 +50,10 @@ bool Same(const QString &a, const QString &b) {
 }
 
 } // namespace
+
+QString ProgramSettingsPath() {
+  return QFileInfo(SystemProfilePath()).dir().filePath(QStringLiteral("velantra.ini"));
+}
 
 QString SystemProfilePath() {
   const QString explicitPath = qEnvironmentVariable("QRB_SYSTEM_INI");

@@ -11,6 +11,8 @@ namespace platform {
 
 // Path of the system profile file (it need not exist).
 QString SystemProfilePath();
+// The program's own settings, "velantra.ini" beside the system profile (it need not exist).
+QString ProgramSettingsPath();
 
 // Value of key in section, or fallback when either is missing.
 QString ProfileString(const QString &section, const QString &key, const QString &fallback = {});

@@ -1,5 +1,6 @@
 #include "profile/NetworkCredentials.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -8,9 +9,7 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace profile {
 
@@ -75,27 +74,18 @@ QString NetworkCredentialsPath() {
 
 CredentialsResult LoadNetworkCredentials() {
   const QString path = NetworkCredentialsPath();
-  const QByteArray native = QFile::encodeName(path);
-  // Check the file that is actually read (a link's target): open first, then look at its mode.
-  // Without waiting: a pipe in its place would block until someone writes to it.
-  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return Failure(errno == ENOENT ? CredentialsStatus::Missing : CredentialsStatus::Unreadable,
-                   path);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return Failure(CredentialsStatus::Unreadable, path);
-  }
-  if ((info.st_mode & 077) != 0 || info.st_uid != ::geteuid()) {
-    ::close(fd);
+  const platform::PrivateFileRead read = platform::ReadOwnerOnlyFile(path);
+  switch (read.status) {
+  case platform::PrivateFileRead::Status::Ok:
+    break;
+  case platform::PrivateFileRead::Status::Missing:
+    return Failure(CredentialsStatus::Missing, path);
+  case platform::PrivateFileRead::Status::TooOpen:
     return Failure(CredentialsStatus::TooOpen, path);
-  }
-  QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+  case platform::PrivateFileRead::Status::Unreadable:
     return Failure(CredentialsStatus::Unreadable, path);
-  const QByteArray text = file.read(4096);
-  file.close();
+  }
+  const QByteArray &text = read.data;
 
   CredentialsResult result;
   for (const QByteArray &line : platform::SplitLines(text)) {

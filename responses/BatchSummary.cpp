@@ -254,4 +254,11 @@ QByteArray SummaryCsv(const QList<SummaryRow> &rows) {
   return out;
 }
 
+QByteArray CsvTable(const QList<QStringList> &rows) {
+  QByteArray out;
+  for (const QStringList &row : rows)
+    out += CsvRow(row);
+  return out;
+}
+
 } // namespace responses

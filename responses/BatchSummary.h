@@ -43,5 +43,7 @@ QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes);
 
 // CSV (Csv.h): a header row, then one row per summary row.
 QByteArray SummaryCsv(const QList<SummaryRow> &rows);
+// The same CSV form for any table, its header the first row.
+QByteArray CsvTable(const QList<QStringList> &rows);
 
 } // namespace responses

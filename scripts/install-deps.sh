@@ -9,6 +9,7 @@ packages=(
   libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql-15 sqlite3
   lrzsz gkermit ckermit libtiff-tools libtiff-dev poppler-utils socat ser2net
   xvfb xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
   desktop-file-utils xdg-utils libglib2.0-bin

@@ -1,7 +1,10 @@
 // Shows one of the newer windows on its own, filled from the demo data, to look at it:
-//   qrb-preview summary | batch | ports | monitor
-// (batch: the RESPONSE window with a demo batch opened as a saved one, its summary shown)
+//   qrb-preview summary | batch | ports | monitor | history
+// (batch: the RESPONSE window with a demo batch opened as a saved one, its summary shown;
+// history: the History window on a history of the demo replies in a temporary directory)
 // The window stays until it is closed. Exit status 2 on bad usage.
+#include "history/HistoryStore.h"
+#include "history/ui/CHistoryDlg.h"
 #include "hostsim/HostData.h"
 #include "link/LineMonitor.h"
 #include "link/ui/CLineMonitorWnd.h"
@@ -13,6 +16,8 @@
 #include "responses/ui/CResponseDlg.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -87,6 +92,43 @@ int ShowMonitor() {
   return QApplication::exec();
 }
 
+int ShowHistory() {
+  const auto data = hostsim::HostData::Load(hostsim::HostData::DefaultPath(), nullptr);
+  QTemporaryDir dir;
+  if (!data || !dir.isValid())
+    return 1;
+  history::HistorySettings settings;
+  settings.sqlitePath = dir.filePath(QStringLiteral("history.db"));
+  QString error;
+  std::unique_ptr<history::HistoryStore> store = history::HistoryStore::Open(settings, &error);
+  if (!store) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return 1;
+  }
+  QDateTime at = QDateTime::currentDateTime().addDays(-3);
+  const QStringList users{QStringLiteral("NDEMO01"), QStringLiteral("NCLERK2")};
+  int n = 0;
+  for (const hostsim::Package &p : data->Packages()) {
+    const QByteArray number = QByteArray::fromStdString(p.tracking);
+    history::HistoryEntry entry = history::EntryForReply(
+        history::kPackageTracking, 0, number,
+        QByteArray::fromStdString(data->TrackingReply(p.tracking)), users[n++ % 2], at);
+    store->Record(entry);
+    at = at.addSecs(2900);
+  }
+  for (const hostsim::ControlNumber &c : data->ControlNumbers()) {
+    const QByteArray number = QByteArray::fromStdString(c.number);
+    history::HistoryEntry entry = history::EntryForReply(
+        history::kDeliveryConfirmation, 0, number,
+        QByteArray::fromStdString(data->DeliveryReply(c.number)), users[0], at);
+    store->Record(entry);
+    at = at.addSecs(700);
+  }
+  auto *window = new history::ui::CHistoryDlg(store.get(), QString(), {}, nullptr); // own deletion
+  window->show();
+  return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -101,6 +143,8 @@ int main(int argc, char **argv) {
     return ShowPorts();
   if (std::strcmp(what, "monitor") == 0)
     return ShowMonitor();
-  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor\n");
+  if (std::strcmp(what, "history") == 0)
+    return ShowHistory();
+  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor | history\n");
   return 2;
 }

@@ -1,5 +1,6 @@
 #include "inquiries/ui/CInquiryDlg.h"
 
+#include "inquiries/ReplyHistory.h"
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
@@ -7,6 +8,8 @@
 
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 CInquiryDlg::CInquiryDlg(QWidget *parent) : QDialog(parent), batch_(this) {}
 
@@ -22,6 +25,19 @@ void CInquiryDlg::SetUpFrame(int helpDialogId, bool markPicture) {
   });
   if (helpDialogId != 0)
     profile::ui::InstallDialogHelp(this, helpDialogId);
+}
+
+void CInquiryDlg::AddHistoryOption() {
+  using namespace platform::ui;
+  const QFont font = this->font();
+  const int widthUnits = width() * 4 / std::max(1, DialogUnitsToPixelsX(font, 4));
+  const int heightUnits = height() * 8 / std::max(1, DialogUnitsToPixelsY(font, 8));
+  const ControlSpec option[] = {{kHistoryOption, ControlKind::CheckBox,
+                                 "Answer delivered numbers from &history", 6, heightUnits,
+                                 std::max(widthUnits - 12, 100), 10}};
+  BuildControls(this, option, font);
+  setFixedSize(width(), height() + DialogUnitsToPixelsY(font, 13));
+  EnableControl(this, kHistoryOption, inquiries::InstalledReplyHistory() != nullptr);
 }
 
 void CInquiryDlg::showEvent(QShowEvent *event) {
@@ -53,7 +69,16 @@ bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shippe
   }
   repaint();
 
+  const bool historyOption = platform::ui::Control(this, kHistoryOption) != nullptr;
+  const bool historyEnabled =
+      historyOption && platform::ui::Control(this, kHistoryOption)->isEnabled();
+  batch_.SetAnswerDeliveredFromHistory(historyEnabled &&
+                                       platform::ui::IsControlChecked(this, kHistoryOption));
+  if (historyOption)
+    platform::ui::EnableControl(this, kHistoryOption, false);
   const int result = batch_.Run(type, subType, shipperNumber);
+  if (historyOption)
+    platform::ui::EnableControl(this, kHistoryOption, historyEnabled);
 
   if (cancel != nullptr)
     cancel->setDefault(false);

@@ -20,6 +20,8 @@ public:
     kCancelButton = 2,
     kPicture = 200,
     kStatusLine = 2020,
+    // Beneath the dialog's own controls and after them in the Tab order.
+    kHistoryOption = 2330,
   };
 
   ~CInquiryDlg() override;
@@ -44,6 +46,11 @@ protected:
   // to the status line, and makes F1 open the topic of dialog helpDialogId (0: none). A
   // status text marks the picture for repainting unless markPicture is false.
   void SetUpFrame(int helpDialogId, bool markPicture = true);
+  // Adds the check box "Answer delivered numbers from &history" under the dialog's own
+  // controls, the dialog growing to hold it. It is off at first, and enabled only when the
+  // program keeps a tracking history; while it is checked, numbers whose latest entry
+  // says delivered are answered from the history without a call.
+  void AddHistoryOption();
   // "Modem On-Line" or "Modem Off-Line".
   void ShowLinkOnline();
   // Runs the batch with the given controls disabled meanwhile; true when every inquiry

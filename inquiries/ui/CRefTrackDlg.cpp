@@ -46,6 +46,7 @@ void ShowError(QWidget *dialog, const QString &text) {
 CRefTrackDlg::CRefTrackDlg(QWidget *parent) : CInquiryDlg(parent) {
   BuildDialog(this, kDialog);
   SetUpFrame(kDialogId);
+  AddHistoryOption();
   if (auto *box = ControlAs<QPlainTextEdit>(this, kReferenceBox))
     references_ = new NumberBox(box, {/*caretAtEndAfterBatch=*/false, /*keepRefusedLine=*/false});
   AcceptPastedNumbers(this, kReferenceBox, [](const QByteArray &reduced) {

@@ -69,6 +69,7 @@ CShipTrackDlg::CShipTrackDlg(QWidget *parent) : CInquiryDlg(parent) {
   BuildDialog(this, kDialog);
   // Its own picture is repainted with the dialog, not at every status text.
   SetUpFrame(kDialogId, /*markPicture=*/false);
+  AddHistoryOption();
   for (const BoxRule &rule : kBoxRules)
     if (auto *edit = ControlAs<QLineEdit>(this, rule.box))
       connect(edit, &QLineEdit::textEdited, this,

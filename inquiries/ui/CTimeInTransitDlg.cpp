@@ -1,5 +1,7 @@
 #include "inquiries/ui/CTimeInTransitDlg.h"
 
+#include "inquiries/ReplyHistory.h"
+
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/picture/StatusLine.h"
 #include "inquiries/ui/BoxLimit.h"
@@ -7,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "profile/ProfileStore.h"
 #include "profile/ui/DialogHelp.h"
 
 #include <QLineEdit>
@@ -202,14 +205,19 @@ void CTimeInTransitDlg::Send() {
   for (int id : kBusyControls)
     EnableControl(this, id, false);
   busy_ = true;
-  SendTransitRequest(record);
+  // The history names the inquiry by both ends, as letters and digits.
+  const auto keyOf = [](QByteArray text) {
+    profile::KeepAlnum(text);
+    return text.toUpper();
+  };
+  SendTransitRequest(record, keyOf(input.origin) + '/' + keyOf(input.destination));
   busy_ = false;
   for (int id : kBusyControls)
     EnableControl(this, id, true);
   ShowLinkOnline();
 }
 
-void CTimeInTransitDlg::SendTransitRequest(const QByteArray &record) {
+void CTimeInTransitDlg::SendTransitRequest(const QByteArray &record, const QByteArray &asked) {
   int hostStatus = 0;
   int length = 0;
   int r = link_.NSPsend("PT20", record, &hostStatus, &length);
@@ -244,6 +252,7 @@ void CTimeInTransitDlg::SendTransitRequest(const QByteArray &record) {
       platform::WaitForEvents(20);
   }
 
+  inquiries::KeepReceivedReply({inquiries::kTimeInTransitReply, 0, asked, reply});
   const transit::TransitAnswer answer = transit::InterpretTransitReply(reply);
   ShowBox(this, answer.text, answer.caption);
 }

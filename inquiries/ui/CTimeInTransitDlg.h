@@ -67,7 +67,8 @@ private:
     CTimeInTransitDlg *window_;
   };
 
-  void SendTransitRequest(const QByteArray &record);
+  // asked names the inquiry in the tracking history: "origin/destination".
+  void SendTransitRequest(const QByteArray &record, const QByteArray &asked);
   void OnBoxEdited(transit::Field field);
   void ShowLinkOnline();
 

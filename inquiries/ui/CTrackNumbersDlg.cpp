@@ -79,6 +79,7 @@ void CTrackNumbersDlg::Build() {
   spec.controls = controls;
   platform::ui::BuildDialog(this, spec);
   SetUpFrame(variant.dialogId);
+  AddHistoryOption();
   setWindowTitle(title_);
 
   if (auto *box = platform::ui::ControlAs<QPlainTextEdit>(this, kNumberBox))

@@ -145,10 +145,15 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
     SetOwner(response_);
   }
 
+  run_.SetAnswerDeliveredFromHistory(answerDelivered_);
+  int shown = 0;
   const InquiryRun::Result result =
-      run_.Run(type, subType, shipperNumber, [this, total](int index) {
+      run_.Run(type, subType, shipperNumber, [this, total, &shown](int index) {
         if (response_.isNull()) // gone with a window that owned it; nothing left to show
           return false;
+        if (const std::optional<QString> &note = run_.RememberedNote())
+          response_->NoteReply(shown, *note);
+        ++shown;
         if (index == 0) {
           if (Owner() != response_.data() && OwnerWidget() != nullptr)
             platform::ui::EnableControl(OwnerWidget(), 2, false);
@@ -160,6 +165,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
       });
   const bool allAnswered = result.allAnswered;
   const int stored = result.stored;
+  answeredFromHistory_ = result.answeredFromHistory;
 
   if (!response_.isNull()) {
     response_->ShowLinkOnline();

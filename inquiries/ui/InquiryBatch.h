@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class InquiryBatch : public CHostLink, public NestedTracking {
 public:
@@ -56,6 +57,12 @@ public:
   // A double-click on a shipment line of this batch's RESPONSE window.
   bool TrackPackage(CResponseDlg *owner, const QString &trackingNumber) override;
 
+  // Numbers whose latest history entry says delivered are answered from the history, without
+  // a call, and marked as such in the RESPONSE window. Off unless the window turns it on.
+  void SetAnswerDeliveredFromHistory(bool on) { answerDelivered_ = on; }
+  // How many replies of the last run came from the history.
+  int AnsweredFromHistory() const { return answeredFromHistory_; }
+
   // Runs in progress in the process (nested runs count each).
   static int RunningCount();
 
@@ -73,6 +80,8 @@ private:
 
   InquiryRun run_{*this};
   int lastFinishedTotal_ = -1;
+  bool answerDelivered_ = false;
+  int answeredFromHistory_ = 0;
   QPointer<CResponseDlg> response_;
   std::function<void(const QString &)> statusListener_;
 };

@@ -230,6 +230,7 @@ bool CResponseDlg::ShowReply(int index) {
     return true;
   }
   currentNumber_ = record->number;
+  ShowNoteOrCompleted();
   const responses::ReplyDisplay display =
       responses::LayoutReply(kind_, record->number, record->body);
   if (list_)
@@ -326,12 +327,24 @@ void CResponseDlg::SetRedraw(bool on) {
   redrawEnabled_ = on;
 }
 
+void CResponseDlg::NoteReply(int index, const QString &note) {
+  notes_.insert(index, note);
+}
+
+void CResponseDlg::ShowNoteOrCompleted() {
+  if (notes_.isEmpty() || total_ == 0)
+    return; // while the batch runs, the status line is its progress
+  platform::ui::SetControlText(this, kStatusLine,
+                               notes_.value(currentIndex_, QStringLiteral("Inquiries Completed")));
+}
+
 void CResponseDlg::FinishBatch(int total) {
   platform::ui::EnableControl(this, kNext, total > 1);
   platform::ui::EnableControl(this, kPrintLetter, inquiryType_ == 0);
   total_ = total;
   SetCounter();
   platform::ui::SetControlText(this, kStatusLine, QStringLiteral("Inquiries Completed"));
+  ShowNoteOrCompleted();
   platform::ui::SetControlText(this, kCloseButton, kOkText);
   platform::ui::EnableControl(this, kCloseButton, true);
   platform::ui::EnableControl(this, kPrevious, false);

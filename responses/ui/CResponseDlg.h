@@ -90,6 +90,11 @@ public:
   // "Modem On-Line" or "Modem Off-Line" in the status line.
   void ShowLinkOnline();
 
+  // A reply the batch took from the tracking history instead of the host: its note shows in
+  // the status line whenever that reply is shown after the batch.
+  void NoteReply(int index, const QString &note);
+  QString NoteOf(int index) const { return notes_.value(index); }
+
   // Installs what a double-click on a shipment line runs (not owned; may be null).
   void SetNestedTracking(NestedTracking *nested) { nested_ = nested; }
 
@@ -183,4 +188,6 @@ private:
   std::optional<QByteArray> savedBytes_;
   QString savedName_;
   bool signatureShownUnderSummary_ = false;
+  QHash<int, QString> notes_;
+  void ShowNoteOrCompleted();
 };

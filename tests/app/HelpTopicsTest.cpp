@@ -11,7 +11,7 @@ namespace {
 TEST(HelpTopicsTest, EveryWindowAndCommandHasATopic) {
   platform::ui::HelpWindow help;
   QList<unsigned long> contexts = {app::kHelpMainFrame, app::kHelpCommandBase + app::kCmdHelpUsing};
-  for (int dialog : {1800, 1810, 1620, 1660, 1665, 1570, 1670, 1851, 1750})
+  for (int dialog : {1800, 1810, 1620, 1660, 1665, 1570, 1670, 1851, 1750, 2400})
     contexts.append(app::kHelpResourceBase + static_cast<unsigned long>(dialog));
   for (const app::MenuItemEntry &item : app::MainMenuItems())
     contexts.append(app::kHelpCommandBase + static_cast<unsigned long>(item.id));

@@ -51,6 +51,8 @@ const ExpectedItem kExpectedMenu[] = {
     // Menus of our own come before Help, which stays last.
     {"&File", "&Open...", 57601, "Open a saved batch of replies"},
     {"&File", "Save &As...", 57603, "Save the replies of the last batch"},
+    {"&File", "-", 0, ""},
+    {"&File", "&History...", 2330, "Find the replies kept in the tracking history"},
     {"&Line", "&Hang Up", 2310, "Hang up the modem line now"},
     {"&Line", "-", 0, ""},
     {"&Line", "Line &Monitor", 2320, "Show the dialogue with the modem and the host as it happens"},

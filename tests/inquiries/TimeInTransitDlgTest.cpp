@@ -1,6 +1,7 @@
 // Ground Time In Transit: the kinds and typing limits, Send's checks with the focus where
 // they put it, and whole requests against qrb-hostsim with each kind of answer, an empty
 // reply, a host error and Cancel while the request runs.
+#include "inquiries/ReplyHistory.h"
 #include "inquiries/TransitRequest.h"
 #include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"
@@ -190,6 +191,18 @@ TEST_F(TimeInTransitDlgTest, SendRefusesInputWithTheFocusOnTheFieldAtFault) {
 
 class TimeInTransitHostTest : public TimeInTransitDlgTest {};
 
+// Takes what the windows hand to the tracking history.
+class KeptReplies : public inquiries::ReplyHistory {
+public:
+  KeptReplies() { inquiries::SetReplyHistory(this); }
+  ~KeptReplies() override { inquiries::SetReplyHistory(nullptr); }
+  void Keep(const inquiries::ReceivedReply &reply) override { kept << reply; }
+  std::optional<inquiries::RememberedReply> Delivered(const QByteArray &, int) override {
+    return std::nullopt;
+  }
+  QList<inquiries::ReceivedReply> kept;
+};
+
 TEST_F(TimeInTransitHostTest, EachKindOfAnswerIsShownWithItsCaption) {
   HostSimInstallation install;
   ASSERT_TRUE(install.Start()) << qPrintable(install.Error());
@@ -217,6 +230,7 @@ TEST_F(TimeInTransitHostTest, EachKindOfAnswerIsShownWithItsCaption) {
        "Error: THIS OPTION IS UNAVAILABLE, PLEASE TRY AGAIN\nABEND CODE:0042"},
   };
   auto dlg = Open();
+  KeptReplies history;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     boxes_.Clear();
@@ -225,12 +239,20 @@ TEST_F(TimeInTransitHostTest, EachKindOfAnswerIsShownWithItsCaption) {
     Click(dlg.get(), D::kSendButton);
     EXPECT_EQ(boxes_.Shown().size(), 1) << qPrintable(boxes_.Texts().join("; "));
     EXPECT_EQ(LastBox(), c.box.toStdString());
+    // Every answer is kept, named by what was asked, its bytes as they came.
+    ASSERT_FALSE(history.kept.isEmpty());
+    EXPECT_EQ(history.kept.last().kind, inquiries::kTimeInTransitReply);
+    EXPECT_EQ(history.kept.last().number,
+              QByteArray(c.origin).replace(' ', "") + '/' + QByteArray(c.destination));
+    const transit::TransitAnswer kept = transit::InterpretTransitReply(history.kept.last().body);
+    EXPECT_EQ(kept.caption + QStringLiteral(": ") + kept.text, c.box);
     EXPECT_EQ(ControlText(dlg.get(), D::kStatusLine), "Modem On-Line");
     EXPECT_FALSE(dlg->Busy());
     for (int id : {D::kOriginBox, D::kDestinationBox, D::kOriginZip, D::kDestinationZip,
                    D::kClearButton, D::kSendButton})
       EXPECT_TRUE(Control(dlg.get(), id)->isEnabled()) << id;
   }
+  EXPECT_EQ(history.kept.size(), std::size(cases));
   // One call served every request: the connection stays up between them.
   EXPECT_EQ(portOpens_, 1);
   EXPECT_EQ(LinkState.state, LinkStates::Online);
