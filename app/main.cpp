@@ -1,11 +1,19 @@
 #include "app/QrbApp.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/WidgetServices.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+  platform::CommandLine line("qrb",
+                             QStringLiteral("Velantra, the parcel carrier's customer workstation "
+                                            "client. Runs in its installation directory; start it "
+                                            "from its menu entry."));
+  if (const std::optional<int> status = line.Process(argc, argv))
+    return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velantra"));
+  QApplication::setApplicationVersion(platform::ProgramVersion());
   // The help window may outlive the main window; closing the main window ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::ui::InstallWidgetServices();

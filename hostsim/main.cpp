@@ -40,10 +40,10 @@ int main(int argc, char **argv) {
   int exitCode = 0;
   auto options = hostsim::ParseOptions(QCoreApplication::arguments(), &message, &exitCode);
   if (!options) {
-    std::FILE *stream = exitCode == 0 ? stdout : stderr;
-    std::fprintf(stream, "%s\n", qPrintable(message));
-    if (exitCode != 0)
-      std::fprintf(stderr, "Try qrb-hostsim --help.\n");
+    if (exitCode == 0)
+      std::fprintf(stdout, "%s\n", qPrintable(message));
+    else
+      std::fprintf(stderr, "qrb-hostsim: %s\nTry 'qrb-hostsim --help'.\n", qPrintable(message));
     return exitCode;
   }
   if (options->timeScale > 0)

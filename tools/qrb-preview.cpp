@@ -5,6 +5,7 @@
 #include "hostsim/HostData.h"
 #include "link/LineMonitor.h"
 #include "link/ui/CLineMonitorWnd.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/WidgetServices.h"
 #include "profile/ui/CPortsDlg.h"
 #include "responses/BatchSummary.h"
@@ -13,9 +14,6 @@
 #include "responses/ui/CResponseDlg.h"
 
 #include <QApplication>
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -90,17 +88,24 @@ int ShowMonitor() {
 } // namespace
 
 int main(int argc, char **argv) {
+  platform::CommandLine line("qrb-preview",
+                             QStringLiteral("Shows one of the newer windows on its own, filled "
+                                            "from the demo data."));
+  line.Parser().addPositionalArgument(QStringLiteral("window"),
+                                      QStringLiteral("summary, batch, ports or monitor."));
+  line.AllowPositionalArguments();
+  if (const std::optional<int> status = line.Process(argc, argv))
+    return *status;
+  const QStringList what = line.Parser().positionalArguments();
+  const QString window = what.size() == 1 ? what[0] : QString();
+  int (*show)() = window == QLatin1String("summary")   ? ShowSummary
+                  : window == QLatin1String("batch")   ? ShowBatch
+                  : window == QLatin1String("ports")   ? ShowPorts
+                  : window == QLatin1String("monitor") ? ShowMonitor
+                                                       : nullptr;
+  if (show == nullptr)
+    return line.Refuse(QStringLiteral("Name one window: summary, batch, ports or monitor."));
   QApplication app(argc, argv);
   platform::ui::InstallWidgetServices();
-  const char *what = argc == 2 ? argv[1] : "";
-  if (std::strcmp(what, "summary") == 0)
-    return ShowSummary();
-  if (std::strcmp(what, "batch") == 0)
-    return ShowBatch();
-  if (std::strcmp(what, "ports") == 0)
-    return ShowPorts();
-  if (std::strcmp(what, "monitor") == 0)
-    return ShowMonitor();
-  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor\n");
-  return 2;
+  return show();
 }
