@@ -14,6 +14,8 @@ int main(int argc, char **argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velantra"));
   QApplication::setApplicationVersion(platform::ProgramVersion());
+  // The menu entry the installer writes; launchers match the window to it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("velantra-qrb-velantra-velantra"));
   // The help window may outlive the main window; closing the main window ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::ui::InstallWidgetServices();
