@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/QrbDoc.h"
 #include "app/RecentBatchStore.h"
+#include "platform/TerminationSignals.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,10 @@ class CLineMonitorWnd;
 }
 
 namespace app {
+
+// The exit status of a copy refused because its only user is signed in elsewhere
+// (sysexits' "temporary failure": it may start once the other copy has ended).
+inline constexpr int kSecondCopyExitStatus = 75;
 
 // The status text while the line is dropped at exit.
 inline constexpr const char *kHangingUpText = "Hanging up the modem...";
@@ -32,6 +37,8 @@ public:
   bool InitInstance();
 
   CMainFrame *MainFrame() const { return frame_; }
+  // What the program ends with: 0, or kSecondCopyExitStatus.
+  int ExitStatus() const { return exitStatus_; }
   CQrbDoc &Document() { return document_; }
   // Runs the command table entry of id.
   void OnCommand(int id);
@@ -69,6 +76,8 @@ private:
   RecentBatchStore recentBatches_;
   QPointer<hostlink::ui::CLineMonitorWnd> lineMonitor_;
   QTimer *idlePoll_ = nullptr;
+  platform::TerminationSignals *terminationSignals_ = nullptr;
+  int exitStatus_ = 0;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

@@ -24,5 +24,6 @@ int main(int argc, char **argv) {
                    Qt::QueuedConnection);
   if (!program.InitInstance())
     return 1;
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  return status != 0 ? status : program.ExitStatus();
 }
