@@ -1,5 +1,6 @@
 #include "platform/DesktopShell.h"
 
+#include "platform/BaseDirectories.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -10,21 +11,6 @@ namespace platform {
 namespace {
 
 constexpr const char *kVendor = "velantra";
-
-QString XdgDir(const char *variable, const char *fallback) {
-  const QString value = qEnvironmentVariable(variable);
-  // A relative XDG base directory counts as unset.
-  if (!value.isEmpty() && QDir::isAbsolutePath(value))
-    return value;
-  return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
-}
-
-QString DataHome() {
-  return XdgDir("XDG_DATA_HOME", ".local/share");
-}
-QString ConfigHome() {
-  return XdgDir("XDG_CONFIG_HOME", ".config");
-}
 
 // A file-name part from a title: lower-case letters and digits, other runs become '-'.
 QString Slug(const QString &text) {
