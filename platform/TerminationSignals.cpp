@@ -21,7 +21,8 @@ void WriteSignal(int number) {
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject *parent, std::initializer_list<int> signalNumbers)
+    : QObject(parent) {
   if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
     return;
   ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
@@ -31,15 +32,18 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {
   action.sa_handler = WriteSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, &previousTerm_);
-  ::sigaction(SIGHUP, &action, &previousHangUp_);
+  for (int number : signalNumbers) {
+    Previous previous{number, {}};
+    ::sigaction(number, &action, &previous.action);
+    previous_.push_back(previous);
+  }
 }
 
 TerminationSignals::~TerminationSignals() {
   if (notifier_ == nullptr)
     return;
-  ::sigaction(SIGTERM, &previousTerm_, nullptr);
-  ::sigaction(SIGHUP, &previousHangUp_, nullptr);
+  for (const Previous &previous : previous_)
+    ::sigaction(previous.number, &previous.action, nullptr);
   delete notifier_;
   for (int &fd : signalPipe) {
     ::close(fd);

@@ -1,11 +1,13 @@
 #pragma once
-// SIGTERM and SIGHUP as events: while an object of this class lives, either signal is
+// SIGTERM and SIGHUP (or the signals given) as events: while an object of this class lives, each is
 // written by its handler to a pipe (the only thing a handler may safely do) and reported
 // from the event loop, where the program can end as its Exit command does. The previous
 // handlers come back when the object goes. One object at a time.
 #include <QObject>
 
 #include <csignal>
+#include <initializer_list>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -14,7 +16,8 @@ namespace platform {
 class TerminationSignals : public QObject {
   Q_OBJECT
 public:
-  explicit TerminationSignals(QObject *parent = nullptr);
+  explicit TerminationSignals(QObject *parent = nullptr,
+                              std::initializer_list<int> signalNumbers = {SIGTERM, SIGHUP});
   ~TerminationSignals() override;
   TerminationSignals(const TerminationSignals &) = delete;
   TerminationSignals &operator=(const TerminationSignals &) = delete;
@@ -23,14 +26,17 @@ public:
   bool IsActive() const { return notifier_ != nullptr; }
 
 signals:
-  // SIGTERM or SIGHUP arrived.
+  // One of the signals arrived.
   void Received(int signalNumber);
 
 private:
   void Drain();
   QSocketNotifier *notifier_ = nullptr;
-  struct sigaction previousTerm_ {};
-  struct sigaction previousHangUp_ {};
+  struct Previous {
+    int number = 0;
+    struct sigaction action {};
+  };
+  std::vector<Previous> previous_;
 };
 
 } // namespace platform
