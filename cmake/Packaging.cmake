@@ -108,3 +108,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
+
+# Stripped as Debian's own packages are (dh_strip): symbols and the unneeded .comment and
+# .note sections go. Only when staged for a package; an installation medium keeps them.
+install(CODE "
+  if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    foreach(program qrb qrb-install)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+        --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QRB_MEDIUM_SUBDIR}/\${program}\"
+        RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"could not strip \${program}\")
+      endif()
+    endforeach()
+  endif()
+" COMPONENT ${QRB_PACKAGE_COMPONENT})
