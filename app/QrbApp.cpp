@@ -90,6 +90,12 @@ bool CQrbApp::InitInstance() {
   frame_->show();
   frame_->update();
   connect(frame_, &CMainFrame::Closed, this, &CQrbApp::MainWindowClosed);
+  // A session that ends, or kill, closes the program as Exit does: the line is hung up.
+  terminationSignals_ = new platform::TerminationSignals(this);
+  connect(terminationSignals_, &platform::TerminationSignals::Received, this, [this] {
+    if (frame_)
+      frame_->close();
+  });
   hostlink::LineIdleTimer().SetMinutes(LoadIdleHangUpMinutes());
   idlePoll_ = new QTimer(this);
   idlePoll_->setInterval(static_cast<int>(std::max<qint64>(20, platform::RealMs(1000))));
@@ -118,6 +124,7 @@ bool CQrbApp::InitInstance() {
                                         frame_)) {
     // The only user is signed in by another copy: this one ends and changes nothing.
     profile::SetSignInCancelled(true);
+    exitStatus_ = kSecondCopyExitStatus;
     QMetaObject::invokeMethod(frame_, "close", Qt::QueuedConnection);
   }
   delete signIn;

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/QrbDoc.h"
 #include "app/RecentBatchStore.h"
+#include "platform/TerminationSignals.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,10 @@ class CLineMonitorWnd;
 }
 
 namespace app {
+
+// The exit status of a copy refused because its only user is signed in elsewhere
+// (sysexits' "temporary failure": it may start once the other copy has ended).
+inline constexpr int kSecondCopyExitStatus = 75;
 
 // The status text while the line is dropped at exit.
 inline constexpr const char *kHangingUpText = "Hanging up the modem...";
@@ -33,6 +38,8 @@ public:
   bool InitInstance();
 
   CMainFrame *MainFrame() const { return frame_; }
+  // What the program ends with: 0, or kSecondCopyExitStatus.
+  int ExitStatus() const { return exitStatus_; }
   CQrbDoc &Document() { return document_; }
   // Runs the command table entry of id.
   void OnCommand(int id);
@@ -74,6 +81,8 @@ private:
   QPointer<hostlink::ui::CLineMonitorWnd> lineMonitor_;
   QTimer *idlePoll_ = nullptr;
   HistoryService history_;
+  platform::TerminationSignals *terminationSignals_ = nullptr;
+  int exitStatus_ = 0;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

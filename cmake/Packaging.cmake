@@ -32,6 +32,34 @@ if(qrb_letter_tables)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/packaging/velantra-install.svg
   DESTINATION share/icons/hicolor/scalable/apps COMPONENT ${QRB_PACKAGE_COMPONENT})
+# The program's icon, which the menu entries of a packaged installation name.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/installer/velantra-menu.svg
+  DESTINATION share/icons/hicolor/scalable/apps RENAME velantra.svg
+  COMPONENT ${QRB_PACKAGE_COMPONENT})
+
+# Manual pages and the package's changelog, compressed as Debian wants them (gzip -9n, so
+# that a rebuild gives the same bytes).
+set(qrb_compressed "")
+foreach(page qrb qrb-install)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/packaging/man/${page}.1
+    ${PROJECT_BINARY_DIR}/packaging/man/${page}.1 @ONLY)
+  list(APPEND qrb_compressed ${PROJECT_BINARY_DIR}/packaging/man/${page}.1)
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/resources/packaging/changelog.in
+  ${PROJECT_BINARY_DIR}/packaging/doc/changelog @ONLY)
+list(APPEND qrb_compressed ${PROJECT_BINARY_DIR}/packaging/doc/changelog)
+set(qrb_compressed_outputs "")
+foreach(file IN LISTS qrb_compressed)
+  add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nfk ${file} DEPENDS ${file} VERBATIM)
+  list(APPEND qrb_compressed_outputs ${file}.gz)
+endforeach()
+add_custom_target(qrb_package_docs ALL DEPENDS ${qrb_compressed_outputs})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/man/qrb.1.gz
+  ${PROJECT_BINARY_DIR}/packaging/man/qrb-install.1.gz
+  DESTINATION share/man/man1 COMPONENT ${QRB_PACKAGE_COMPONENT})
+install(FILES ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
+  ${PROJECT_SOURCE_DIR}/resources/packaging/copyright
+  DESTINATION share/doc/velantra COMPONENT ${QRB_PACKAGE_COMPONENT})
 
 # The installer's menu entry and its command name need the prefix the tree is installed
 # at, which `cmake --install --prefix` chooses only then.
@@ -46,6 +74,12 @@ install(CODE "
   file(CREATE_LINK ../${QRB_MEDIUM_SUBDIR}/qrb-install \"\${staged}/bin/qrb-install\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/bin/qrb-install\")
   message(STATUS \"Installing: \${staged}/share/applications/velantra-install.desktop\")
+  # Staged for a package: the installer then leaves the programs where the package keeps them.
+  if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    file(WRITE \"\${staged}/${QRB_MEDIUM_SUBDIR}/installed-by-package\"
+      \"The programs here belong to the velantra package; qrb-install leaves them in place.\\n\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/${QRB_MEDIUM_SUBDIR}/installed-by-package\")
+  endif()
 " COMPONENT ${QRB_PACKAGE_COMPONENT})
 
 # The command-line tracker beside the program, on the path, with its manual page.
@@ -61,14 +95,16 @@ install(CODE "
 
 # The Debian package. Library dependencies come from dpkg-shlibdeps on the programs; the
 # Qt platform, SVG icon and image plugins ship in those same library packages. Fonts are
-# named because the response window maps its fixed-pitch font onto Liberation Mono.
+# named because the response window maps its fixed-pitch font onto Liberation Mono, and the
+# dialogs need a proportional sans font (with Liberation alone, fontconfig's "Sans" is
+# Liberation Mono).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velantra)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${QRB_VERSION})
 set(CPACK_PACKAGE_VENDOR "QRB")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Parcel carrier customer workstation client")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Asks the carrier's host about parcels through a modem or a network serial server: tracking, delivery confirmation, time in transit, tracer requests and proof-of-delivery letters. Run qrb-install to set up an installation directory, its first user and the menu entry.")
+# Lines of at most 80 characters, as Debian's tools show them.
+set(CPACK_PACKAGE_DESCRIPTION "Asks the carrier's host about parcels through a modem or a network serial\nserver: tracking, delivery confirmation, time in transit, tracer requests and\nproof-of-delivery letters. Run qrb-install to set up an installation\ndirectory, its first user and the menu entry.")
 set(CPACK_PACKAGE_CONTACT "Velantra maintainers <velantra@example.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Staged through DESTDIR, so that the menu entry names the installed path.
@@ -80,6 +116,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
+
+# Stripped as Debian's own packages are (dh_strip): symbols and the unneeded .comment and
+# .note sections go. Only when staged for a package; an installation medium keeps them.
+install(CODE "
+  if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    foreach(program qrb qrb-install)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+        --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QRB_MEDIUM_SUBDIR}/\${program}\"
+        RESULT_VARIABLE stripped)
+      if(NOT stripped EQUAL 0)
+        message(FATAL_ERROR \"could not strip \${program}\")
+      endif()
+    endforeach()
+  endif()
+" COMPONENT ${QRB_PACKAGE_COMPONENT})

@@ -1,5 +1,6 @@
 #include "hostsim/Options.h"
 
+#include "platform/CommandLine.h"
 #include "qrb/BuildSettings.h"
 
 #include <QCommandLineParser>
@@ -201,12 +202,9 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
     break;
   }
 
-  QCommandLineParser p;
-  p.setApplicationDescription(QString::fromLatin1(kDescription));
+  platform::CommandLine line("qrb-hostsim", QString::fromLatin1(kDescription));
+  QCommandLineParser &p = line.Parser();
   p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Show this help."));
-  p.addOption(help);
   for (const OptionText &s : kOptionTexts) {
     if (s.valueName)
       p.addOption(QCommandLineOption(QString::fromLatin1(s.name), QString::fromLatin1(s.help),
@@ -214,17 +212,9 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
     else
       p.addOption(QCommandLineOption(QString::fromLatin1(s.name), QString::fromLatin1(s.help)));
   }
-  if (!p.parse(args)) {
-    *message = p.errorText();
-    return std::nullopt;
-  }
-  if (p.isSet(help)) {
-    *message = p.helpText();
-    *exitCode = 0;
-    return std::nullopt;
-  }
-  if (!p.positionalArguments().isEmpty()) {
-    *message = QStringLiteral("unexpected argument: ") + p.positionalArguments().first();
+  if (const std::optional<platform::CommandLine::Answer> answer = line.Parse(args)) {
+    *message = answer->text.trimmed();
+    *exitCode = answer->status;
     return std::nullopt;
   }
 

@@ -209,16 +209,8 @@ QString PtyTransport::Open(QString *error) {
     return {};
   }
   const QString path = QString::fromLocal8Bit(name);
-  // Holding the slave open keeps the master readable when the client closes it,
-  // and raw mode keeps CR, LF and control bytes as they are.
-  slaveKeeper_ = ::open(name, O_RDWR | O_NOCTTY);
-  if (slaveKeeper_ >= 0) {
-    termios t{};
-    if (::tcgetattr(slaveKeeper_, &t) == 0) {
-      ::cfmakeraw(&t);
-      ::tcsetattr(slaveKeeper_, TCSANOW, &t);
-    }
-  }
+  slavePath_ = QByteArray(name);
+  KeepSlaveOpen();
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   readNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
   connect(readNotifier_, &QSocketNotifier::activated, this, &PtyTransport::ReadMaster);
@@ -258,21 +250,60 @@ int BitsPerSecond(speed_t speed) {
 
 } // namespace
 
+void PtyTransport::KeepSlaveOpen() {
+  // Holding the slave open keeps the master quiet while no client has it open, and raw
+  // mode keeps CR, LF and control bytes as they are (the settings go with the last close).
+  if (slaveKeeper_ >= 0)
+    return;
+  slaveKeeper_ = ::open(slavePath_.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios t{};
+  if (slaveKeeper_ >= 0 && ::tcgetattr(slaveKeeper_, &t) == 0) {
+    ::cfmakeraw(&t);
+    ::tcsetattr(slaveKeeper_, TCSANOW, &t);
+  }
+}
+
+void PtyTransport::ClientArrived() {
+  // From now on the client's end is the only one open, so the master reports its close.
+  clientOpen_ = true;
+  if (slaveKeeper_ >= 0)
+    ::close(slaveKeeper_);
+  slaveKeeper_ = -1;
+  session_->SetDtr(true);
+}
+
+void PtyTransport::ClientLeft() {
+  // A client that closes the device (killed, or ended without hanging up) drops DTR, and
+  // the modem hangs up as a real one does.
+  clientOpen_ = false;
+  Logger::Line(session_->Id(), QStringLiteral("the client closed the device: DTR dropped"));
+  session_->SetDtr(false);
+  pending_.clear();
+  KeepSlaveOpen();
+}
+
 void PtyTransport::ReadMaster() {
   // Both ends share one set of terminal settings: the speed the client set on
-  // its end is the line speed.
+  // its end is the line speed (the master reports the slave's settings).
   termios t{};
-  if (slaveKeeper_ >= 0 && ::tcgetattr(slaveKeeper_, &t) == 0)
+  if (::tcgetattr(master_, &t) == 0)
     session_->SetLineSpeed(BitsPerSecond(::cfgetospeed(&t)));
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
+      if (!clientOpen_)
+        ClientArrived();
       session_->ClientData(QByteArray(buffer, static_cast<qsizetype>(n)));
       continue;
     }
     if (n < 0 && errno == EINTR)
       continue;
+    // No slave end is open any more: the client has gone.
+    if (n < 0 && errno == EIO && clientOpen_)
+      ClientLeft();
+    else if (n < 0 && errno == EIO)
+      KeepSlaveOpen();
     break;
   }
 }

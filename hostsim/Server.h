@@ -52,6 +52,9 @@ public:
 
 private:
   void ReadMaster();
+  void KeepSlaveOpen();
+  void ClientArrived();
+  void ClientLeft();
   void Write(const QByteArray &bytes);
   // The device goes away: the master side is closed for good.
   void Vanish();
@@ -60,6 +63,8 @@ private:
   std::unique_ptr<Session> session_;
   int master_ = -1;
   int slaveKeeper_ = -1;
+  QByteArray slavePath_;
+  bool clientOpen_ = false; // a client has written since the device was last closed
   QSocketNotifier *readNotifier_ = nullptr;
   QSocketNotifier *writeNotifier_ = nullptr;
   QByteArray pending_;

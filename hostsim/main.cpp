@@ -5,24 +5,15 @@
 #include "hostsim/Options.h"
 #include "hostsim/Server.h"
 #include "hostsim/TimeScale.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  const char c = 1;
-  [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
-}
 
 void Print(const QString &text) {
   const QByteArray bytes = text.toLocal8Bit();
@@ -40,10 +31,10 @@ int main(int argc, char **argv) {
   int exitCode = 0;
   auto options = hostsim::ParseOptions(QCoreApplication::arguments(), &message, &exitCode);
   if (!options) {
-    std::FILE *stream = exitCode == 0 ? stdout : stderr;
-    std::fprintf(stream, "%s\n", qPrintable(message));
-    if (exitCode != 0)
-      std::fprintf(stderr, "Try qrb-hostsim --help.\n");
+    if (exitCode == 0)
+      std::fprintf(stdout, "%s\n", qPrintable(message));
+    else
+      std::fprintf(stderr, "qrb-hostsim: %s\nTry 'qrb-hostsim --help'.\n", qPrintable(message));
     return exitCode;
   }
   if (options->timeScale > 0)
@@ -68,14 +59,11 @@ int main(int argc, char **argv) {
     return 0;
   }
 
-  // SIGTERM and SIGINT end the event loop, so that senders are stopped and
+  // SIGTERM, SIGINT and SIGHUP end the event loop, so that senders are stopped and
   // the pseudo-terminal link is removed.
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGINT, OnSignal);
-  }
+  platform::TerminationSignals endSignals(&app, {SIGTERM, SIGINT, SIGHUP});
+  QObject::connect(&endSignals, &platform::TerminationSignals::Received, &app,
+                   &QCoreApplication::quit);
   std::signal(SIGPIPE, SIG_IGN);
 
   hostsim::HostSimulator simulator(*options, std::move(*data));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <utility>
 
 namespace installer {
@@ -184,7 +185,37 @@ std::optional<QString> InstallSession::SaveUserFiles(const Entries &entries) {
   return std::nullopt;
 }
 
+bool InstallSession::FromPackage() const {
+  return QFileInfo::exists(Below(medium_, Text(kPackagedMarkerFile)));
+}
+
+Removal RemoveMenuEntries() {
+  const QString group = Text(kGroupName);
+  Removal removal;
+  removal.installations = platform::ProgramGroupDirectories(group);
+  removal.ok = platform::RemoveProgramGroup(group);
+  return removal;
+}
+
+int ReportRemoval(const Removal &removal) {
+  QString text;
+  if (!removal.ok)
+    text = QStringLiteral("qrb-install: some Velantra menu entries could not be removed.\n");
+  else if (removal.installations.isEmpty())
+    text = QStringLiteral("There were no Velantra menu entries to remove.\n");
+  else
+    text = QStringLiteral("The Velantra menu entries are removed.\n");
+  for (const QString &directory : removal.installations)
+    text += QStringLiteral("The installation and its data stay in %1\n").arg(directory);
+  const QByteArray bytes = text.toLocal8Bit();
+  std::FILE *stream = removal.ok ? stdout : stderr;
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+  return removal.ok ? 0 : 1;
+}
+
 std::optional<QString> InstallSession::CopyFiles(const CopyRunner &copy) const {
+  if (FromPackage())
+    return std::nullopt;
   auto run = [&](const char *name, const QString &destination) -> std::optional<QString> {
     const CopyResult result = copy(Text(name), Below(medium_, Text(name)), destination);
     return result.ok ? std::nullopt : std::optional<QString>(result.file);
@@ -210,16 +241,26 @@ std::optional<QString> InstallSession::CopyFiles(const CopyRunner &copy) const {
 }
 
 std::optional<QString> InstallSession::CreateMenuEntry() const {
-  const QString icon = Below(installDirectory_, Text(kIconFile));
-  const auto artwork = platform::ReadWholeFile(Text(kIconResource));
-  if (!artwork || !platform::WriteFileAtomically(icon, *artwork))
-    return icon;
+  const bool packaged = FromPackage();
+  // A package installs the icon in the icon theme; a medium elsewhere gets a copy per user.
+  QString icon = Text(kIconName);
+  if (!packaged) {
+    icon = Below(installDirectory_, Text(kIconFile));
+    const auto artwork = platform::ReadWholeFile(Text(kIconResource));
+    if (!artwork || !platform::WriteFileAtomically(icon, *artwork))
+      return icon;
+  }
+  const QString program = Below(packaged ? medium_ : installDirectory_, Text(kProgramFile));
   const QString group = Text(kGroupName);
   const QString title = Text(kItemTitle);
   if (!platform::CreateProgramGroup(group))
     return platform::ProgramGroupMenuFile(group);
-  const platform::ShellItem item{title, Below(installDirectory_, Text(kProgramFile)), icon,
-                                 installDirectory_};
+  const platform::ShellItem item{title,
+                                 program,
+                                 icon,
+                                 installDirectory_,
+                                 Text(kProgramWindowClass),
+                                 QStringLiteral("parcel;tracking;carrier;delivery;shipping;")};
   if (!platform::ReplaceProgramItem(group, title) || !platform::AddProgramItem(group, item))
     return platform::ProgramItemFile(group, title);
   return std::nullopt;

@@ -7,6 +7,7 @@
 #include "profile/ProfileStore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -39,6 +40,13 @@ inline constexpr const char *kProgramCopyFile = "qrb.bin"; // renamed once the c
 inline constexpr const char *kHelpFile = "qrb.hlp";
 inline constexpr std::array<const char *, 2> kTableFiles{"SERVCODE.TBL", "TIPSDR.TBL"};
 inline constexpr const char *kIconFile = "velantra.svg";
+// The icon's name in the icon theme, where the package installs it.
+inline constexpr const char *kIconName = "velantra";
+// Beside the installer in a package's medium: the programs stay where the package keeps
+// them, so that an upgrade reaches every user; an installation gets only the user's files.
+inline constexpr const char *kPackagedMarkerFile = "installed-by-package";
+// The class of the program's windows, as its menu entry names it.
+inline constexpr const char *kProgramWindowClass = "Velantra";
 inline constexpr const char *kIconResource = ":/installer/velantra-menu.svg";
 
 // What the boxes hold when OK is pressed.
@@ -80,6 +88,16 @@ using ShipperValues = std::array<QString, 8>;
 // A dialing prefix put before a number: prefix, a comma unless the prefix has one, number.
 QByteArray WithPrefix(const QByteArray &prefix, const QByteArray &number);
 
+// Taking a user's menu entries away: the installations they started in (kept as they are).
+struct Removal {
+  bool ok = false;
+  QStringList installations;
+};
+Removal RemoveMenuEntries();
+// Says on standard output what was removed and where the data stays (standard error when
+// an entry could not be removed); the exit status.
+int ReportRemoval(const Removal &removal);
+
 class InstallSession {
 public:
   // mediumDirectory holds the files to copy.
@@ -98,11 +116,14 @@ public:
   bool MakeDirectories(const Entries &entries);
   QString InstallDirectory() const { return installDirectory_; }
 
+  // True when the medium is the installed package's (see kPackagedMarkerFile).
+  bool FromPackage() const;
+
   // The remaining steps; each gives the native path of the file that failed, or nothing.
   // Writes sys.dat and log.fil (log.fil is left out while one of its lines is empty).
   std::optional<QString> SaveUserFiles(const Entries &entries);
   // Copies the program (through its copy, then renamed), the help file and the tables;
-  // copy runs one copy (the dialog shows its progress).
+  // copy runs one copy (the dialog shows its progress). Nothing is copied from a package.
   using CopyRunner = std::function<CopyResult(const QString &sourceName, const QString &source,
                                               const QString &destination)>;
   std::optional<QString> CopyFiles(const CopyRunner &copy) const;

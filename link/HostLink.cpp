@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/EventPump.h"
+#include "platform/Logging.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -160,12 +161,58 @@ bool CHostLink::Busy() {
   return waitsLettingEventsThrough > 0;
 }
 
+namespace {
+
+// Standard error gets one line per entry (each begins with CR LF and a capital letter),
+// control characters written as escapes.
+void LogTraceEntries(const QByteArray &entries) {
+  QString line;
+  const auto emitLine = [&line] {
+    if (!line.isEmpty())
+      qCDebug(platform::LinkLog).noquote() << line;
+    line.clear();
+  };
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const char c = entries[i];
+    if (c == '\r' && i + 2 < entries.size() && entries[i + 1] == '\n' && entries[i + 2] >= 'A' &&
+        entries[i + 2] <= 'Z') {
+      emitLine();
+      ++i;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r')
+      line += QLatin1String("\\r");
+    else if (c == '\n')
+      line += QLatin1String("\\n");
+    else if (byte < 0x20 || byte >= 0x7F)
+      line += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    else
+      line += QLatin1Char(c);
+  }
+  emitLine();
+}
+
+} // namespace
+
+bool CHostLink::TraceWanted() const {
+  return trace_ != nullptr || platform::LinkLog().isDebugEnabled();
+}
+
+void CHostLink::WriteTrace(const QByteArray &entries) {
+  if (trace_) {
+    trace_->write(entries);
+    trace_->flush();
+  }
+  if (platform::LinkLog().isDebugEnabled())
+    LogTraceEntries(entries);
+}
+
 void CHostLink::Trace(const QByteArray &entry) {
-  if (!trace_)
+  if (!TraceWanted())
     return;
   FlushHeldReads();
-  trace_->write(entry);
-  trace_->flush();
+  WriteTrace(entry);
 }
 
 namespace {
@@ -185,7 +232,7 @@ QByteArray MaskedReadEntries(qsizetype count) {
 } // namespace
 
 void CHostLink::TraceRead(int c) {
-  if (!trace_)
+  if (!TraceWanted())
     return;
   QByteArray entries;
   if (secret_.isEmpty()) {
@@ -203,16 +250,14 @@ void CHostLink::TraceRead(int c) {
   }
   if (entries.isEmpty())
     return;
-  trace_->write(entries);
-  trace_->flush();
+  WriteTrace(entries);
 }
 
 void CHostLink::FlushHeldReads() {
-  if (!trace_ || heldReads_.isEmpty())
+  if (!TraceWanted() || heldReads_.isEmpty())
     return;
   // Cut short by another entry: the start of the password is still not shown.
-  trace_->write(MaskedReadEntries(heldReads_.size()));
-  trace_->flush();
+  WriteTrace(MaskedReadEntries(heldReads_.size()));
   heldReads_.clear();
 }
 
@@ -340,7 +385,7 @@ bool CHostLink::SendText(const QByteArray &bytes) {
 }
 
 bool CHostLink::WriteToPort(const QByteArray &bytes) {
-  if (trace_)
+  if (TraceWanted())
     Trace("\r\nWRITE-S [" + hostlink::MaskSecret(bytes, secret_) + "]");
   kit::CommPort *port = LinkPort();
   if (!port)

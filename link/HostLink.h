@@ -131,8 +131,11 @@ public:
   const std::uint8_t *SendBuffer() const { return sendBuffer_.data(); }
   const std::uint8_t *ReceiveBuffer() const { return receiveBuffer_.data(); }
   bool Tracing() const { return trace_ != nullptr; }
-  // Writes one entry to the trace file (when tracing) and flushes it.
+  // Writes one entry to the trace file (when tracing) and flushes it; with the
+  // "velantra.link" debug category on, also to standard error.
   void Trace(const QByteArray &entry);
+  // The trace file is open or the category is on: worth building entries for.
+  bool TraceWanted() const;
 
 private:
   // One turn's common part: status refresh, cancel, one event, deadline.
@@ -167,6 +170,7 @@ private:
   // Traces a character read; the network password's characters, echoed, are held until
   // it is clear whether they spell the password, which is then traced as asterisks.
   void TraceRead(int c);
+  void WriteTrace(const QByteArray &entries);
   void FlushHeldReads();
   std::uint16_t ReceivedWord(std::size_t offset) const;
 

@@ -1,5 +1,6 @@
 #include "platform/DesktopShell.h"
 
+#include "platform/BaseDirectories.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -10,21 +11,6 @@ namespace platform {
 namespace {
 
 constexpr const char *kVendor = "velantra";
-
-QString XdgDir(const char *variable, const char *fallback) {
-  const QString value = qEnvironmentVariable(variable);
-  // A relative XDG base directory counts as unset.
-  if (!value.isEmpty() && QDir::isAbsolutePath(value))
-    return value;
-  return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
-}
-
-QString DataHome() {
-  return XdgDir("XDG_DATA_HOME", ".local/share");
-}
-QString ConfigHome() {
-  return XdgDir("XDG_CONFIG_HOME", ".config");
-}
 
 // A file-name part from a title: lower-case letters and digits, other runs become '-'.
 QString Slug(const QString &text) {
@@ -73,12 +59,20 @@ bool WriteText(const QString &path, const QString &text) {
   return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileAtomically(path, text.toUtf8());
 }
 
+QString ApplicationsDir() {
+  return DataHome() + QStringLiteral("/applications");
+}
+
+// The item files of a group, by name.
+QStringList GroupItems(const QString &group) {
+  return QDir(ApplicationsDir())
+      .entryList({GroupId(group) + QStringLiteral("-*.desktop")}, QDir::Files, QDir::Name);
+}
+
 // Rewrites the group's menu file with every item file the group has.
 bool WriteMenu(const QString &group) {
   const QString id = GroupId(group);
-  const QStringList items =
-      QDir(DataHome() + QStringLiteral("/applications"))
-          .entryList({id + QStringLiteral("-*.desktop")}, QDir::Files, QDir::Name);
+  const QStringList items = GroupItems(group);
   QString menu =
       QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                      " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
@@ -105,8 +99,8 @@ QString ProgramGroupDirectoryFile(const QString &group) {
 }
 
 QString ProgramItemFile(const QString &group, const QString &title) {
-  return DataHome() + QStringLiteral("/applications/") + GroupId(group) + QLatin1Char('-') +
-         Slug(title) + QStringLiteral(".desktop");
+  return ApplicationsDir() + QLatin1Char('/') + GroupId(group) + QLatin1Char('-') + Slug(title) +
+         QStringLiteral(".desktop");
 }
 
 QString DesktopExecValue(const QString &program) {
@@ -134,6 +128,44 @@ bool CreateProgramGroup(const QString &group) {
   return WriteText(ProgramGroupDirectoryFile(group), directory) && WriteMenu(group);
 }
 
+QStringList ProgramGroupDirectories(const QString &group) {
+  QStringList directories;
+  for (const QString &item : GroupItems(group)) {
+    const std::optional<QByteArray> entry = ReadWholeFile(ApplicationsDir() + '/' + item);
+    if (!entry)
+      continue;
+    for (const QByteArray &line : entry->split('\n'))
+      if (line.startsWith("Path=")) {
+        // The escapes EntryString writes, undone.
+        QString path;
+        const QString value = QString::fromUtf8(line.mid(5));
+        for (qsizetype i = 0; i < value.size(); ++i) {
+          if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            path += next == QLatin1Char('n')   ? QChar('\n')
+                    : next == QLatin1Char('r') ? QChar('\r')
+                    : next == QLatin1Char('t') ? QChar('\t')
+                                               : next;
+          } else {
+            path += value[i];
+          }
+        }
+        if (!directories.contains(path))
+          directories << path;
+      }
+  }
+  return directories;
+}
+
+bool RemoveProgramGroup(const QString &group) {
+  bool gone = true;
+  for (const QString &item : GroupItems(group))
+    gone = QFile::remove(ApplicationsDir() + '/' + item) && gone;
+  for (const QString &file : {ProgramGroupMenuFile(group), ProgramGroupDirectoryFile(group)})
+    gone = (!QFileInfo::exists(file) || QFile::remove(file)) && gone;
+  return gone;
+}
+
 bool ReplaceProgramItem(const QString &group, const QString &title) {
   const QString file = ProgramItemFile(group, title);
   if (QFileInfo::exists(file) && !QFile::remove(file))
@@ -147,12 +179,17 @@ bool AddProgramItem(const QString &group, const ShellItem &item) {
     return false;
   QString entry = QStringLiteral("[Desktop Entry]\nVersion=1.4\nType=Application\n");
   entry += QStringLiteral("Name=%1\n").arg(EntryString(item.title));
+  entry += QStringLiteral("TryExec=%1\n").arg(EntryString(item.program));
   entry += QStringLiteral("Exec=%1\n").arg(DesktopExecValue(item.program));
   if (!item.workingDirectory.isEmpty())
     entry += QStringLiteral("Path=%1\n").arg(EntryString(item.workingDirectory));
   if (!item.icon.isEmpty())
     entry += QStringLiteral("Icon=%1\n").arg(EntryString(item.icon));
+  if (!item.windowClass.isEmpty())
+    entry += QStringLiteral("StartupWMClass=%1\n").arg(EntryString(item.windowClass));
   entry += QStringLiteral("Terminal=false\nCategories=Office;\n");
+  if (!item.keywords.isEmpty())
+    entry += QStringLiteral("Keywords=%1\n").arg(EntryString(item.keywords));
   return WriteText(ProgramItemFile(group, item.title), entry) && WriteMenu(group);
 }
 

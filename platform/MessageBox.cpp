@@ -1,6 +1,6 @@
 #include "platform/MessageBox.h"
 
-#include <cstdio>
+#include "platform/Logging.h"
 
 namespace platform {
 
@@ -15,7 +15,8 @@ Answer ShowMessage(const QString &text, const QString &caption, Buttons buttons,
     const Answer answer = installedResponder->Respond(request, owner);
     return buttons == Buttons::Ok ? Answer::Ok : answer;
   }
-  std::fprintf(stderr, "[%s] %s\n", qPrintable(caption), qPrintable(text));
+  // No screen to show it on: the message goes to standard error.
+  qCWarning(MessageLog).noquote() << QStringLiteral("[%1] %2").arg(caption, text);
   return Answer::Ok;
 }
 

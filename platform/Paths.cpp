@@ -3,6 +3,7 @@
 #include "platform/SystemProfile.h"
 #include "platform/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +254,17 @@ QString CurrentDirectory() {
 bool SetCurrentDirectory(const QString &systemPath) {
   const QString path = ResolvePath(systemPath);
   return !path.isEmpty() && QDir::setCurrent(path);
+}
+
+QString InstalledDataFile(const QString &systemPath) {
+  const QString local = ResolvePath(systemPath);
+  if (!local.isEmpty() && QFileInfo::exists(local))
+    return systemPath;
+  QString name = systemPath;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+  const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+  return QFileInfo::exists(installed) ? installed : systemPath;
 }
 
 } // namespace platform

@@ -82,6 +82,10 @@ private:
   int fd_ = -1;
 };
 
+// A data file the installation may hold (a system path such as "DAT\\SERVCODE.TBL"), else
+// the one installed beside the program under its file name: the path to read it from.
+QString InstalledDataFile(const QString &systemPath);
+
 // The current directory (native).
 QString CurrentDirectory();
 // Changes the current directory; false (and unchanged) when it fails.

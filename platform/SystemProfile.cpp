@@ -1,5 +1,7 @@
 #include "platform/SystemProfile.h"
 
+#include "platform/BaseDirectories.h"
+
 #include "platform/TextFile.h"
 
 #include <QCollator>
@@ -59,10 +61,7 @@ QString SystemProfilePath() {
   const QString explicitPath = qEnvironmentVariable("QRB_SYSTEM_INI");
   if (!explicitPath.isEmpty())
     return explicitPath;
-  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (config.isEmpty())
-    config = QDir::homePath() + QStringLiteral("/.config");
-  return config + QStringLiteral("/velantra/system.ini");
+  return ProgramConfigDirectory() + QStringLiteral("/system.ini");
 }
 
 QString ProfileString(const QString &section, const QString &key, const QString &fallback) {

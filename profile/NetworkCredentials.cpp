@@ -1,6 +1,8 @@
 #include "profile/NetworkCredentials.h"
 
+#include "platform/BaseDirectories.h"
 #include "platform/PrivateFile.h"
+
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -66,10 +68,7 @@ QString NetworkCredentialsPath() {
   const QString explicitPath = qEnvironmentVariable("QRB_NETWORK_LOGON");
   if (!explicitPath.isEmpty())
     return explicitPath;
-  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (config.isEmpty())
-    config = QDir::homePath() + QStringLiteral("/.config");
-  return config + QStringLiteral("/velantra/network-logon");
+  return platform::ProgramConfigDirectory() + QStringLiteral("/network-logon");
 }
 
 CredentialsResult LoadNetworkCredentials() {

@@ -25,9 +25,17 @@ PrintLineMetrics LineMetrics(const platform::PrintDevice &device) {
   return metrics;
 }
 
+SignatureScale SignatureScaleFor(const platform::PrintDevice &device) {
+  // Whole multiples only, so every image pixel covers the same number of device pixels.
+  const auto factor = [](int dpi) { return std::max(1, dpi / kSignatureDotsPerInch); };
+  return {factor(device.DotsPerInchX()), factor(device.DotsPerInchY())};
+}
+
 void DrawSignatureRuns(platform::PrintDevice &device, const T4Drawing &signature, int x0, int y0) {
+  const SignatureScale scale = SignatureScaleFor(device);
   for (const T4Run &run : signature.runs)
-    device.HorizontalLine(x0 + run.x, x0 + run.x + run.length, y0 + run.y);
+    device.HorizontalLine(x0 + run.x * scale.x, x0 + (run.x + run.length) * scale.x,
+                          y0 + run.y * scale.y, scale.y);
 }
 
 int SignatureHeight(const T4Drawing &signature) {
@@ -90,7 +98,8 @@ PrintOutcome PrintResponse(const PrintLineSource &lines, const T4Drawing *signat
   }
 
   if (signature) {
-    const int bottom = (slot + 4) * lineHeight + SignatureHeight(*signature);
+    const int bottom =
+        (slot + 4) * lineHeight + SignatureHeight(*signature) * SignatureScaleFor(*device).y;
     const bool fits = !pageFull && (slot == 1 || bottom <= device->PageHeight());
     if (!fits && !nextPage())
       return fail(kUnableToFinishJob);

@@ -45,9 +45,19 @@ enum class PrintOutcome {
 PrintOutcome PrintResponse(const PrintLineSource &lines, const T4Drawing *signature,
                            const PrinterOpener &open, QObject *owner);
 
-// Draws the signature's runs with their origin at (x0, y0), one device pixel per image pixel.
+// The signature's pixels are laid out for a 300 dpi laser printer. On a finer device each
+// image pixel covers a whole block of device pixels, so that it prints the same size.
+inline constexpr int kSignatureDotsPerInch = 300;
+struct SignatureScale {
+  int x = 1;
+  int y = 1;
+};
+SignatureScale SignatureScaleFor(const platform::PrintDevice &device);
+
+// Draws the signature's runs with their origin at (x0, y0), scaled as above (one device
+// pixel per image pixel at 300 dpi and below).
 void DrawSignatureRuns(platform::PrintDevice &device, const T4Drawing &signature, int x0, int y0);
-// Rows the signature covers when drawn.
+// Image rows the signature covers (before scaling).
 int SignatureHeight(const T4Drawing &signature);
 
 // Line height (character height plus external leading) and lines per page of a device's font.

@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick fonts-liberation2 fonts-dejavu-core
   desktop-file-utils xdg-utils libglib2.0-bin
   python3-xmodem time
+  lintian debootstrap
 )
 
 missing=()

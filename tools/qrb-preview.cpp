@@ -8,6 +8,7 @@
 #include "hostsim/HostData.h"
 #include "link/LineMonitor.h"
 #include "link/ui/CLineMonitorWnd.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/WidgetServices.h"
 #include "profile/ui/CPortsDlg.h"
 #include "responses/BatchSummary.h"
@@ -18,9 +19,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -132,19 +130,26 @@ int ShowHistory() {
 } // namespace
 
 int main(int argc, char **argv) {
+  platform::CommandLine line("qrb-preview",
+                             QStringLiteral("Shows one of the newer windows on its own, filled "
+                                            "from the demo data."));
+  line.Parser().addPositionalArgument(QStringLiteral("window"),
+                                      QStringLiteral("summary, batch, ports, monitor or history."));
+  line.AllowPositionalArguments();
+  if (const std::optional<int> status = line.Process(argc, argv))
+    return *status;
+  const QStringList what = line.Parser().positionalArguments();
+  const QString window = what.size() == 1 ? what[0] : QString();
+  int (*show)() = window == QLatin1String("summary")   ? ShowSummary
+                  : window == QLatin1String("batch")   ? ShowBatch
+                  : window == QLatin1String("ports")   ? ShowPorts
+                  : window == QLatin1String("monitor") ? ShowMonitor
+                  : window == QLatin1String("history") ? ShowHistory
+                                                       : nullptr;
+  if (show == nullptr)
+    return line.Refuse(
+        QStringLiteral("Name one window: summary, batch, ports, monitor or history."));
   QApplication app(argc, argv);
   platform::ui::InstallWidgetServices();
-  const char *what = argc == 2 ? argv[1] : "";
-  if (std::strcmp(what, "summary") == 0)
-    return ShowSummary();
-  if (std::strcmp(what, "batch") == 0)
-    return ShowBatch();
-  if (std::strcmp(what, "ports") == 0)
-    return ShowPorts();
-  if (std::strcmp(what, "monitor") == 0)
-    return ShowMonitor();
-  if (std::strcmp(what, "history") == 0)
-    return ShowHistory();
-  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor | history\n");
-  return 2;
+  return show();
 }

@@ -10,10 +10,9 @@
 #include "link/CommKit.h"
 #include "link/transfer/FdPort.h"
 #include "link/transfer/PeerProcess.h"
+#include "platform/CommandLine.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sstream>
 #include <string>
@@ -36,42 +35,47 @@ int MethodNumber(const std::string &name) {
   return -1;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: qrb-receive [--device PATH | --spawn COMMAND] [--speed BPS] "
-                       "[--no-streaming] [--quiet] kermit|xmodem|xmodem1k|ymodem|zmodem FILE\n");
-  return 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string device;
-  std::string spawn;
-  long speed = 0;
-  bool quiet = false;
-  bool streaming = true;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
-    const std::string option = argv[i];
-    if (option == "--device" && i + 1 < argc)
-      device = argv[++i];
-    else if (option == "--spawn" && i + 1 < argc)
-      spawn = argv[++i];
-    else if (option == "--speed" && i + 1 < argc)
-      speed = std::strtol(argv[++i], nullptr, 10);
-    else if (option == "--quiet")
-      quiet = true;
-    else if (option == "--no-streaming")
-      streaming = false;
-    else
-      return Usage();
-  }
-  if (argc - i != 2)
-    return Usage();
-  const int method = MethodNumber(argv[i]);
-  const std::string target = argv[i + 1];
+  platform::CommandLine line(
+      "qrb-receive", QStringLiteral("Runs one of the file-transfer receivers on a device, a "
+                                    "spawned sender or standard input and output."));
+  QCommandLineParser &parser = line.Parser();
+  const QCommandLineOption deviceOption(QStringLiteral("device"),
+                                        QStringLiteral("Receives on the device at PATH."),
+                                        QStringLiteral("PATH"));
+  const QCommandLineOption spawnOption(
+      QStringLiteral("spawn"),
+      QStringLiteral("Runs COMMAND on a new pseudo-terminal ({device} stands for its path)."),
+      QStringLiteral("COMMAND"));
+  const QCommandLineOption speedOption(
+      QStringLiteral("speed"), QStringLiteral("Sets the line speed."), QStringLiteral("BPS"));
+  const QCommandLineOption noStreamingOption(QStringLiteral("no-streaming"),
+                                             QStringLiteral("Kermit acknowledges every packet."));
+  const QCommandLineOption quietOption(QStringLiteral("quiet"),
+                                       QStringLiteral("Prints no progress."));
+  for (const QCommandLineOption &option :
+       {deviceOption, spawnOption, speedOption, noStreamingOption, quietOption})
+    parser.addOption(option);
+  parser.addPositionalArgument(QStringLiteral("protocol"),
+                               QStringLiteral("kermit, xmodem, xmodem1k, ymodem or zmodem."));
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Where the file goes."));
+  line.AllowPositionalArguments();
+  if (const std::optional<int> status = line.Process(argc, argv))
+    return *status;
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() != 2)
+    return line.Refuse(QStringLiteral("Give a protocol and a file."));
+  const int method = MethodNumber(positional[0].toStdString());
   if (method < 0)
-    return Usage();
+    return line.Refuse(QStringLiteral("Unknown protocol '%1'.").arg(positional[0]));
+  const std::string device = parser.value(deviceOption).toLocal8Bit().toStdString();
+  const std::string spawn = parser.value(spawnOption).toLocal8Bit().toStdString();
+  const long speed = parser.value(speedOption).toLong();
+  const bool quiet = parser.isSet(quietOption);
+  const bool streaming = !parser.isSet(noStreamingOption);
+  const std::string target = positional[1].toLocal8Bit().toStdString();
 
   int readFd = STDIN_FILENO;
   int writeFd = STDOUT_FILENO;

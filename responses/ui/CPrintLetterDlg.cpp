@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Printer.h"
 
@@ -152,6 +153,11 @@ void CPrintLetterDlg::RunJob() {
     inputs.customer = &profile_;
     inputs.today = platform::Today();
     inputs.letterhead = responses::LetterheadBitmap();
+    // A package keeps the tables beside the program, not in each installation.
+    inputs.serviceTablePath =
+        platform::InstalledDataFile(QString::fromLatin1(responses::kServiceTablePath));
+    inputs.driverTablePath =
+        platform::InstalledDataFile(QString::fromLatin1(responses::kDriverReleaseTablePath));
     const QString pdfPath = pdfPath_;
     const responses::PrinterOpener open = [pdfPath] {
       return pdfPath.isEmpty() ? platform::ui::OpenDefaultPrinter()

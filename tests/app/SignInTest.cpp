@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <csignal>
+
 namespace {
 
 using profile::ui::CUserIdDlg;
@@ -276,6 +278,8 @@ TEST_F(SignInTest, ASecondCopyForTheOnlyUserSaysSoAndTouchesNothing) {
     program.SetExitHangUp({});
     ASSERT_TRUE(program.InitInstance());
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    EXPECT_EQ(program.ExitStatus(), app::kSecondCopyExitStatus);
+    EXPECT_NE(app::kSecondCopyExitStatus, 0);
   }
   EXPECT_EQ(boxes.Texts(), QStringList{profile::SignedInElsewhereText("NAAA111")});
   EXPECT_EQ(boxes.Shown().value(0).icon, platform::Icon::Warning);
@@ -291,6 +295,31 @@ TEST_F(SignInTest, ASecondCopyForTheOnlyUserSaysSoAndTouchesNothing) {
   EXPECT_TRUE(boxes.Shown().isEmpty());
   EXPECT_FALSE(profile::SignInCancelled());
   EXPECT_EQ(profile::SignedInLock().UserId(), "NAAA111");
+  EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+// SIGTERM (a session ending, kill) and SIGHUP (the terminal gone) end the program as Exit
+// does: the line is hung up, the user's scratch files deleted and the main window closed.
+TEST_F(SignInTest, TerminationSignalsEndTheProgramAsExitDoes) {
+  QDir(tree.Path("DAT/NBBB222")).removeRecursively();
+  MakeUser("NAAA111", "111111", 0, "NAAA111");
+  for (int signalNumber : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    bool closed = false;
+    int hangUps = 0;
+    ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/TMP/PTSRESP.TXT", "replies"));
+    app::CQrbApp program;
+    QObject::connect(&program, &app::CQrbApp::MainWindowClosed, [&] { closed = true; });
+    program.SetExitHangUp([&] { ++hangUps; });
+    ASSERT_TRUE(program.InitInstance());
+    ASSERT_EQ(profile::SignedInLock().UserId(), "NAAA111");
+    ASSERT_EQ(::raise(signalNumber), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    EXPECT_EQ(hangUps, 1);
+    EXPECT_FALSE(QFileInfo::exists(tree.Path("DAT/NAAA111/TMP/PTSRESP.TXT")))
+        << "the close sequence deletes the user's scratch files";
+    EXPECT_EQ(program.ExitStatus(), 0);
+  }
 }
 
 // What saves that were killed part-way left is removed at start, in every user directory,

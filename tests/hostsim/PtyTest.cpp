@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -61,24 +62,30 @@ private:
   QByteArray input_;
 };
 
-TEST(HostSimPty, ModemAndHostAnswerOnThePseudoTerminal) {
-  QTemporaryDir dir;
-  const QString link = dir.filePath(QStringLiteral("ttyQRB"));
-  QProcess sim;
+// Starts the simulator on a pseudo-terminal with a link to it; the terminal's path.
+QString StartPtySimulator(QProcess &sim, const QString &link) {
   const QString scale = qEnvironmentVariable("QRB_TIME_SCALE", QStringLiteral("0.01"));
   sim.start(SimulatorPath(), {"--pty", "--pty-link", link, "--time-scale", scale});
-  ASSERT_TRUE(sim.waitForStarted(5000));
-  QString path;
+  if (!sim.waitForStarted(5000))
+    return {};
   QDeadlineTimer deadline(10000);
   QByteArray out;
-  while (path.isEmpty() && !deadline.hasExpired()) {
+  while (!deadline.hasExpired()) {
     sim.waitForReadyRead(100);
     out += sim.readAllStandardOutput();
     const qsizetype at = out.indexOf("PTY ");
     const qsizetype end = out.indexOf('\n', at);
     if (at >= 0 && end > at)
-      path = QString::fromLocal8Bit(out.mid(at + 4, end - at - 4).trimmed());
+      return QString::fromLocal8Bit(out.mid(at + 4, end - at - 4).trimmed());
   }
+  return {};
+}
+
+TEST(HostSimPty, ModemAndHostAnswerOnThePseudoTerminal) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("ttyQRB"));
+  QProcess sim;
+  const QString path = StartPtySimulator(sim, link);
   ASSERT_FALSE(path.isEmpty());
   EXPECT_EQ(QFileInfo(link).symLinkTarget(), path);
   {
@@ -98,6 +105,41 @@ TEST(HostSimPty, ModemAndHostAnswerOnThePseudoTerminal) {
   ASSERT_TRUE(sim.waitForFinished(5000));
   EXPECT_EQ(sim.exitCode(), 0);
   EXPECT_FALSE(QFileInfo::exists(link)); // the link goes with the simulator
+}
+
+// A client that is killed on line closes the device, as a modem sees DTR drop: the
+// simulator hangs up, and the next client finds the modem in command mode.
+TEST(HostSimPty, ClosingTheDeviceOnLineHangsUp) {
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("ttyQRB"));
+  QProcess sim;
+  ASSERT_FALSE(StartPtySimulator(sim, link).isEmpty());
+  {
+    PtyLine line(link);
+    ASSERT_TRUE(line.Open());
+    line.Send("ATZ\r");
+    ASSERT_TRUE(line.WaitFor("OK\r\n"));
+    line.Send("ATE0V1L0Y1&D2&C1\r"); // the client's own set-up: &D2 hangs up when DTR drops
+    ASSERT_TRUE(line.WaitFor("OK\r\n"));
+    line.Send("ATDT 18005551212\r");
+    ASSERT_TRUE(line.WaitFor("CONNECT 9600\r\n"));
+    ASSERT_TRUE(line.WaitFor("-on: "));
+  } // the client goes without hanging up
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // The next client comes a moment later, as a restarted program does.
+    QThread::msleep(300);
+    PtyLine line(link);
+    ASSERT_TRUE(line.Open());
+    // Off line, the modem answers; on line, the host would take the command as a log-on.
+    line.Send("AT\r");
+    EXPECT_TRUE(line.WaitFor("\r\nOK\r\n", 3000));
+    line.Send("ATDT 18005551212\r");
+    EXPECT_TRUE(line.WaitFor("CONNECT 9600\r\n"));
+    EXPECT_TRUE(line.WaitFor("-on: "));
+  }
+  sim.terminate();
+  ASSERT_TRUE(sim.waitForFinished(5000));
 }
 
 } // namespace

@@ -469,12 +469,16 @@ TEST_F(HostSimTest, HangUpOverAPseudoTerminalUsesTheEscape) {
   while (!sim.Log().mid(before).contains("modem command ATZ") && waited.elapsed() < 5000)
     QThread::msleep(20);
   const QByteArray log = sim.Log().mid(before);
-  EXPECT_FALSE(log.contains("DTR off"));
   const qsizetype escape = log.indexOf("escape sequence: command mode, still connected");
   const qsizetype ath = log.indexOf("modem command ATH", escape);
+  const qsizetype atz = log.indexOf("modem command ATZ", ath);
   EXPECT_GE(escape, 0) << log.constData();
   EXPECT_GT(ath, escape);
-  EXPECT_GT(log.indexOf("modem command ATZ", ath), ath);
+  EXPECT_GT(atz, ath);
+  // Closing the device afterwards drops DTR, as it does on a serial port; the hang-up
+  // itself never needed it.
+  const qsizetype dtrOff = log.indexOf("DTR off");
+  EXPECT_TRUE(dtrOff < 0 || dtrOff > atz) << log.constData();
 }
 
 } // namespace

@@ -160,8 +160,8 @@ namespace {
 TEST_F(Ser2netLine, IgnoreCarrierTakesTheModemsWordOverTheServersReport) {
   const QString target = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_);
   const auto settle = [](kit::CommPort &port, const QByteArray &device, int master) {
-    if (!device.isEmpty())
-      (void)::write(master, device.constData(), std::size_t(device.size()));
+    if (!device.isEmpty()) [[maybe_unused]]
+      const ssize_t written = ::write(master, device.constData(), std::size_t(device.size()));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 500) {

@@ -1,6 +1,9 @@
 // The character-level waits on a scripted line.
 #include "tests/link/LinkFixture.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
+
 namespace {
 
 // A test name from a case's description.
@@ -210,6 +213,38 @@ TEST_F(LinkTest, WaitsAndPausesPumpWindowEvents) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(link.WaitFor(nullptr, "OK", 60), 30);
   EXPECT_LT(platform::TickMs() - 1000000, 5000); // ended at once, not at the deadline
+}
+
+} // namespace
+
+namespace {
+
+QStringList linkMessages;
+
+void KeepLinkMessage(QtMsgType, const QMessageLogContext &context, const QString &text) {
+  if (QByteArray(context.category) == "velantra.link")
+    linkMessages << text;
+}
+
+// QT_LOGGING_RULES=velantra.link.debug=true shows what the trace file would hold on
+// standard error, without diagnostic mode and without writing the trace file.
+TEST_F(LinkTest, LoggingRulesTraceTheLineWithoutDiagnosticMode) {
+  profile::SetDebugMode(false);
+  linkMessages.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("velantra.link.debug=true"));
+  const QtMessageHandler previous = qInstallMessageHandler(KeepLinkMessage);
+  {
+    RecordingLink link;
+    EXPECT_FALSE(link.Tracing());
+    SetLinkPort(line.MakePort());
+    line.Respond("AT\r", "OK\r\n", 50);
+    EXPECT_EQ(link.WaitFor("AT\r", "OK", 5), 0);
+  }
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  EXPECT_EQ(linkMessages.mid(0, 4),
+            QStringList({"WRITE-S [AT\\r]", "READ-C [O] [79]", "READ-C [K] [75]", "Found [OK]"}));
+  EXPECT_FALSE(QFileInfo::exists(tree.Path(QStringLiteral("DAT/N1/TRACE.TXT"))));
 }
 
 } // namespace

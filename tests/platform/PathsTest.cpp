@@ -2,6 +2,7 @@
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,6 +185,25 @@ TEST_F(PathsTest, AnExclusiveLockEndsWithItsProcess) {
   EXPECT_EQ(mine.Acquire(tree.Path("none/x.lck")), platform::ExclusiveFileLock::Result::Failed);
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PathsTest, DataFilesComeFromTheInstallationElseFromBesideTheProgram) {
+  // The test program itself stands for a file installed beside the program.
+  const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  const struct {
+    QString systemPath;
+    QString read;
+  } cases[] = {
+      {"dat\\servcode.tbl", "dat\\servcode.tbl"},
+      {"DAT\\" + program, QCoreApplication::applicationFilePath()},
+      {"DAT\\NOWHERE.TBL", "DAT\\NOWHERE.TBL"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(platform::InstalledDataFile(c.systemPath), c.read) << c.systemPath.toStdString();
 }
 
 } // namespace

@@ -60,13 +60,15 @@ struct Recording {
   };
   struct Run {
     int page, x1, x2, y;
+    int thickness = 1;
   };
   std::vector<Text> texts;
   std::vector<Run> runs;
   QStringList steps; // "begin <name>", "end page", "begin page", "end job", "abort"
   int page = 0;
   bool released = false;
-  QString failAt; // a step that fails: "begin job", "end page", "begin page", "end job"
+  QString failAt;       // a step that fails: "begin job", "end page", "begin page", "end job"
+  int dotsPerInch = 20; // the device's resolution, both ways
 };
 
 class RecordingPrinter : public platform::PrintDevice {
@@ -96,8 +98,8 @@ public:
   void AbortJob() override { out_.steps << "abort"; }
   int PageWidth() const override { return 100; }
   int PageHeight() const override { return kPageHeight; }
-  int DotsPerInchX() const override { return 20; }
-  int DotsPerInchY() const override { return 20; }
+  int DotsPerInchX() const override { return out_.dotsPerInch; }
+  int DotsPerInchY() const override { return out_.dotsPerInch; }
   platform::PrintFontMetrics FontMetrics() const override {
     return {8, 6, 2, 1, 1}; // height + external leading = 10
   }
@@ -105,8 +107,8 @@ public:
   void TextOut(int x, int y, const QString &text) override {
     out_.texts.push_back({out_.page, x, y, text});
   }
-  void HorizontalLine(int x1, int x2, int y, int) override {
-    out_.runs.push_back({out_.page, x1, x2, y});
+  void HorizontalLine(int x1, int x2, int y, int thickness) override {
+    out_.runs.push_back({out_.page, x1, x2, y, thickness});
   }
   void StretchImage(const QRect &, const QImage &) override {}
   QString ErrorText() const override { return {}; }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 namespace {
@@ -184,6 +185,39 @@ TEST_F(ReplyPrintTest, EveryFailureEndsTheJobWithItsMessage) {
     }
     EXPECT_FALSE(cursorOn_) << "the wait cursor is restored";
     EXPECT_TRUE(out.released || out.steps.isEmpty());
+  }
+}
+
+TEST_F(ReplyPrintTest, SignatureHasTheSameSizeOnEveryPrinterResolution) {
+  // The image is laid out for a 300 dpi laser printer; a print queue may open at 1200 dpi.
+  struct Extent {
+    double widthInch = 0, heightInch = 0;
+  };
+  const auto printAt = [&](int dpi) {
+    Recording out;
+    out.dotsPerInch = dpi;
+    responses::T4Drawing signature = Signature(3);
+    signature.runs.push_back({2, 7, 8}); // rows 1 to 3 at x 0..5, row 7 at x 2..10
+    EXPECT_EQ(
+        responses::PrintResponse(ListLines(NumberedLines(1)), &signature, Recorder(out), nullptr),
+        PrintOutcome::Printed);
+    int left = INT_MAX, right = 0, top = INT_MAX, bottom = 0;
+    for (const Recording::Run &run : out.runs) {
+      left = std::min(left, run.x1);
+      right = std::max(right, run.x2);
+      top = std::min(top, run.y);
+      bottom = std::max(bottom, run.y + run.thickness);
+    }
+    return Extent{double(right - left) / dpi, double(bottom - top) / dpi};
+  };
+  const Extent laser = printAt(300);
+  EXPECT_DOUBLE_EQ(laser.widthInch, 10.0 / 300);
+  EXPECT_DOUBLE_EQ(laser.heightInch, 7.0 / 300);
+  for (int dpi : {600, 1200}) {
+    SCOPED_TRACE(dpi);
+    const Extent other = printAt(dpi);
+    EXPECT_DOUBLE_EQ(other.widthInch, laser.widthInch);
+    EXPECT_DOUBLE_EQ(other.heightInch, laser.heightInch);
   }
 }
 
