@@ -657,9 +657,12 @@ int CHostLink::ReceiveHeader() {
         std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
     }
     feed_.Frame(hostlink::LineDirection::Received, receiveBuffer_.data(), frame::kHeaderSize);
-    if (IsLateAnswer()) {
-      feed_.Note(QStringLiteral("A late answer to a request sent again: dropped"));
-      --LinkState.lateAnswers;
+    const bool late = IsLateAnswer();
+    if (late || IsCopyOfTakenAnswer()) {
+      feed_.Note(late ? QStringLiteral("A late answer to a request sent again: dropped")
+                      : QStringLiteral("A second copy of an answer already taken: dropped"));
+      if (late)
+        --LinkState.lateAnswers;
       if (const int r = DiscardBody())
         return r;
       continue;
@@ -671,6 +674,8 @@ int CHostLink::ReceiveHeader() {
       return LinkCode::BadSequence;
     LinkState.answered = true;
     LinkState.lastAnswerSeq = sequence;
+    LinkState.lastAnsweredSendSeq = SentSequence();
+    LinkState.lastAnswerCheck = ReceivedHeaderCheck();
     return 0;
   }
 }
@@ -685,6 +690,27 @@ bool CHostLink::IsLateAnswer() const {
   // A host that numbers nothing (0) cannot be told apart by number.
   const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
   return LinkState.answered && sequence != 0 && sequence == LinkState.lastAnswerSeq;
+}
+
+std::uint16_t CHostLink::SentSequence() const {
+  return frame::ReadWord(sendBuffer_.data() + frame::kOffSequence, frame::ByteOrder::LowFirst);
+}
+
+std::uint16_t CHostLink::ReceivedHeaderCheck() const {
+  return static_cast<std::uint16_t>(receiveBuffer_[frame::kOffHeaderCheck] << 8 |
+                                    receiveBuffer_[frame::kOffHeaderCheck + 1]);
+}
+
+bool CHostLink::IsCopyOfTakenAnswer() const {
+  // A copy repeats the whole header: the same number alone may be a host that numbers
+  // one below.
+  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  if (!LinkState.answered || sequence == 0 || sequence != LinkState.lastAnswerSeq ||
+      ReceivedHeaderCheck() != LinkState.lastAnswerCheck)
+    return false;
+  // A request sent again under the number already answered (after an empty reply) is
+  // answered under that number again: that repeat is the one asked for.
+  return SentSequence() != LinkState.lastAnsweredSendSeq;
 }
 
 int CHostLink::DiscardBody() {
@@ -815,6 +841,7 @@ int CHostLink::DialAndLogOn() {
     LinkState.recvSeq = 1;
     LinkState.lateAnswers = 0;
     LinkState.answered = false;
+    LinkState.lastAnsweredSendSeq = 0;
     LinkState.dialAttempts = static_cast<std::uint16_t>(5 - budget);
     LinkState.state = LinkStates::Online;
     ReportStatus(LinkStates::Online, QString());
@@ -1116,7 +1143,8 @@ int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *end
                          bool useWait, int seconds) {
   for (;;) {
     const int r = ReadReplyOnce(destination, count, delivered, endOfReply, useWait, seconds);
-    const bool lostOrDamaged = r == LinkCode::BodyCheckFailed || r == LinkCode::LineDisconnected;
+    const bool lostOrDamaged =
+        r == LinkCode::BodyCheckFailed || r == LinkCode::LineDisconnected || r == LinkCode::Timeout;
     if (!lostOrDamaged || attemptsUsed_ >= kAttempts || requestBody_.isEmpty())
       return r;
     if (const int again = AskAgain())
@@ -1175,23 +1203,25 @@ int CHostLink::ReadReplyOnce(char *destination, int count, int *delivered, bool 
     const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, wanted,
                                waitSeconds, &got);
     receivedCount_ += got;
-    // A lost line ends the wait at once: what arrived is never handed out as the reply.
-    if (r == LinkCode::LineDisconnected)
+    // A lost line ends the wait at once, and a whole wait without a byte while bytes are
+    // still owed means the reply was cut: what arrived is never handed out as the reply.
+    if (r == LinkCode::LineDisconnected || r == LinkCode::Cancelled ||
+        (r == LinkCode::Timeout && got == 0))
       return r;
   }
 
   // The whole body is there: its check value decides whether it may be handed out.
   if (receivedCount_ == length && !bodyChecked_) {
     int got = 0;
-    if (ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
-                     static_cast<int>(frame::kCheckSize), useWait ? seconds : 5,
-                     &got) == LinkCode::LineDisconnected)
-      return LinkCode::LineDisconnected;
+    const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
+                               static_cast<int>(frame::kCheckSize), useWait ? seconds : 5, &got);
+    // Without its check value a body is not known to be whole.
+    if (r != 0)
+      return r;
     bodyChecked_ = true;
     feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
                     static_cast<std::size_t>(length));
-    if (got == static_cast<int>(frame::kCheckSize) &&
-        !frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
+    if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
                             static_cast<std::size_t>(length)))
       bodyDamaged_ = true;
   }

@@ -107,7 +107,8 @@ public:
   // Hands out up to count bytes of the reply: nothing until count bytes (or the rest of
   // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41. A reply on the
   // line whose check value shows it damaged (36), or whose line is lost before it is all
-  // there (40), is asked for again while NSPsend's attempts last; then that code.
+  // there (40), or which stops coming before it is all there (33), is asked for again
+  // while NSPsend's attempts last; then that code.
   int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
                 int seconds = 120);
   void DrainReply();
@@ -153,6 +154,11 @@ private:
   int ReceiveHeader();
   // True for an answer the host owed to a request sent again: not the one awaited now.
   bool IsLateAnswer() const;
+  // True for a second copy of the answer last taken, unless this request asked for it
+  // again under the same number.
+  bool IsCopyOfTakenAnswer() const;
+  std::uint16_t SentSequence() const;
+  std::uint16_t ReceivedHeaderCheck() const;
   // Reads and drops the body of the header just received.
   int DiscardBody();
   // The attempts of a request (NSPsend's loop), counting on from those already used.

@@ -252,29 +252,24 @@ TEST_F(HostSimTest, CancelAtAnyWaitEndsInThirty) {
   }
 }
 
-TEST_F(HostSimTest, ReplyThatNeverCompletesLoopsUntilCancel) {
+TEST_F(HostSimTest, CancelWhileACutReplyIsAwaitedEndsTheWait) {
   Start({QStringLiteral("--truncate-reply"), QStringLiteral("100")}, Comm("S"));
   RecordingLink link;
   int status = -1;
   int length = 0;
   ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
   ASSERT_GT(length, 100);
-  int calls = 0;
+  const int before = link.refreshes;
+  link.onRefresh = [before](RecordingLink &l) {
+    if (l.refreshes == before + 50)
+      l.RequestCancel();
+  };
   std::vector<char> buffer(static_cast<std::size_t>(length));
-  int r = 0;
-  for (; r == 0 && calls < 10; ++calls) {
-    int delivered = -1;
-    bool end = true;
-    r = link.ReadReply(buffer.data(), length, &delivered, &end, true, 120);
-    if (r == 0) {
-      EXPECT_EQ(delivered, 0);
-      EXPECT_FALSE(end);
-    }
-    if (calls == 2)
-      link.RequestCancel();
-  }
-  EXPECT_EQ(r, 30);
-  EXPECT_EQ(calls, 4);
+  int delivered = -1;
+  bool end = true;
+  EXPECT_EQ(link.ReadReply(buffer.data(), length, &delivered, &end, true, 120), 30);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_FALSE(end);
 }
 
 TEST_F(HostSimTest, HangUpDropsDtrThenHangsUpAndResetsTheModem) {
