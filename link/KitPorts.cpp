@@ -26,6 +26,8 @@ constexpr int kWriteTimedOut = -2;
 // What Qt may hold for a socket beyond our input queue. Past it Qt stops reading, the
 // system's socket buffer fills, and TCP slows the sender down.
 constexpr qint64 kSocketReadBuffer = 16 * 1024;
+// Refusals of telnet options are not queued behind more than this much unsent output.
+constexpr qint64 kNegotiationBacklog = 4096;
 // A drain takes what has arrived, but a sender that never stops cannot hold it for ever.
 constexpr std::size_t kDrainLimit = 1024 * 1024;
 // Room for the kit's text after "Error opening com port: " and before the closing "\n".
@@ -560,16 +562,26 @@ private:
   void Negotiate(std::uint8_t verb, std::uint8_t option) {
     using namespace telnet;
     const bool ours = option == BINARY || option == SGA || option == COM_PORT;
-    // Options we asked for are agreed already; refuse everything else once.
+    // Options we asked for are agreed already; everything else stays off on both sides.
     if (ours)
       return;
-    if (verb == DO) {
-      const std::uint8_t reply[] = {IAC, WONT, option};
-      Send(QByteArray(reinterpret_cast<const char *>(reply), 3));
-    } else if (verb == WILL) {
-      const std::uint8_t reply[] = {IAC, DONT, option};
-      Send(QByteArray(reinterpret_cast<const char *>(reply), 3));
+    // An option stays off, so it is refused once per request: a request repeated before the
+    // server took note of the refusal (its own DONT or WONT) gets no second answer, and
+    // answers never pile up behind a server that does not read them.
+    if (verb == DONT) {
+      refusedDo_.reset(option);
+      return;
     }
+    if (verb == WONT) {
+      refusedWill_.reset(option);
+      return;
+    }
+    std::bitset<256> &refused = verb == DO ? refusedDo_ : refusedWill_;
+    if (refused.test(option) || socket_.bytesToWrite() > kNegotiationBacklog)
+      return;
+    refused.set(option);
+    const std::uint8_t reply[] = {IAC, verb == DO ? WONT : DONT, option};
+    Send(QByteArray(reinterpret_cast<const char *>(reply), 3));
   }
 
   void SubNegotiation() {
@@ -587,7 +599,9 @@ private:
   State state_ = State::Data;
   std::uint8_t verb_ = 0;
   std::vector<std::uint8_t> sub_;
-  std::bitset<128> answered_; // commands the server has confirmed
+  std::bitset<128> answered_;    // commands the server has confirmed
+  std::bitset<256> refusedDo_;   // options the server asked us to use, refused
+  std::bitset<256> refusedWill_; // options the server offered, refused
   // Until the server says otherwise the line counts as up, as a device without modem
   // lines does.
   bool carrier_ = true;

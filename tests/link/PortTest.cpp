@@ -217,6 +217,36 @@ TEST(KitPorts, AFloodIsHeldBackAtTheSocket) {
   }
 }
 
+TEST(KitPorts, ATelnetOptionStormIsAnsweredOncePerOption) {
+  // A server that asks, again and again, for options the port never uses: each is refused
+  // once, however often it is asked, so nothing piles up behind a server that never reads.
+  QByteArray answers;
+  FakeServer server(
+      [&](int fd) {
+        QByteArray storm;
+        for (int round = 0; round < 2000; ++round)
+          for (const unsigned char option : {24, 31, 32, 39, 1}) {
+            storm.append(char(255)).append(char(253)).append(char(option)); // IAC DO
+            storm.append(char(255)).append(char(251)).append(char(option)); // IAC WILL
+          }
+        SendAll(fd, storm + "Z");
+        answers = ReceiveSome(fd, 1 << 20);
+      },
+      true);
+  auto port = kit::OpenPortTarget(server.Target("rfc2217"), 2400, kit::PortSettings{});
+  ASSERT_GE(port->Status(), 0) << port->ErrorText();
+  EXPECT_EQ(ReadFromPort(*port, 1, 10000), "Z");
+  port->Close();
+  server.Join();
+  for (const unsigned char option : {24, 31, 32, 39, 1}) {
+    SCOPED_TRACE(int(option));
+    const QByteArray wont = QByteArray("\xFF\xFC") + char(option);
+    const QByteArray dont = QByteArray("\xFF\xFE") + char(option);
+    EXPECT_EQ(answers.count(wont), 1);
+    EXPECT_EQ(answers.count(dont), 1);
+  }
+}
+
 TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
   for (const char *scheme : {"rfc2217", "tcp"}) {
     SCOPED_TRACE(scheme);
