@@ -2,6 +2,7 @@
 
 #include "link/IdleHangUp.h"
 #include "link/KitPorts.h"
+#include "link/PortProbe.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/EventPump.h"
@@ -128,9 +129,14 @@ QString CHostLink::ErrorText(int code) const {
   if (code < 0 || code >= LinkCode::Count)
     return QString();
   const QString text = QString::fromLatin1(errorText_[static_cast<std::size_t>(code)].text);
-  if (code == LinkCode::PortNotInstalled && !portHint_.isEmpty())
-    return text + QLatin1Char('\n') + portHint_;
+  if (code == detailCode_ && !detail_.isEmpty())
+    return text + QLatin1Char('\n') + detail_;
   return text;
+}
+
+void CHostLink::SetErrorDetail(int code, const QString &detail) {
+  detailCode_ = code;
+  detail_ = detail;
 }
 
 void CHostLink::SetHostErrorText(const QByteArray &text) {
@@ -296,7 +302,8 @@ int CHostLink::OpenPort() {
                              ? kit::LookUpPortTarget(static_cast<int>(portIndex) + 1)
                              : QString();
   if (target.isEmpty()) {
-    portHint_ = QString::fromStdString(kit::PortNotInstalledHint(static_cast<int>(portIndex) + 1));
+    SetErrorDetail(LinkCode::PortNotInstalled, QString::fromStdString(kit::PortNotInstalledHint(
+                                                   static_cast<int>(portIndex) + 1)));
     return LinkCode::PortNotInstalled;
   }
 
@@ -319,7 +326,15 @@ int CHostLink::OpenPort() {
 
   int r = WaitFor("ATZ\r", "OK", 125);
   if (r != LinkCode::Success && r != LinkCode::Cancelled)
-    WaitFor("ATZ\r", "OK", 125);
+    r = WaitFor("ATZ\r", "OK", 125);
+  // Nothing on the port answers: dialling and asking again cannot help.
+  if (r != LinkCode::Success && r != LinkCode::Cancelled) {
+    Trace("\r\nInit Complete");
+    SetErrorDetail(
+        LinkCode::NoModemResponse,
+        kit::NoModemAnswerText(QStringLiteral("COM%1 (%2)").arg(portIndex + 1).arg(target)));
+    return LinkCode::NoModemResponse;
+  }
 
   if (r != LinkCode::Cancelled) {
     ReportStatus(LinkState.state, QStringLiteral("Initializing..."));

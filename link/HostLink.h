@@ -51,6 +51,8 @@ public:
   QString ErrorText(int code) const;
   static bool KeepsLink(int code);
   const LinkErrorTable &ErrorTable() const { return errorText_; }
+  // A second line shown under code's message (until another is set).
+  void SetErrorDetail(int code, const QString &detail);
   // Sets entry 31, cut to 80 characters.
   void SetHostErrorText(const QByteArray &text);
   void PumpOneMessage();
@@ -195,7 +197,10 @@ private:
   bool bodyDamaged_ = false;
   frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
   std::array<std::uint8_t, 4> accessAnswer_{};
-  QString portHint_; // second line of "Selected Port Not Installed In Windows"
+  // A second line for one code's message: the port behind "Selected Port Not Installed In
+  // Windows", the port where "No Response From The Modem" came from.
+  int detailCode_ = 0;
+  QString detail_;
   std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
   std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};
 };

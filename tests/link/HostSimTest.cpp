@@ -214,16 +214,16 @@ TEST_F(HostSimTest, HostErrorShowsTheHostTextCutToEighty) {
   EXPECT_EQ(boxes.Shown().first().text, text.left(80));
 }
 
-TEST_F(HostSimTest, SilentModemCostsTheResetWaitsThenTheDialTimesOut) {
+TEST_F(HostSimTest, SilentModemCostsTheResetWaitsThenSaysNoModemAnswered) {
   Start({QStringLiteral("--silent-modem")}, Comm("S"));
   RecordingLink link;
   const qint64 start = platform::TickMs();
-  EXPECT_EQ(link.OpenPort(), 0);
+  EXPECT_EQ(link.OpenPort(), LinkCode::NoModemResponse);
   const qint64 opened = platform::TickMs() - start;
-  // Two 125-second waits for ATZ, two 5-second ones for the initialisation, 10 s of pauses.
-  EXPECT_GE(opened, 2 * 125000 + 2 * 5000 + 10000);
-  EXPECT_LE(opened, 2 * 126000 + 2 * 6000 + 10000 + 60000); // real time: some slack
-  EXPECT_EQ(link.DialAndLogOn(), 33);
+  // Two 125-second waits for ATZ after 8.5 s of DTR pauses; no initialisation, no dial.
+  EXPECT_GE(opened, 2 * 125000 + 8500);
+  EXPECT_LE(opened, 2 * 126000 + 8500 + 60000); // real time: some slack
+  EXPECT_FALSE(sim.Log().contains("modem command"));
 }
 
 TEST_F(HostSimTest, CancelAtAnyWaitEndsInThirty) {

@@ -458,6 +458,52 @@ protected:
   }
 };
 
+using NoModem = SimulatorUserTest;
+
+TEST_F(NoModem, APortWhereNothingAnswersIsReportedAfterTheFirstAttempt) {
+  // Silence, a telnet option storm, a flood of NULs: the reset's waits end at their
+  // deadlines, and the request ends there with the port named, never dialling.
+  std::atomic<bool> stop{false};
+  FakeServer nulFlood([&](int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const QByteArray zeros(64 * 1024, '\0');
+    while (!stop)
+      if (::send(fd, zeros.constData(), std::size_t(zeros.size()), MSG_NOSIGNAL) < 0 &&
+          errno != EAGAIN)
+        return;
+      else
+        QThread::usleep(200);
+  });
+  for (const char *fault : {"--silent-modem", "--telnet-storm", "NUL flood"}) {
+    SCOPED_TRACE(fault);
+    ResetLinkState();
+    HostSimProcess sim;
+    QString target = nulFlood.Target("tcp");
+    if (QLatin1String(fault) != QLatin1String("NUL flood")) {
+      ASSERT_TRUE(sim.Start({QLatin1String(fault)}));
+      target = sim.Target();
+    }
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + target.toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile("P")));
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    EXPECT_EQ(link.NSPsend("PT22", DeliveredParcelRequest(), &status, &length),
+              LinkCode::NoModemResponse);
+    EXPECT_EQ(link.ErrorText(LinkCode::NoModemResponse),
+              QStringLiteral("No Response From The Modem\nCOM1 (%1) is open, but no modem "
+                             "answered \"AT\".")
+                  .arg(target));
+    EXPECT_EQ(link.statuses.last(), qMakePair(0, QStringLiteral("Modem Off-Line")));
+    if (QLatin1String(fault) != QLatin1String("NUL flood")) {
+      EXPECT_EQ(sim.Log().count("client connected"), 1);
+      EXPECT_FALSE(sim.Log().contains("ATD"));
+    }
+  }
+  stop = true;
+  CloseLinkPort();
+}
+
 TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
   // The simulator ends while the link waits for a reply: its terminal hangs up, its
   // connection closes. The wait ends there; the next attempt finds the port gone.
