@@ -140,6 +140,8 @@ void CHostLink::SetErrorDetail(int code, const QString &detail) {
 }
 
 void CHostLink::SetHostErrorText(const QByteArray &text) {
+  if (detailCode_ == LinkCode::HostError)
+    SetErrorDetail(0, QString());
   LinkErrorEntry &entry = errorText_[LinkCode::HostError];
   std::memset(entry.text, 0, sizeof entry.text);
   const QByteArray cut = text.left(kMaxErrorText);
@@ -310,7 +312,9 @@ int CHostLink::OpenPort() {
   std::unique_ptr<kit::CommPort> port =
       OpenLinkPort(target, LeadingNumber(LinkState.settings.speed));
   if (!port || port->Status() < 0) {
-    const std::string reason = port ? port->ErrorText() : std::string("no port");
+    std::string reason = port ? port->ErrorText() : std::string();
+    if (reason.empty())
+      reason = target.toStdString() + ": cannot open";
     SetHostErrorText("Error opening com port: " + QByteArray::fromStdString(reason) + "\n");
     return LinkCode::HostError;
   }
@@ -436,6 +440,11 @@ int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
 }
 
 int CHostLink::WaitForEither(const char *send, const char *first, const char *second, int seconds) {
+  return WaitForOneOf(send, first, second, nullptr, seconds);
+}
+
+int CHostLink::WaitForOneOf(const char *send, const char *first, const char *second,
+                            const char *third, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
     return SendFailure();
   if (!first || !second)
@@ -447,8 +456,10 @@ int CHostLink::WaitForEither(const char *send, const char *first, const char *se
     return -1;
   if (secondLength == 0)
     return -2;
+  const std::size_t thirdLength = third ? std::strlen(third) : 0;
   std::size_t firstPosition = 0;
   std::size_t secondPosition = 0;
+  std::size_t thirdPosition = 0;
   for (;;) {
     int c = 0;
     if (const int r = NextChar(deadline, &c)) {
@@ -469,6 +480,10 @@ int CHostLink::WaitForEither(const char *send, const char *first, const char *se
     if (secondDone) {
       Trace("\r\nFound [" + PrintableForTrace(second) + "]");
       return -2;
+    }
+    if (thirdLength > 0 && AdvancePattern(third, thirdLength, thirdPosition, c & 0x7F)) {
+      Trace("\r\nFound [" + PrintableForTrace(third) + "]");
+      return -3;
     }
   }
 }
@@ -814,6 +829,7 @@ int CHostLink::DialAndLogOn() {
     ~LogOnMark() { flag = before; }
   } mark(inLogOn_);
   int budget = 5;
+  QString dialFailure; // the first call that was busy or not answered
   const char configured =
       LinkState.settings.accessMethod.isEmpty() ? '\0' : LinkState.settings.accessMethod.at(0);
   char method = configured;
@@ -834,15 +850,30 @@ int CHostLink::DialAndLogOn() {
           return LinkCode::Cancelled;
         // A packet-network call without the network's log-on can only be refused.
         if (method == 'S') {
-          if (const int r = CheckNetworkLogOn())
+          if (const int r = CheckNetworkLogOn()) {
+            // After a failed call the user must hear of it first: the fall-back is second.
+            if (!dialFailure.isEmpty()) {
+              const QString reason = ErrorText(LinkCode::HostError);
+              SetHostErrorText(dialFailure.toLatin1() + ".");
+              SetErrorDetail(LinkCode::HostError,
+                             QStringLiteral("The packet network could not be tried instead: ") +
+                                 reason);
+            }
             return r;
+          }
         }
-        const int r = DialNumber(method == 'P' ? LinkState.settings.primaryPhone
-                                               : LinkState.settings.secondaryPhone);
+        const QByteArray &number =
+            method == 'P' ? LinkState.settings.primaryPhone : LinkState.settings.secondaryPhone;
+        const int r = DialNumber(number);
         if (r == 0)
           break;
         if (r != LinkCode::DialRetry)
           return r;
+        if (dialFailure.isEmpty())
+          dialFailure = lastDialBusy_ ? QStringLiteral("The %1 number was busy")
+                                            .arg(method == 'P' ? QStringLiteral("primary")
+                                                               : QStringLiteral("secondary"))
+                                      : QStringLiteral("No answer at %1").arg(Latin1(number));
         method = method == 'P' ? 'S' : 'P';
         --budget;
       }
@@ -896,6 +927,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
 
   const qint64 deadline = platform::Seconds() + 120;
   QByteArray line;
+  lastDialBusy_ = false;
   for (;;) {
     ReportStatus(LinkState.state, QString());
     if (cancel_ == 1)
@@ -922,6 +954,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
     };
     for (const Failure &failure : kFailures) {
       if (LineContains(line, failure.word) >= 0) {
+        lastDialBusy_ = failure.status == kFailures[0].status;
         ReportStatus(LinkState.state, QString::fromLatin1(failure.status));
         return failure.code;
       }
@@ -1002,10 +1035,19 @@ int CHostLink::LogOnS() {
     if (LineLost())
       return LinkCode::LineDisconnected;
     ReportStatus(LinkState.state, QString::fromLatin1(steps[step].status));
-    const int r =
-        WaitForEither(steps[step].send.constData(), steps[step].first, steps[step].second, 90);
+    // The connect command: the network may clear the call, refusing the user or password.
+    const bool connecting = step == kSteps - 1;
+    const int r = WaitForOneOf(steps[step].send.constData(), steps[step].first, steps[step].second,
+                               connecting ? "CLR NA" : nullptr, 90);
     if (r > 0)
       return r;
+    if (r == -3) {
+      cause_ = LinkCause::NetworkLogOnRefused;
+      SetHostErrorText("The packet network refused the user or password (CLR NA).");
+      SetErrorDetail(LinkCode::HostError,
+                     QStringLiteral("Check them in Communications Settings, Network Log-on."));
+      return LinkCode::HostError;
+    }
     step += r == -2 ? 2 : 1;
   }
   ReportStatus(LinkState.state, QStringLiteral("Logging In To QRB.."));
@@ -1014,6 +1056,8 @@ int CHostLink::LogOnS() {
 
 int CHostLink::CheckNetworkLogOn(QString *user, QString *password) {
   const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
+  if (logon.status != profile::CredentialsStatus::Ok)
+    cause_ = LinkCause::NetworkLogOnNotSetUp;
   switch (logon.status) {
   case profile::CredentialsStatus::Ok:
     if (user)
@@ -1080,6 +1124,7 @@ int CHostLink::RequestAccessMethod() {
 int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
                        int *replyLength) {
   cancel_ = 0;
+  cause_ = LinkCause::None;
   hostlink::LineIdleTimer().NoteRequest();
   Trace("\r\nIn NSPsend");
   requestBody_ = recordCode.left(10).leftJustified(10, ' ');

@@ -25,6 +25,14 @@
 #include <cstdint>
 #include <memory>
 
+// What lies behind the last failure, where a window may offer the fix; most failures
+// have nothing more than their code.
+enum class LinkCause {
+  None,
+  NetworkLogOnNotSetUp, // missing, unreadable or open to others (code 31)
+  NetworkLogOnRefused,  // the packet network refused the user or password (code 31)
+};
+
 class CHostLink {
 public:
   explicit CHostLink(QObject *owner = nullptr);
@@ -51,6 +59,8 @@ public:
   QString ErrorText(int code) const;
   static bool KeepsLink(int code);
   const LinkErrorTable &ErrorTable() const { return errorText_; }
+  // Set by the request (NSPsend) that failed; None at its start.
+  LinkCause Cause() const { return cause_; }
   // A second line shown under code's message (until another is set).
   void SetErrorDetail(int code, const QString &detail);
   // Sets entry 31, cut to 80 characters.
@@ -69,6 +79,9 @@ public:
   int WaitFor(const char *send, const char *expected, int seconds);
   // -1 first found, -2 second found (also at once when that one is empty).
   int WaitForEither(const char *send, const char *first, const char *second, int seconds);
+  // WaitForEither with a third text to watch for (none when null); -3 when it comes.
+  int WaitForOneOf(const char *send, const char *first, const char *second, const char *third,
+                   int seconds);
   // 1 when a line ended with CR (the CR kept), 30, 33; 40 when the device went away. At
   // most 79 characters are kept.
   int ReadModemLine(QByteArray &line, int seconds);
@@ -181,6 +194,8 @@ private:
   QPointer<QObject> owner_;
   int cancel_ = 0;
   int verbose_ = 0;
+  LinkCause cause_ = LinkCause::None;
+  bool lastDialBusy_ = false; // the last dial that did not connect found the number busy
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
   QByteArray secret_;       // the network password: never traced in clear
