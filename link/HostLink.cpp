@@ -8,6 +8,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/SystemProfile.h"
 #include "platform/TextFile.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ProfileStore.h"
@@ -882,6 +883,22 @@ int CHostLink::DialAndLogOn() {
       return LinkCode::UnableToConnect;
 
     Delay(1000);
+    // A carrier-detect line that stayed off through CONNECT is a line without that wire,
+    // not a call that dropped: trying again ends the same way.
+    if (configured != 'L' && !carrierSeenAtConnect_) {
+      kit::CommPort *port = LinkPort();
+      if (port && port->IsOpen() && !port->Carrier()) {
+        const long portNumber = LeadingNumber(LinkState.settings.portIndex) + 1;
+        cause_ = LinkCause::NoCarrierLine;
+        SetHostErrorText("The modem said CONNECT, but the port's carrier-detect line stayed off.");
+        SetErrorDetail(LinkCode::HostError,
+                       QStringLiteral("For a line without that wire set COM%1.ignore-carrier=1 in "
+                                      "[ports] of %2.")
+                           .arg(portNumber)
+                           .arg(platform::SystemProfilePath()));
+        return LinkCode::HostError;
+      }
+    }
     LinkState.activeAccessMethod = method;
     LinkState.sendSeq = 1;
     LinkState.recvSeq = 1;
@@ -966,6 +983,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
       if (end >= 0)
         line.truncate(end);
       LinkState.state = LinkStates::Online;
+      carrierSeenAtConnect_ = LinkPort() && LinkPort()->Carrier();
       const qsizetype word = line.indexOf("CONNECT");
       ReportStatus(LinkState.state,
                    word >= 0 ? Latin1(line.mid(word)) : QStringLiteral("Connected"));

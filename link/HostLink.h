@@ -31,6 +31,7 @@ enum class LinkCause {
   None,
   NetworkLogOnNotSetUp, // missing, unreadable or open to others (code 31)
   NetworkLogOnRefused,  // the packet network refused the user or password (code 31)
+  NoCarrierLine,        // CONNECT came, the port's carrier-detect stayed off (code 31)
 };
 
 class CHostLink {
@@ -195,6 +196,7 @@ private:
   int cancel_ = 0;
   int verbose_ = 0;
   LinkCause cause_ = LinkCause::None;
+  bool carrierSeenAtConnect_ = false;
   bool lastDialBusy_ = false; // the last dial that did not connect found the number busy
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;

@@ -72,3 +72,33 @@ TEST_F(HostSimTest, FailedCallsNameWhatHappenedFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// A network serial server on an adapter without a carrier-detect line reports the carrier
+// off for good: the request ends at the first call, naming the setting for such lines, and
+// with that setting the same line works.
+TEST_F(HostSimTest, CarrierThatNeverComesOnNamesTheIgnoreCarrierSetting) {
+  Start({QStringLiteral("--carrier-line-off")}, Comm("S"));
+  RecordingLink link;
+  int status = -1;
+  int length = 0;
+  EXPECT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), LinkCode::HostError);
+  EXPECT_EQ(link.Cause(), LinkCause::NoCarrierLine);
+  const QString text = link.ErrorText(LinkCode::HostError);
+  EXPECT_TRUE(text.startsWith(
+      QStringLiteral("The modem said CONNECT, but the port's carrier-detect line stayed off.\n")))
+      << qPrintable(text);
+  EXPECT_TRUE(text.contains(QStringLiteral("set COM1.ignore-carrier=1 in [ports] of ")))
+      << qPrintable(text);
+  EXPECT_EQ(sim.Log().count("dialling"), 1);
+
+  link.HangUp();
+  ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + sim.Target().toLatin1() +
+                                      "\nCOM1.ignore-carrier=1\n"));
+  QByteArray reply;
+  ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
+  EXPECT_TRUE(reply.contains("DELIVERED"));
+}
+
+} // namespace
