@@ -1437,6 +1437,9 @@ void CHostLink::ExitHangUp() {
   port->SetDtr(false);
   Delay(8000);
   port->SetDtr(true);
+  // A modem's NO CARRIER in what waits there tells a line without a carrier wire that the
+  // modem hung up on DTR.
+  port->DrainInput();
   if (port->Carrier()) {
     for (int pause = 500; pause >= 100; pause -= 100) {
       for (int i = 0; i < 3; ++i) {

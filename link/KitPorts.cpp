@@ -610,8 +610,9 @@ private:
 // ---------------------------------------------------------------- carrier from the modem
 
 // For a line without a carrier-detect wire (an adapter, a server that reports it off):
-// the carrier comes on with the modem's CONNECT line and goes off with NO CARRIER, with
-// DTR dropped (the modem hangs up) and with the line itself.
+// the carrier comes on with the modem's CONNECT line and goes off with NO CARRIER and with
+// the line itself. Dropping DTR alone proves nothing (the wire may not reach the modem): a
+// modem that hangs up on it says NO CARRIER, which a drain reads too.
 class ModemLineCarrierPort : public CommPort {
 public:
   explicit ModemLineCarrierPort(std::unique_ptr<CommPort> inner) : inner_(std::move(inner)) {}
@@ -622,11 +623,7 @@ public:
   bool IsOpen() const override { return inner_->IsOpen(); }
   bool ReliableLine() const override { return inner_->ReliableLine(); }
   int SetSpeed(long bitsPerSecond) override { return inner_->SetSpeed(bitsPerSecond); }
-  void SetDtr(bool on) override {
-    if (!on)
-      carrier_ = false;
-    inner_->SetDtr(on);
-  }
+  void SetDtr(bool on) override { inner_->SetDtr(on); }
   int WriteChar(std::uint8_t c, int timeoutMs) override { return inner_->WriteChar(c, timeoutMs); }
   int WriteBlock(const std::uint8_t *data, std::size_t count, int timeoutMs) override {
     return inner_->WriteBlock(data, count, timeoutMs);
@@ -647,6 +644,13 @@ public:
   bool Carrier() override { return carrier_ && inner_->IsOpen(); }
   void FlushOutput() override { inner_->FlushOutput(); }
   void DrainInput() override {
+    // What is dropped may still say the modem hung up.
+    std::uint8_t block[512];
+    std::size_t drained = 0;
+    for (std::size_t n; drained < kDrainLimit && (n = inner_->ReadBlock(block, sizeof block)) > 0;
+         drained += n)
+      for (std::size_t i = 0; i < n; ++i)
+        Observe(block[i]);
     inner_->DrainInput();
     line_.clear();
   }

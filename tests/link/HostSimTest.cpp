@@ -503,3 +503,43 @@ TEST_F(HostSimTest, EachAccessMethodOverEachPort) {
 }
 
 } // namespace
+
+namespace {
+
+// On a line without a carrier-detect wire the modem's own answers say whether it is on
+// line: hanging up, at once or at exit, goes through the modem unless it already hung up
+// on DTR (and said so).
+TEST_F(HostSimTest, IgnoredCarrierHangsUpThroughTheModemWhenDtrDoesNotReachIt) {
+  const struct {
+    const char *name;
+    QByteArray init;
+    bool atExit;
+    bool escape; // the escape and ATH were needed
+  } cases[] = {
+      {"DTR ignored, Hang Up", "ATE0V1L0Y1&D0&C1", false, true},
+      {"DTR ignored, exit", "ATE0V1L0Y1&D0&C1", true, true},
+      {"DTR hangs up, Hang Up", "ATE0V1L0Y1&D2&C1", false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLinkState();
+    sim.Stop();
+    const qsizetype logStart = sim.Log().size();
+    Start({}, Comm("P", c.init));
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + sim.Target().toLatin1() +
+                                        "\nCOM1.ignore-carrier=1\n"));
+    RecordingLink link;
+    QByteArray reply;
+    ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
+    if (c.atExit)
+      CHostLink::ExitHangUp();
+    else
+      link.HangUp();
+    const QByteArray expected = c.escape ? "hang up: ATH" : "hang up: DTR dropped";
+    EXPECT_TRUE(sim.WaitForLog(expected, 5000)) << sim.Log().mid(logStart).right(2000).constData();
+    const QByteArray log = sim.Log().mid(logStart);
+    EXPECT_EQ(log.contains("escape sequence: command mode"), c.escape);
+  }
+}
+
+} // namespace

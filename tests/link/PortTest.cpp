@@ -311,8 +311,9 @@ TEST(KitPorts, IgnoredCarrierFollowsTheModemsLines) {
   kit::PortSettings settings;
   settings.ignoreCarrier = true;
   FakeServer server([](int fd) {
-    for (const char *line : {"\r\nOK\r\n", "\r\nCONNECT 2400\r\n", "CONNECTICUT\r\n",
-                             "\r\nNO CARRIER\r\n", "CONNECT\r", "NO CARRIERS\r"}) {
+    for (const char *line :
+         {"\r\nOK\r\n", "\r\nCONNECT 2400\r\n", "CONNECTICUT\r\n", "\r\nNO CARRIER\r\n",
+          "CONNECT\r", "NO CARRIERS\r", "\r\nNO CARRIER\r\n"}) {
       ReceiveSome(fd, 1);
       SendAll(fd, line);
     }
@@ -329,7 +330,14 @@ TEST(KitPorts, IgnoredCarrierFollowsTheModemsLines) {
     ReadFromPort(*port, step.length);
     EXPECT_EQ(port->Carrier(), step.carrier) << step.length;
   }
-  port->SetDtr(false); // the modem hangs up when DTR drops
+  // DTR may not reach the modem: only the modem's own NO CARRIER, even in what a drain
+  // throws away, says it hung up.
+  port->SetDtr(false);
+  EXPECT_TRUE(port->Carrier());
+  port->WriteChar('n', 500);
+  ASSERT_TRUE(port->WaitForInput(3000));
+  QThread::msleep(50);
+  port->DrainInput();
   EXPECT_FALSE(port->Carrier());
   port->Close();
 }
