@@ -3,6 +3,7 @@
 #include "platform/SystemProfile.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -14,7 +15,9 @@
 #include <deque>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kit {
@@ -57,6 +60,50 @@ std::string DeviceGroup(const QString &path) {
   return "dialout";
 }
 
+// "name (pid n)" of the process pid, or empty when it is gone.
+std::string ProcessName(const QByteArray &pid) {
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+  if (!comm.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray name = comm.readLine().trimmed();
+  return name.isEmpty() ? std::string() : (name + " (pid " + pid + ")").toStdString();
+}
+
+// The other process that holds the device: its lock in /proc/locks, else an open file of
+// its own that is the device. Empty when none is found (or only this process holds it).
+std::string DeviceHolder(const QString &path) {
+  struct stat device {};
+  if (::stat(QFile::encodeName(path).constData(), &device) != 0)
+    return {};
+  const QByteArray self = QByteArray::number(::getpid());
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (locks.open(QIODevice::ReadOnly)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:19:5 0 EOF": major and minor in hex, then the inode.
+    const QByteArray file = QByteArray::number(major(device.st_dev), 16).rightJustified(2, '0') +
+                            ':' +
+                            QByteArray::number(minor(device.st_dev), 16).rightJustified(2, '0') +
+                            ':' + QByteArray::number(static_cast<qulonglong>(device.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      if (fields.size() >= 6 && fields[1] != "->" && fields[5] == file && fields[4] != self)
+        if (const std::string name = ProcessName(fields[4]); !name.empty())
+          return name;
+    }
+  }
+  const QByteArray target = QFileInfo(path).canonicalFilePath().toLocal8Bit();
+  const QDir proc(QStringLiteral("/proc"));
+  for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!pid.front().isDigit() || pid.toLatin1() == self)
+      continue;
+    const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+      if (fd.symLinkTarget().toLocal8Bit() == target)
+        if (const std::string name = ProcessName(pid.toLatin1()); !name.empty())
+          return name;
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------- serial device
 
 class SerialDevicePort : public CommPort {
@@ -68,6 +115,13 @@ public:
     if (!port_.open(QIODevice::ReadWrite)) {
       status_ = kFailed;
       error_ = DescribeFailure(path);
+      return;
+    }
+    // Other serial programs lock the device they use; so do we, for as long as it is open.
+    if (::flock(static_cast<int>(port_.handle()), LOCK_EX | LOCK_NB) != 0) {
+      port_.close();
+      status_ = kFailed;
+      error_ = OpenFailureText(path, OpenFailure::Locked, DeviceHolder(path));
       return;
     }
     port_.setDataBits(QSerialPort::Data8);
@@ -224,7 +278,7 @@ private:
     // We may open it, yet it did not open: another program holds it (its lock file, or
     // the device kept for one user).
     if (port_.error() == QSerialPort::PermissionError)
-      return OpenFailureText(path, OpenFailure::Locked, {});
+      return OpenFailureText(path, OpenFailure::Locked, DeviceHolder(path));
     return OpenFailureText(path, OpenFailure::Other, port_.errorString().toStdString());
   }
 
@@ -748,7 +802,7 @@ std::string OpenFailureText(const QString &device, OpenFailure kind, const std::
         "permission denied (join group " + (detail.empty() ? std::string("dialout") : detail) + ")";
     break;
   case OpenFailure::Locked:
-    why = "in use by another program";
+    why = "in use by " + (detail.empty() ? std::string("another program") : detail);
     break;
   case OpenFailure::Other:
     why = detail.empty() ? std::string("cannot open") : detail;

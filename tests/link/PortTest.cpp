@@ -15,10 +15,14 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -423,6 +427,8 @@ TEST(KitPorts, OpenFailuresNameTheDeviceAndTheLikelyFix) {
        "/dev/ttyUSB0: permission denied (join group dialout)"},
       {QStringLiteral("/dev/ttyS0"), OpenFailure::Locked, "",
        "/dev/ttyS0: in use by another program"},
+      {QStringLiteral("/dev/ttyS0"), OpenFailure::Locked, "picocom (pid 4242)",
+       "/dev/ttyS0: in use by picocom (pid 4242)"},
       {longPath, OpenFailure::NoPermission, "uucp",
        "...C3D4-if00-port0: permission denied (join group uucp)"},
   };
@@ -443,6 +449,50 @@ TEST(KitPorts, OpenFailuresNameTheDeviceAndTheLikelyFix) {
   auto second = kit::OpenPortTarget(device, 2400, {});
   EXPECT_LT(second->Status(), 0);
   EXPECT_EQ(second->ErrorText(), terminal.path + ": in use by another program");
+}
+
+TEST(KitPorts, ADeviceLockedByAnotherProgramIsLeftAloneAndItsHolderNamed) {
+  // Terminal programs lock the device they use with flock: a process of that kind holds
+  // the pseudo-terminal, and nothing is written into its session.
+  Terminal terminal;
+  ASSERT_GE(terminal.master, 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::prctl(PR_SET_NAME, "holdtty");
+    const int fd = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      _exit(1);
+    ::write(ready[1], "y", 1);
+    for (;;)
+      ::pause();
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+
+  auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  EXPECT_LT(port->Status(), 0);
+  EXPECT_EQ(port->ErrorText(),
+            terminal.path + ": in use by holdtty (pid " + std::to_string(holder) + ")");
+  EXPECT_LT(port->WriteText("ATZ", '\r'), 0);
+  ::fcntl(terminal.master, F_SETFL, ::fcntl(terminal.master, F_GETFL) | O_NONBLOCK);
+  char buffer[16];
+  EXPECT_LT(::read(terminal.master, buffer, sizeof buffer), 1);
+
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  // Once the holder is gone the port opens, and holds the lock itself while open.
+  auto mine = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  ASSERT_GE(mine->Status(), 0) << mine->ErrorText();
+  const int other = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  mine->Close();
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
 }
 
 TEST_F(LinkTest, PortNotInstalledNamesThePortAndTheSystemProfile) {
