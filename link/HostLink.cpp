@@ -749,7 +749,7 @@ int CHostLink::DiscardBody() {
   if (length == 0)
     return 0;
   if (length > static_cast<int>(frame::kMaxBody))
-    return ReceiveReplyFile() == 0 ? 0 : LinkCode::TransferFailed;
+    return ReceiveReplyFile();
   return ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
                       length + static_cast<int>(frame::kCheckSize), 120);
 }
@@ -765,8 +765,8 @@ int CHostLink::ReceiveMessage() {
   if (LineLost())
     return LinkCode::LineDisconnected;
   if (length > frame::kMaxBody) {
-    if (ReceiveReplyFile() != 0)
-      return LinkCode::TransferFailed;
+    if (const int r = ReceiveReplyFile())
+      return r;
   } else {
     if (const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
                                    length + static_cast<int>(frame::kCheckSize), 120))
@@ -790,8 +790,8 @@ int CHostLink::ReceiveReplyHeader() {
   ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
   if (const int r = ReceiveHeader())
     return r;
-  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody && ReceiveReplyFile() != 0)
-    return LinkCode::TransferFailed;
+  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody)
+    return ReceiveReplyFile();
   return 0;
 }
 
@@ -1370,6 +1370,8 @@ int CHostLink::ReceiveReplyFile() {
   };
   callbacks.idle = [this] { PumpOneMessage(); };
   callbacks.abortRequested = [this] { return cancel_ == 1; };
+  std::string storageReason;
+  callbacks.storageFailed = [&storageReason](const std::string &reason) { storageReason = reason; };
   const int options[] = {1006, 1007, 27, 0};
   kit::TransferOptions transferOptions = kit::TransferOptions::FromList(options);
   transferOptions.announcedLength = ReceivedWord(frame::kOffLength);
@@ -1377,6 +1379,13 @@ int CHostLink::ReceiveReplyFile() {
   const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks, transferOptions);
   feed_.Note(r < 0 ? QStringLiteral("File transfer failed")
                    : QStringLiteral("File transfer ended"));
+  // The line did its part; asking again would fill the same disk.
+  if (r < 0 && !storageReason.empty()) {
+    cause_ = LinkCause::ReplyNotSaved;
+    SetHostErrorText("The reply could not be saved in .\\" + replyFilePath_.toLatin1() + ":");
+    SetErrorDetail(LinkCode::HostError, QString::fromStdString(storageReason));
+    return LinkCode::HostError;
+  }
   return r < 0 ? LinkCode::TransferFailed : 0;
 }
 

@@ -32,6 +32,7 @@ enum class LinkCause {
   NetworkLogOnNotSetUp, // missing, unreadable or open to others (code 31)
   NetworkLogOnRefused,  // the packet network refused the user or password (code 31)
   NoCarrierLine,        // CONNECT came, the port's carrier-detect stayed off (code 31)
+  ReplyNotSaved,        // a reply sent as a file could not be stored (code 31)
 };
 
 class CHostLink {
@@ -128,6 +129,8 @@ public:
   int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
                 int seconds = 120);
   void DrainReply();
+  // 0, 34 when the transfer failed, 31 (with the path and the reason) when the file could
+  // not be stored.
   int ReceiveReplyFile();
   void HangUp();
   // The Hang Up command: HangUp when the line is up and no link operation is running.

@@ -2,6 +2,12 @@
 // its announced bytes came and its check value matched, and only for the request it answers.
 #include "tests/link/HostSimFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 int CountOf(const QByteArray &log, const QByteArray &text) {
@@ -98,6 +104,52 @@ TEST_F(HostSimTest, RepeatAskedForAfterAnEmptyReplyIsTaken) {
   QByteArray reply;
   ASSERT_EQ(ReadAll(link, length, &reply, 20), 0);
   EXPECT_TRUE(reply.contains("DELIVERED"));
+}
+
+} // namespace
+
+namespace {
+
+// A long reply that cannot be stored is no line fault: asking again would fail the same way.
+// The message names the reply file and the reason, once.
+TEST_F(HostSimTest, ReplyFileThatCannotBeStoredNamesThePathAndTheReason) {
+  const char *kLongReply = "1Z7F3E8A1290455125";
+  for (const bool sizeLimit : {true, false}) {
+    SCOPED_TRACE(sizeLimit ? "file-size limit" : "no folder for the file");
+    ResetLinkState();
+    sim.Stop();
+    const qsizetype logStart = sim.Log().size();
+    Start({}, Comm("S"));
+    RecordingLink link;
+    const QString folder = QFileInfo(link.ReplyFileNativePath()).absolutePath();
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    if (sizeLimit) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = before;
+      small.rlim_cur = 1000;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    } else {
+      ASSERT_TRUE(QDir(folder).removeRecursively());
+      ASSERT_TRUE(tree.WriteFile(QDir(tree.Path(QString())).relativeFilePath(folder), "x"));
+    }
+    int status = -1;
+    int length = 0;
+    const int r = link.NSPsend("PT22", Pt22(kLongReply), &status, &length);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    EXPECT_EQ(r, LinkCode::HostError);
+    EXPECT_EQ(link.Cause(), LinkCause::ReplyNotSaved);
+    const QString text = link.ErrorText(LinkCode::HostError);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The reply could not be saved in .\\DAT\\N1\\tmp\\"
+                                               "nspmsg:\n")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(sizeLimit ? QStringLiteral("File too large")
+                                        : QStringLiteral("Not a directory")))
+        << qPrintable(text);
+    EXPECT_EQ(sim.Log().mid(logStart).count("body PT22"), 1);
+  }
 }
 
 } // namespace
