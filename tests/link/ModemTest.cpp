@@ -99,6 +99,15 @@ TEST_F(ModemTest, SettingsAndPortFailures) {
       EXPECT_EQ(LinkPort(), nullptr);
     }
   }
+  // A port that gives no reason still names itself after the colon.
+  ResetLinkState();
+  tree.WriteSystemProfile("[ports]\nCOM1=scripted\n");
+  tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile());
+  openStatus = -3;
+  openError.clear();
+  RecordingLink link;
+  EXPECT_EQ(link.OpenPort(), 31);
+  EXPECT_EQ(link.ErrorText(31), QStringLiteral("Error opening com port: scripted: cannot open\n"));
 }
 
 struct DialCase {
