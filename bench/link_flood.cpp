@@ -1,5 +1,6 @@
-// A peer that floods the line after CONNECT (NULs, or random bytes with their stray telnet
-// commands), for 30 seconds per port type (QRB_BENCH_FLOOD_SECONDS for another length),
+// A peer that floods the line after CONNECT (NULs, random bytes with their stray telnet
+// commands, or a telnet option storm: IAC DO without end, read back or never read), for 30
+// seconds per port type (QRB_BENCH_FLOOD_SECONDS for another length),
 // while the link waits for a text that never comes, as in a log-on. Reports the peak
 // resident size of the whole process for each port type: it must stay flat (well below
 // 64 MiB) however fast the peer sends. The peer is a child process, so its own buffers do
@@ -33,12 +34,28 @@ int FloodSeconds() {
 using bench::PeakRssMiB;
 using bench::ResetPeakRss;
 
+enum class Pattern { Zeros, Random, OptionStorm };
+
+// IAC DO for every option but those the line runs on (binary, suppress go-ahead, com port).
+std::vector<unsigned char> OptionStormBlock() {
+  std::vector<unsigned char> block;
+  unsigned char option = 0;
+  while (block.size() + 3 <= 64 * 1024) {
+    do
+      ++option;
+    while (option == 0 || option == 3 || option == 44 || option == 255);
+    block.insert(block.end(), {255, 253, option});
+  }
+  return block;
+}
+
 // Writes to fd as fast as it can until killed.
-[[noreturn]] void Flood(int fd, bool random) {
-  std::vector<unsigned char> block(64 * 1024, 0);
+[[noreturn]] void Flood(int fd, Pattern pattern) {
+  std::vector<unsigned char> block =
+      pattern == Pattern::OptionStorm ? OptionStormBlock() : std::vector<unsigned char>(64 * 1024);
   std::mt19937 generator(7);
   for (;;) {
-    if (random)
+    if (pattern == Pattern::Random)
       for (auto &b : block)
         b = static_cast<unsigned char>(generator());
     if (::write(fd, block.data(), block.size()) < 0)
@@ -46,8 +63,17 @@ using bench::ResetPeakRss;
   }
 }
 
-// A child that accepts one connection on a loopback port and floods it; its pid.
-pid_t StartSocketFlooder(quint16 *port, bool random) {
+// Reads and drops everything on fd until the other end goes.
+[[noreturn]] void Swallow(int fd) {
+  char buffer[64 * 1024];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+  _exit(0);
+}
+
+// A child that accepts one connection on a loopback port and floods it (and, when told,
+// reads what the client sends back); its pid.
+pid_t StartSocketFlooder(quint16 *port, Pattern pattern, bool readsBack) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -60,7 +86,9 @@ pid_t StartSocketFlooder(quint16 *port, bool random) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int fd = ::accept(listener, nullptr, nullptr);
-    Flood(fd, random);
+    if (readsBack && ::fork() == 0)
+      Swallow(fd);
+    Flood(fd, pattern);
   }
   ::close(listener);
   return pid;
@@ -71,12 +99,23 @@ void StopChild(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-enum class Kind { Rfc2217Zeros, Rfc2217Random, TcpZeros, PtyZeros };
+enum class Kind {
+  Rfc2217Zeros,
+  Rfc2217Random,
+  TcpZeros,
+  PtyZeros,
+  Rfc2217OptionStormRead,
+  Rfc2217OptionStormUnread
+};
 
 void BM_FloodedLine(benchmark::State &state) {
   const auto kind = static_cast<Kind>(state.range(0));
-  static const char *const labels[] = {"rfc2217 NULs", "rfc2217 random bytes", "tcp raw NULs",
-                                       "pseudo-terminal NULs"};
+  static const char *const labels[] = {"rfc2217 NULs",
+                                       "rfc2217 random bytes",
+                                       "tcp raw NULs",
+                                       "pseudo-terminal NULs",
+                                       "rfc2217 IAC DO storm, answers read",
+                                       "rfc2217 IAC DO storm, answers never read"};
   state.SetLabel(labels[state.range(0)]);
   linkbench::BenchTree tree;
   for (auto _ : state) {
@@ -89,7 +128,12 @@ void BM_FloodedLine(benchmark::State &state) {
       target = QString::fromStdString(path);
     } else {
       quint16 port = 0;
-      child = StartSocketFlooder(&port, kind == Kind::Rfc2217Random);
+      const bool storm =
+          kind == Kind::Rfc2217OptionStormRead || kind == Kind::Rfc2217OptionStormUnread;
+      const Pattern pattern = storm                         ? Pattern::OptionStorm
+                              : kind == Kind::Rfc2217Random ? Pattern::Random
+                                                            : Pattern::Zeros;
+      child = StartSocketFlooder(&port, pattern, kind == Kind::Rfc2217OptionStormRead);
       const char *scheme = kind == Kind::TcpZeros ? "tcp" : "rfc2217";
       target = QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(port);
     }
@@ -98,7 +142,7 @@ void BM_FloodedLine(benchmark::State &state) {
     if (kind == Kind::PtyZeros) {
       child = ::fork();
       if (child == 0)
-        Flood(master, false);
+        Flood(master, Pattern::Zeros);
     }
     if (!LinkPort() || LinkPort()->Status() < 0) {
       state.SkipWithError("the port did not open");
@@ -118,7 +162,7 @@ void BM_FloodedLine(benchmark::State &state) {
 }
 
 BENCHMARK(BM_FloodedLine)
-    ->DenseRange(int(Kind::Rfc2217Zeros), int(Kind::PtyZeros))
+    ->DenseRange(int(Kind::Rfc2217Zeros), int(Kind::Rfc2217OptionStormUnread))
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

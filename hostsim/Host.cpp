@@ -54,6 +54,7 @@ void Host::Reset() {
   typed_.Clear();
   partialFrameTimer_.stop();
   replyPending_ = false;
+  pendingCopy_.clear();
 }
 
 void Host::Leave() {
@@ -81,6 +82,7 @@ void Host::StartFrames() {
   expectedSequence_ = 1;
   replySequence_ = 0;
   replyPending_ = false;
+  pendingCopy_.clear();
   Log(QStringLiteral("host ready for frames"));
 }
 
@@ -347,9 +349,28 @@ void Host::SendReply(const frame::Header &request, std::uint16_t sequence, const
     bytes[static_cast<qsizetype>(kOffHeaderCheck)] ^= 0x5A;
   if (faulty && !longReply && !answer.body.empty() && FaultApplies(options_.damageBody))
     bytes[bytes.size() - 1] ^= 0x5A;
+  bool cut = false;
   if (faulty && !longReply && options_.truncateReply >= 0 &&
-      bytes.size() > static_cast<qsizetype>(kHeaderSize) + options_.truncateReply)
-    bytes.truncate(static_cast<qsizetype>(kHeaderSize) + options_.truncateReply);
+      bytes.size() > static_cast<qsizetype>(kHeaderSize) + options_.truncateReply) {
+    cut = true;
+    const qsizetype keep = static_cast<qsizetype>(kHeaderSize) + options_.truncateReply;
+    // Filled: the body's full length arrives, its missing part as NULs, but no check value.
+    const qsizetype filled = static_cast<qsizetype>(kHeaderSize + answer.body.size());
+    bytes.truncate(keep);
+    if (options_.truncateFill)
+      bytes.append(QByteArray(filled - keep, '\0'));
+  }
+  // The copy of the last reply goes first, just ahead of this one: after the client's
+  // next request, when it can no longer be swept away with the line's leftovers.
+  const QByteArray thisReply = bytes;
+  if (!pendingCopy_.isEmpty()) {
+    Log(QStringLiteral("sending a copy of the last reply again"));
+    bytes.prepend(pendingCopy_);
+    pendingCopy_.clear();
+  }
+  if (faulty && FaultApplies(options_.duplicateReply))
+    pendingCopy_ = thisReply;
+  const bool hangUpAfter = cut && options_.truncateClose;
   if (isRequest)
     ++requestsAnswered_;
   Log(QStringLiteral("frame out: seq %1 type %2 status %3 length %4%5 body %6")
@@ -362,12 +383,16 @@ void Host::SendReply(const frame::Header &request, std::uint16_t sequence, const
                          : QString())
           .arg(Logger::Printable(QByteArray::fromStdString(answer.body.substr(0, 90)), 90)));
   const std::string body = answer.body;
-  auto send = [this, bytes, longReply, body](bool resume) {
+  auto send = [this, bytes, longReply, body, hangUpAfter](bool resume) {
     replyPending_ = false;
     if (stage_ != Stage::Frames)
       return;
     const double rate = options_.slowReplyBps > 0 ? options_.slowReplyBps / 10.0 / TimeScale() : 0;
     Send(bytes, rate);
+    if (hangUpAfter && hangUpWhenSent) {
+      hangUpWhenSent(QStringLiteral("the reply was cut"));
+      return;
+    }
     if (longReply) {
       stage_ = Stage::Transfer;
       transferScan_.clear();

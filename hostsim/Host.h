@@ -86,6 +86,7 @@ private:
   int requestsAnswered_ = 0;
   bool replyPending_ = false;
   QByteArray transferScan_;
+  QByteArray pendingCopy_; // a reply to send once more, ahead of the next one
 };
 
 } // namespace hostsim

@@ -73,6 +73,12 @@ const OptionText kOptionTexts[] = {
     {"no-dialtone", nullptr, "Every dial gives NO DIALTONE."},
     {"busy-first", "K", "The first K calls get BUSY."},
     {"no-answer-first", "K", "The first K calls (after any busy ones) get NO CARRIER."},
+    {"telnet-storm", nullptr,
+     "After the RFC 2217 greeting, send IAC DO option requests without end (a telnet option "
+     "storm), at full speed, never reading what the client answers."},
+    {"carrier-line-off", nullptr,
+     "The RFC 2217 server reports the carrier off at all times, as an adapter without a "
+     "carrier-detect line does; the modem's own result lines still come."},
     {"pace", nullptr, "Send at the connected line speed (bits per second / 10 bytes a second)."},
     {"noise", "rate", "Chance per byte sent on line that one bit of it is flipped."},
     {"noise-in", "rate", "The same chance for bytes the client sends while on line."},
@@ -93,6 +99,14 @@ const OptionText kOptionTexts[] = {
     {"host-error-text", "text", "Error text of --host-error."},
     {"empty-reply", "N", "Answer the first N requests with an empty body."},
     {"truncate-reply", "bytes", "Send only this many body bytes of each reply, then stop."},
+    {"truncate-fill", nullptr,
+     "With --truncate-reply: send the cut-off body bytes as NULs and leave out the check "
+     "value."},
+    {"truncate-close", nullptr,
+     "With --truncate-reply: the modem hangs up (NO CARRIER) right after the cut reply."},
+    {"duplicate-reply", "N",
+     "Send each of the first N replies twice under the same sequence number: the copy goes "
+     "just ahead of the next reply."},
     {"reply-delay", "ms", "Wait this long before each reply."},
     {"slow-reply", "bps", "Send reply frames at this many bits per second."},
     {"late-reply", "N",
@@ -328,6 +342,10 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
   o.silentModem = p.isSet(QStringLiteral("silent-modem"));
   o.noDialTone = p.isSet(QStringLiteral("no-dialtone"));
   o.pace = p.isSet(QStringLiteral("pace"));
+  o.truncateFill = p.isSet(QStringLiteral("truncate-fill"));
+  o.truncateClose = p.isSet(QStringLiteral("truncate-close"));
+  o.telnetStorm = p.isSet(QStringLiteral("telnet-storm"));
+  o.carrierLineOff = p.isSet(QStringLiteral("carrier-line-off"));
   ok = true;
   o.damageHeader = Count(p, "damage-header", &ok);
   o.damageBody = Count(p, "damage-body", &ok);
@@ -337,6 +355,7 @@ std::optional<SimOptions> ParseOptions(const QStringList &arguments, QString *me
   o.hostError = Count(p, "host-error", &ok);
   o.emptyReply = Count(p, "empty-reply", &ok);
   o.lateReply = Count(p, "late-reply", &ok);
+  o.duplicateReply = Count(p, "duplicate-reply", &ok);
   if (!ok)
     return fail(QStringLiteral("fault counts want a number, or -1 for every reply"));
   if (p.isSet(QStringLiteral("host-error-text")))

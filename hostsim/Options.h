@@ -33,6 +33,8 @@ struct SimOptions {
   bool otherByteOrder = false;
   bool centerDown = false;
   bool leasedLine = false;
+  bool telnetStorm = false;    // the RFC 2217 server sends IAC DO requests without end
+  bool carrierLineOff = false; // the RFC 2217 server always reports the carrier off
   NetworkGreeting greeting = NetworkGreeting::Terminal;
   bool networkEcho = false; // the PAD echoes commands even after SET 2:0
 
@@ -66,6 +68,9 @@ struct SimOptions {
   QString hostErrorText = QStringLiteral("HOST SYSTEM ERROR - PLEASE TRY AGAIN LATER");
   int emptyReply = 0;
   long truncateReply = -1;
+  bool truncateFill = false;  // the cut-off body bytes go as NULs, the check value never
+  bool truncateClose = false; // the call ends right after a cut reply
+  int duplicateReply = 0;     // these replies are sent twice under one sequence number
   int replyDelayMs = 0;
   int slowReplyBps = 0;
   int lateReply = 0;             // these replies come after the client's reply time-out

@@ -24,8 +24,9 @@ using namespace telnet;
 // ---------------------------------------------------------------- RFC 2217
 
 Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session> session,
-                                     QObject *parent)
-    : QObject(parent), socket_(socket), session_(std::move(session)) {
+                                     const SimOptions &options, QObject *parent)
+    : QObject(parent), socket_(socket), session_(std::move(session)),
+      carrierLineOff_(options.carrierLineOff), storming_(options.telnetStorm) {
   socket_->setParent(this);
   socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   codec_.data = [this](const QByteArray &bytes) { session_->ClientData(bytes); };
@@ -42,7 +43,9 @@ Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session
     QTimer::singleShot(0, this, [this] { socket_->disconnectFromHost(); });
   };
   session_->SetLineSpeed(static_cast<int>(baudRate_));
-  connect(socket_, &QTcpSocket::readyRead, this, [this] { codec_.Feed(socket_->readAll()); });
+  // A storming server never reads what the client answers.
+  if (!storming_)
+    connect(socket_, &QTcpSocket::readyRead, this, [this] { codec_.Feed(socket_->readAll()); });
   connect(socket_, &QTcpSocket::disconnected, this, [this] {
     Logger::Line(session_->Id(), QStringLiteral("client disconnected: the modem is freed"));
     session_->Shutdown();
@@ -53,6 +56,30 @@ Rfc2217Connection::Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session
   Logger::Line(session_->Id(), QStringLiteral("client connected from %1:%2")
                                    .arg(socket_->peerAddress().toString())
                                    .arg(socket_->peerPort()));
+  if (storming_) {
+    Logger::Line(session_->Id(), QStringLiteral("telnet option storm: IAC DO without end"));
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] { Storm(); });
+    QTimer::singleShot(0, this, [this] { Storm(); });
+  }
+}
+
+void Rfc2217Connection::Storm() {
+  // Kept just ahead of what the socket takes, so the storm costs the simulator no memory.
+  constexpr qint64 kAhead = 256 * 1024;
+  if (socket_->state() != QAbstractSocket::ConnectedState || socket_->bytesToWrite() > kAhead)
+    return;
+  QByteArray block;
+  block.reserve(3 * 4096);
+  for (int i = 0; i < 4096; ++i) {
+    // Every option but the ones the line runs on, over and over.
+    do
+      ++stormOption_;
+    while (stormOption_ == kBinary || stormOption_ == kSuppressGoAhead ||
+           stormOption_ == kComPort || stormOption_ == kIac);
+    block.append(static_cast<char>(kIac)).append(static_cast<char>(kDo));
+    block.append(static_cast<char>(stormOption_));
+  }
+  socket_->write(block);
 }
 
 Rfc2217Connection::~Rfc2217Connection() {
@@ -78,7 +105,7 @@ void Rfc2217Connection::Write(const QByteArray &bytes) {
 
 void Rfc2217Connection::SendModemState(bool changed) {
   std::uint8_t state = kDataSetReady | kClearToSend;
-  if (session_->CarrierDetect())
+  if (session_->CarrierDetect() && !carrierLineOff_)
     state |= kCarrierDetect;
   if (changed)
     state |= kCarrierDelta;
@@ -401,7 +428,7 @@ quint16 HostSimulator::Port() const {
 
 void HostSimulator::Accept() {
   while (QTcpSocket *socket = server_->nextPendingConnection()) {
-    auto *connection = new Rfc2217Connection(socket, NewSession(), this);
+    auto *connection = new Rfc2217Connection(socket, NewSession(), options_, this);
     connect(connection, &Rfc2217Connection::Closed, connection, &QObject::deleteLater);
   }
 }

@@ -21,7 +21,8 @@ namespace hostsim {
 class Rfc2217Connection : public QObject {
   Q_OBJECT
 public:
-  Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session> session, QObject *parent);
+  Rfc2217Connection(QTcpSocket *socket, std::unique_ptr<Session> session, const SimOptions &options,
+                    QObject *parent);
   ~Rfc2217Connection() override;
 
 signals:
@@ -32,6 +33,8 @@ private:
   void SendModemState(bool changed);
   void Write(const QByteArray &bytes);
   void QuickAck();
+  // One round of the option storm: IAC DO requests while the socket takes them.
+  void Storm();
 
   QTcpSocket *socket_;
   std::unique_ptr<Session> session_;
@@ -40,6 +43,9 @@ private:
   std::uint32_t baudRate_ = 2400;
   std::uint8_t dataSize_ = 8, parity_ = 1, stopSize_ = 1;
   bool dtr_ = true, rts_ = true;
+  bool carrierLineOff_ = false; // the carrier is reported off whatever the modem says
+  bool storming_ = false;
+  std::uint8_t stormOption_ = 0;
 };
 
 class PtyTransport : public QObject {

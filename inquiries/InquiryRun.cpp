@@ -109,19 +109,17 @@ int InquiryRun::SendRecord() {
 int InquiryRun::StoreReply() {
   const int length = replyLength_;
   QByteArray body(length, '\0');
-  int delivered = 0;
+  // Nothing is handed out until the whole reply is there and checked; a reply that stops
+  // coming ends in an error, and no part of it is kept.
+  int total = 0;
   bool endOfReply = false;
-  const int code =
-      link_.ReadReply(body.data(), length, &delivered, &endOfReply, true, kReplyWaitSeconds);
-  if (!ShowInquiryError(code))
-    return 0;
-  // A reply cut short hands out nothing for the whole length; keep the part that arrived
-  // and leave zero bytes where text is missing.
-  const int waiting = link_.ReceivedCount() - link_.ReadPosition();
-  if (delivered == 0 && !endOfReply && waiting > 0 && waiting < length) {
-    const int more = link_.ReadReply(body.data(), waiting, &delivered, &endOfReply, true, 0);
-    if (!ShowInquiryError(more))
+  while (total < length && !endOfReply) {
+    int delivered = 0;
+    const int code = link_.ReadReply(body.data() + total, length - total, &delivered, &endOfReply,
+                                     true, kReplyWaitSeconds);
+    if (!ShowInquiryError(code))
       return 0;
+    total += delivered;
   }
   const QByteArray &number = numbers_[static_cast<size_t>(currentSlot_)];
   const QString failure = AppendReplyOrUndo(number, body);

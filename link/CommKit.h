@@ -88,6 +88,8 @@ struct TransferCallbacks {
   std::function<void()> idle;
   // True once the abort key (option 1007) was pressed.
   std::function<bool()> abortRequested;
+  // The received file could not be stored (full disk, size limit, no such folder): why.
+  std::function<void(const std::string &reason)> storageFailed;
 };
 
 // Options as the link passes them: 1006, then 1007 followed by the abort key, then 0.

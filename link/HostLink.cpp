@@ -2,12 +2,14 @@
 
 #include "link/IdleHangUp.h"
 #include "link/KitPorts.h"
+#include "link/PortProbe.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/EventPump.h"
 #include "platform/Logging.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/SystemProfile.h"
 #include "platform/TextFile.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ProfileStore.h"
@@ -129,12 +131,19 @@ QString CHostLink::ErrorText(int code) const {
   if (code < 0 || code >= LinkCode::Count)
     return QString();
   const QString text = QString::fromLatin1(errorText_[static_cast<std::size_t>(code)].text);
-  if (code == LinkCode::PortNotInstalled && !portHint_.isEmpty())
-    return text + QLatin1Char('\n') + portHint_;
+  if (code == detailCode_ && !detail_.isEmpty())
+    return text + QLatin1Char('\n') + detail_;
   return text;
 }
 
+void CHostLink::SetErrorDetail(int code, const QString &detail) {
+  detailCode_ = code;
+  detail_ = detail;
+}
+
 void CHostLink::SetHostErrorText(const QByteArray &text) {
+  if (detailCode_ == LinkCode::HostError)
+    SetErrorDetail(0, QString());
   LinkErrorEntry &entry = errorText_[LinkCode::HostError];
   std::memset(entry.text, 0, sizeof entry.text);
   const QByteArray cut = text.left(kMaxErrorText);
@@ -341,14 +350,17 @@ int CHostLink::OpenPort() {
                              ? kit::LookUpPortTarget(static_cast<int>(portIndex) + 1)
                              : QString();
   if (target.isEmpty()) {
-    portHint_ = QString::fromStdString(kit::PortNotInstalledHint(static_cast<int>(portIndex) + 1));
+    SetErrorDetail(LinkCode::PortNotInstalled, QString::fromStdString(kit::PortNotInstalledHint(
+                                                   static_cast<int>(portIndex) + 1)));
     return LinkCode::PortNotInstalled;
   }
 
   std::unique_ptr<kit::CommPort> port =
       OpenLinkPort(target, LeadingNumber(LinkState.settings.speed));
   if (!port || port->Status() < 0) {
-    const std::string reason = port ? port->ErrorText() : std::string("no port");
+    std::string reason = port ? port->ErrorText() : std::string();
+    if (reason.empty())
+      reason = target.toStdString() + ": cannot open";
     SetHostErrorText("Error opening com port: " + QByteArray::fromStdString(reason) + "\n");
     return LinkCode::HostError;
   }
@@ -364,7 +376,15 @@ int CHostLink::OpenPort() {
 
   int r = WaitFor("ATZ\r", "OK", 125);
   if (r != LinkCode::Success && r != LinkCode::Cancelled)
-    WaitFor("ATZ\r", "OK", 125);
+    r = WaitFor("ATZ\r", "OK", 125);
+  // Nothing on the port answers: dialling and asking again cannot help.
+  if (r != LinkCode::Success && r != LinkCode::Cancelled) {
+    Trace("\r\nInit Complete");
+    SetErrorDetail(
+        LinkCode::NoModemResponse,
+        kit::NoModemAnswerText(QStringLiteral("COM%1 (%2)").arg(portIndex + 1).arg(target)));
+    return LinkCode::NoModemResponse;
+  }
 
   if (r != LinkCode::Cancelled) {
     ReportStatus(LinkState.state, QStringLiteral("Initializing..."));
@@ -466,6 +486,11 @@ int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
 }
 
 int CHostLink::WaitForEither(const char *send, const char *first, const char *second, int seconds) {
+  return WaitForOneOf(send, first, second, nullptr, seconds);
+}
+
+int CHostLink::WaitForOneOf(const char *send, const char *first, const char *second,
+                            const char *third, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
     return SendFailure();
   if (!first || !second)
@@ -477,8 +502,10 @@ int CHostLink::WaitForEither(const char *send, const char *first, const char *se
     return -1;
   if (secondLength == 0)
     return -2;
+  const std::size_t thirdLength = third ? std::strlen(third) : 0;
   std::size_t firstPosition = 0;
   std::size_t secondPosition = 0;
+  std::size_t thirdPosition = 0;
   for (;;) {
     int c = 0;
     if (const int r = NextChar(deadline, &c)) {
@@ -499,6 +526,10 @@ int CHostLink::WaitForEither(const char *send, const char *first, const char *se
     if (secondDone) {
       Trace("\r\nFound [" + PrintableForTrace(second) + "]");
       return -2;
+    }
+    if (thirdLength > 0 && AdvancePattern(third, thirdLength, thirdPosition, c & 0x7F)) {
+      Trace("\r\nFound [" + PrintableForTrace(third) + "]");
+      return -3;
     }
   }
 }
@@ -702,9 +733,12 @@ int CHostLink::ReceiveHeader() {
         std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
     }
     feed_.Frame(hostlink::LineDirection::Received, receiveBuffer_.data(), frame::kHeaderSize);
-    if (IsLateAnswer()) {
-      feed_.Note(QStringLiteral("A late answer to a request sent again: dropped"));
-      --LinkState.lateAnswers;
+    const bool late = IsLateAnswer();
+    if (late || IsCopyOfTakenAnswer()) {
+      feed_.Note(late ? QStringLiteral("A late answer to a request sent again: dropped")
+                      : QStringLiteral("A second copy of an answer already taken: dropped"));
+      if (late)
+        --LinkState.lateAnswers;
       if (const int r = DiscardBody())
         return r;
       continue;
@@ -716,6 +750,8 @@ int CHostLink::ReceiveHeader() {
       return LinkCode::BadSequence;
     LinkState.answered = true;
     LinkState.lastAnswerSeq = sequence;
+    LinkState.lastAnsweredSendSeq = SentSequence();
+    LinkState.lastAnswerCheck = ReceivedHeaderCheck();
     return 0;
   }
 }
@@ -732,12 +768,33 @@ bool CHostLink::IsLateAnswer() const {
   return LinkState.answered && sequence != 0 && sequence == LinkState.lastAnswerSeq;
 }
 
+std::uint16_t CHostLink::SentSequence() const {
+  return frame::ReadWord(sendBuffer_.data() + frame::kOffSequence, frame::ByteOrder::LowFirst);
+}
+
+std::uint16_t CHostLink::ReceivedHeaderCheck() const {
+  return static_cast<std::uint16_t>(receiveBuffer_[frame::kOffHeaderCheck] << 8 |
+                                    receiveBuffer_[frame::kOffHeaderCheck + 1]);
+}
+
+bool CHostLink::IsCopyOfTakenAnswer() const {
+  // A copy repeats the whole header: the same number alone may be a host that numbers
+  // one below.
+  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  if (!LinkState.answered || sequence == 0 || sequence != LinkState.lastAnswerSeq ||
+      ReceivedHeaderCheck() != LinkState.lastAnswerCheck)
+    return false;
+  // A request sent again under the number already answered (after an empty reply) is
+  // answered under that number again: that repeat is the one asked for.
+  return SentSequence() != LinkState.lastAnsweredSendSeq;
+}
+
 int CHostLink::DiscardBody() {
   const int length = ReceivedWord(frame::kOffLength);
   if (length == 0)
     return 0;
   if (length > static_cast<int>(frame::kMaxBody))
-    return ReceiveReplyFile() == 0 ? 0 : LinkCode::TransferFailed;
+    return ReceiveReplyFile();
   return ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
                       length + static_cast<int>(frame::kCheckSize), 120);
 }
@@ -753,8 +810,8 @@ int CHostLink::ReceiveMessage() {
   if (LineLost())
     return LinkCode::LineDisconnected;
   if (length > frame::kMaxBody) {
-    if (ReceiveReplyFile() != 0)
-      return LinkCode::TransferFailed;
+    if (const int r = ReceiveReplyFile())
+      return r;
   } else {
     if (const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
                                    length + static_cast<int>(frame::kCheckSize), 120))
@@ -778,8 +835,8 @@ int CHostLink::ReceiveReplyHeader() {
   ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
   if (const int r = ReceiveHeader())
     return r;
-  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody && ReceiveReplyFile() != 0)
-    return LinkCode::TransferFailed;
+  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody)
+    return ReceiveReplyFile();
   return 0;
 }
 
@@ -818,6 +875,7 @@ int CHostLink::DialAndLogOn() {
     ~LogOnMark() { flag = before; }
   } mark(inLogOn_);
   int budget = 5;
+  QString dialFailure; // the first call that was busy or not answered
   const char configured =
       LinkState.settings.accessMethod.isEmpty() ? '\0' : LinkState.settings.accessMethod.at(0);
   char method = configured;
@@ -838,15 +896,30 @@ int CHostLink::DialAndLogOn() {
           return LinkCode::Cancelled;
         // A packet-network call without the network's log-on can only be refused.
         if (method == 'S') {
-          if (const int r = CheckNetworkLogOn())
+          if (const int r = CheckNetworkLogOn()) {
+            // After a failed call the user must hear of it first: the fall-back is second.
+            if (!dialFailure.isEmpty()) {
+              const QString reason = ErrorText(LinkCode::HostError);
+              SetHostErrorText(dialFailure.toLatin1() + ".");
+              SetErrorDetail(LinkCode::HostError,
+                             QStringLiteral("The packet network could not be tried instead: ") +
+                                 reason);
+            }
             return r;
+          }
         }
-        const int r = DialNumber(method == 'P' ? LinkState.settings.primaryPhone
-                                               : LinkState.settings.secondaryPhone);
+        const QByteArray &number =
+            method == 'P' ? LinkState.settings.primaryPhone : LinkState.settings.secondaryPhone;
+        const int r = DialNumber(number);
         if (r == 0)
           break;
         if (r != LinkCode::DialRetry)
           return r;
+        if (dialFailure.isEmpty())
+          dialFailure = lastDialBusy_ ? QStringLiteral("The %1 number was busy")
+                                            .arg(method == 'P' ? QStringLiteral("primary")
+                                                               : QStringLiteral("secondary"))
+                                      : QStringLiteral("No answer at %1").arg(Latin1(number));
         method = method == 'P' ? 'S' : 'P';
         --budget;
       }
@@ -855,11 +928,28 @@ int CHostLink::DialAndLogOn() {
       return LinkCode::UnableToConnect;
 
     Delay(1000);
+    // A carrier-detect line that stayed off through CONNECT is a line without that wire,
+    // not a call that dropped: trying again ends the same way.
+    if (configured != 'L' && !carrierSeenAtConnect_) {
+      kit::CommPort *port = LinkPort();
+      if (port && port->IsOpen() && !port->Carrier()) {
+        const long portNumber = LeadingNumber(LinkState.settings.portIndex) + 1;
+        cause_ = LinkCause::NoCarrierLine;
+        SetHostErrorText("The modem said CONNECT, but the port's carrier-detect line stayed off.");
+        SetErrorDetail(LinkCode::HostError,
+                       QStringLiteral("For a line without that wire set COM%1.ignore-carrier=1 in "
+                                      "[ports] of %2.")
+                           .arg(portNumber)
+                           .arg(platform::SystemProfilePath()));
+        return LinkCode::HostError;
+      }
+    }
     LinkState.activeAccessMethod = method;
     LinkState.sendSeq = 1;
     LinkState.recvSeq = 1;
     LinkState.lateAnswers = 0;
     LinkState.answered = false;
+    LinkState.lastAnsweredSendSeq = 0;
     LinkState.dialAttempts = static_cast<std::uint16_t>(5 - budget);
     LinkState.state = LinkStates::Online;
     ReportStatus(LinkStates::Online, QString());
@@ -899,6 +989,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
 
   const qint64 deadline = platform::Seconds() + 120;
   QByteArray line;
+  lastDialBusy_ = false;
   for (;;) {
     ReportStatus(LinkState.state, QString());
     if (cancel_ == 1)
@@ -925,6 +1016,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
     };
     for (const Failure &failure : kFailures) {
       if (LineContains(line, failure.word) >= 0) {
+        lastDialBusy_ = failure.status == kFailures[0].status;
         ReportStatus(LinkState.state, QString::fromLatin1(failure.status));
         return failure.code;
       }
@@ -936,6 +1028,7 @@ int CHostLink::DialNumber(const QByteArray &number) {
       if (end >= 0)
         line.truncate(end);
       LinkState.state = LinkStates::Online;
+      carrierSeenAtConnect_ = LinkPort() && LinkPort()->Carrier();
       const qsizetype word = line.indexOf("CONNECT");
       ReportStatus(LinkState.state,
                    word >= 0 ? Latin1(line.mid(word)) : QStringLiteral("Connected"));
@@ -1005,10 +1098,19 @@ int CHostLink::LogOnS() {
     if (LineLost())
       return LinkCode::LineDisconnected;
     ReportStatus(LinkState.state, QString::fromLatin1(steps[step].status));
-    const int r =
-        WaitForEither(steps[step].send.constData(), steps[step].first, steps[step].second, 90);
+    // The connect command: the network may clear the call, refusing the user or password.
+    const bool connecting = step == kSteps - 1;
+    const int r = WaitForOneOf(steps[step].send.constData(), steps[step].first, steps[step].second,
+                               connecting ? "CLR NA" : nullptr, 90);
     if (r > 0)
       return r;
+    if (r == -3) {
+      cause_ = LinkCause::NetworkLogOnRefused;
+      SetHostErrorText("The packet network refused the user or password (CLR NA).");
+      SetErrorDetail(LinkCode::HostError,
+                     QStringLiteral("Check them in Communications Settings, Network Log-on."));
+      return LinkCode::HostError;
+    }
     step += r == -2 ? 2 : 1;
   }
   ReportStatus(LinkState.state, QStringLiteral("Logging In To QRB.."));
@@ -1017,6 +1119,8 @@ int CHostLink::LogOnS() {
 
 int CHostLink::CheckNetworkLogOn(QString *user, QString *password) {
   const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
+  if (logon.status != profile::CredentialsStatus::Ok)
+    cause_ = LinkCause::NetworkLogOnNotSetUp;
   switch (logon.status) {
   case profile::CredentialsStatus::Ok:
     if (user)
@@ -1083,6 +1187,7 @@ int CHostLink::RequestAccessMethod() {
 int CHostLink::NSPsend(const QByteArray &recordCode, const QByteArray &requestText, int *hostStatus,
                        int *replyLength) {
   cancel_ = 0;
+  cause_ = LinkCause::None;
   hostlink::LineIdleTimer().NoteRequest();
   Trace("\r\nIn NSPsend");
   requestBody_ = recordCode.left(10).leftJustified(10, ' ');
@@ -1161,7 +1266,8 @@ int CHostLink::ReadReply(char *destination, int count, int *delivered, bool *end
                          bool useWait, int seconds) {
   for (;;) {
     const int r = ReadReplyOnce(destination, count, delivered, endOfReply, useWait, seconds);
-    const bool lostOrDamaged = r == LinkCode::BodyCheckFailed || r == LinkCode::LineDisconnected;
+    const bool lostOrDamaged =
+        r == LinkCode::BodyCheckFailed || r == LinkCode::LineDisconnected || r == LinkCode::Timeout;
     if (!lostOrDamaged || attemptsUsed_ >= kAttempts || requestBody_.isEmpty())
       return r;
     if (const int again = AskAgain())
@@ -1220,23 +1326,25 @@ int CHostLink::ReadReplyOnce(char *destination, int count, int *delivered, bool 
     const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, wanted,
                                waitSeconds, &got);
     receivedCount_ += got;
-    // A lost line ends the wait at once: what arrived is never handed out as the reply.
-    if (r == LinkCode::LineDisconnected)
+    // A lost line ends the wait at once, and a whole wait without a byte while bytes are
+    // still owed means the reply was cut: what arrived is never handed out as the reply.
+    if (r == LinkCode::LineDisconnected || r == LinkCode::Cancelled ||
+        (r == LinkCode::Timeout && got == 0))
       return r;
   }
 
   // The whole body is there: its check value decides whether it may be handed out.
   if (receivedCount_ == length && !bodyChecked_) {
     int got = 0;
-    if (ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
-                     static_cast<int>(frame::kCheckSize), useWait ? seconds : 5,
-                     &got) == LinkCode::LineDisconnected)
-      return LinkCode::LineDisconnected;
+    const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
+                               static_cast<int>(frame::kCheckSize), useWait ? seconds : 5, &got);
+    // Without its check value a body is not known to be whole.
+    if (r != 0)
+      return r;
     bodyChecked_ = true;
     feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
                     static_cast<std::size_t>(length));
-    if (got == static_cast<int>(frame::kCheckSize) &&
-        !frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
+    if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
                             static_cast<std::size_t>(length)))
       bodyDamaged_ = true;
   }
@@ -1307,6 +1415,8 @@ int CHostLink::ReceiveReplyFile() {
   };
   callbacks.idle = [this] { PumpOneMessage(); };
   callbacks.abortRequested = [this] { return cancel_ == 1; };
+  std::string storageReason;
+  callbacks.storageFailed = [&storageReason](const std::string &reason) { storageReason = reason; };
   const int options[] = {1006, 1007, 27, 0};
   kit::TransferOptions transferOptions = kit::TransferOptions::FromList(options);
   transferOptions.announcedLength = ReceivedWord(frame::kOffLength);
@@ -1314,6 +1424,13 @@ int CHostLink::ReceiveReplyFile() {
   const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks, transferOptions);
   feed_.Note(r < 0 ? QStringLiteral("File transfer failed")
                    : QStringLiteral("File transfer ended"));
+  // The line did its part; asking again would fill the same disk.
+  if (r < 0 && !storageReason.empty()) {
+    cause_ = LinkCause::ReplyNotSaved;
+    SetHostErrorText("The reply could not be saved in .\\" + replyFilePath_.toLatin1() + ":");
+    SetErrorDetail(LinkCode::HostError, QString::fromStdString(storageReason));
+    return LinkCode::HostError;
+  }
   return r < 0 ? LinkCode::TransferFailed : 0;
 }
 
@@ -1374,6 +1491,9 @@ void CHostLink::ExitHangUp() {
   port->SetDtr(false);
   Delay(8000);
   port->SetDtr(true);
+  // A modem's NO CARRIER in what waits there tells a line without a carrier wire that the
+  // modem hung up on DTR.
+  port->DrainInput();
   if (port->Carrier()) {
     for (int pause = 500; pause >= 100; pause -= 100) {
       for (int i = 0; i < 3; ++i) {

@@ -25,6 +25,16 @@
 #include <cstdint>
 #include <memory>
 
+// What lies behind the last failure, where a window may offer the fix; most failures
+// have nothing more than their code.
+enum class LinkCause {
+  None,
+  NetworkLogOnNotSetUp, // missing, unreadable or open to others (code 31)
+  NetworkLogOnRefused,  // the packet network refused the user or password (code 31)
+  NoCarrierLine,        // CONNECT came, the port's carrier-detect stayed off (code 31)
+  ReplyNotSaved,        // a reply sent as a file could not be stored (code 31)
+};
+
 class CHostLink {
 public:
   explicit CHostLink(QObject *owner = nullptr);
@@ -51,6 +61,10 @@ public:
   QString ErrorText(int code) const;
   static bool KeepsLink(int code);
   const LinkErrorTable &ErrorTable() const { return errorText_; }
+  // Set by the request (NSPsend) that failed; None at its start.
+  LinkCause Cause() const { return cause_; }
+  // A second line shown under code's message (until another is set).
+  void SetErrorDetail(int code, const QString &detail);
   // Sets entry 31, cut to 80 characters.
   void SetHostErrorText(const QByteArray &text);
   void PumpOneMessage();
@@ -67,6 +81,9 @@ public:
   int WaitFor(const char *send, const char *expected, int seconds);
   // -1 first found, -2 second found (also at once when that one is empty).
   int WaitForEither(const char *send, const char *first, const char *second, int seconds);
+  // WaitForEither with a third text to watch for (none when null); -3 when it comes.
+  int WaitForOneOf(const char *send, const char *first, const char *second, const char *third,
+                   int seconds);
   // 1 when a line ended with CR (the CR kept), 30, 33; 40 when the device went away. At
   // most 79 characters are kept.
   int ReadModemLine(QByteArray &line, int seconds);
@@ -107,10 +124,13 @@ public:
   // Hands out up to count bytes of the reply: nothing until count bytes (or the rest of
   // the reply) are there. *endOfReply once all was handed out. 0, 30 or 41. A reply on the
   // line whose check value shows it damaged (36), or whose line is lost before it is all
-  // there (40), is asked for again while NSPsend's attempts last; then that code.
+  // there (40), or which stops coming before it is all there (33), is asked for again
+  // while NSPsend's attempts last; then that code.
   int ReadReply(char *destination, int count, int *delivered, bool *endOfReply, bool useWait = true,
                 int seconds = 120);
   void DrainReply();
+  // 0, 34 when the transfer failed, 31 (with the path and the reason) when the file could
+  // not be stored.
   int ReceiveReplyFile();
   void HangUp();
   // The Hang Up command: HangUp when the line is up and no link operation is running.
@@ -156,6 +176,11 @@ private:
   int ReceiveHeader();
   // True for an answer the host owed to a request sent again: not the one awaited now.
   bool IsLateAnswer() const;
+  // True for a second copy of the answer last taken, unless this request asked for it
+  // again under the same number.
+  bool IsCopyOfTakenAnswer() const;
+  std::uint16_t SentSequence() const;
+  std::uint16_t ReceivedHeaderCheck() const;
   // Reads and drops the body of the header just received.
   int DiscardBody();
   // The attempts of a request (NSPsend's loop), counting on from those already used.
@@ -177,6 +202,9 @@ private:
   QPointer<QObject> owner_;
   int cancel_ = 0;
   int verbose_ = 0;
+  LinkCause cause_ = LinkCause::None;
+  bool carrierSeenAtConnect_ = false;
+  bool lastDialBusy_ = false; // the last dial that did not connect found the number busy
   LinkErrorTable errorText_;
   std::unique_ptr<QFile> trace_;
   QByteArray secret_;       // the network password: never traced in clear
@@ -193,7 +221,10 @@ private:
   bool bodyDamaged_ = false;
   frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
   std::array<std::uint8_t, 4> accessAnswer_{};
-  QString portHint_; // second line of "Selected Port Not Installed In Windows"
+  // A second line for one code's message: the port behind "Selected Port Not Installed In
+  // Windows", the port where "No Response From The Modem" came from.
+  int detailCode_ = 0;
+  QString detail_;
   std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
   std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};
 };

@@ -3,6 +3,7 @@
 #include "platform/SystemProfile.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -14,7 +15,9 @@
 #include <deque>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kit {
@@ -26,6 +29,8 @@ constexpr int kWriteTimedOut = -2;
 // What Qt may hold for a socket beyond our input queue. Past it Qt stops reading, the
 // system's socket buffer fills, and TCP slows the sender down.
 constexpr qint64 kSocketReadBuffer = 16 * 1024;
+// Refusals of telnet options are not queued behind more than this much unsent output.
+constexpr qint64 kNegotiationBacklog = 4096;
 // A drain takes what has arrived, but a sender that never stops cannot hold it for ever.
 constexpr std::size_t kDrainLimit = 1024 * 1024;
 // Room for the kit's text after "Error opening com port: " and before the closing "\n".
@@ -55,6 +60,50 @@ std::string DeviceGroup(const QString &path) {
   return "dialout";
 }
 
+// "name (pid n)" of the process pid, or empty when it is gone.
+std::string ProcessName(const QByteArray &pid) {
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+  if (!comm.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray name = comm.readLine().trimmed();
+  return name.isEmpty() ? std::string() : (name + " (pid " + pid + ")").toStdString();
+}
+
+// The other process that holds the device: its lock in /proc/locks, else an open file of
+// its own that is the device. Empty when none is found (or only this process holds it).
+std::string DeviceHolder(const QString &path) {
+  struct stat device {};
+  if (::stat(QFile::encodeName(path).constData(), &device) != 0)
+    return {};
+  const QByteArray self = QByteArray::number(::getpid());
+  QFile locks(QStringLiteral("/proc/locks"));
+  if (locks.open(QIODevice::ReadOnly)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:19:5 0 EOF": major and minor in hex, then the inode.
+    const QByteArray file = QByteArray::number(major(device.st_dev), 16).rightJustified(2, '0') +
+                            ':' +
+                            QByteArray::number(minor(device.st_dev), 16).rightJustified(2, '0') +
+                            ':' + QByteArray::number(static_cast<qulonglong>(device.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      if (fields.size() >= 6 && fields[1] != "->" && fields[5] == file && fields[4] != self)
+        if (const std::string name = ProcessName(fields[4]); !name.empty())
+          return name;
+    }
+  }
+  const QByteArray target = QFileInfo(path).canonicalFilePath().toLocal8Bit();
+  const QDir proc(QStringLiteral("/proc"));
+  for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (!pid.front().isDigit() || pid.toLatin1() == self)
+      continue;
+    const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+      if (fd.symLinkTarget().toLocal8Bit() == target)
+        if (const std::string name = ProcessName(pid.toLatin1()); !name.empty())
+          return name;
+  }
+  return {};
+}
+
 // ---------------------------------------------------------------- serial device
 
 class SerialDevicePort : public CommPort {
@@ -66,6 +115,13 @@ public:
     if (!port_.open(QIODevice::ReadWrite)) {
       status_ = kFailed;
       error_ = DescribeFailure(path);
+      return;
+    }
+    // Other serial programs lock the device they use; so do we, for as long as it is open.
+    if (::flock(static_cast<int>(port_.handle()), LOCK_EX | LOCK_NB) != 0) {
+      port_.close();
+      status_ = kFailed;
+      error_ = OpenFailureText(path, OpenFailure::Locked, DeviceHolder(path));
       return;
     }
     port_.setDataBits(QSerialPort::Data8);
@@ -222,7 +278,7 @@ private:
     // We may open it, yet it did not open: another program holds it (its lock file, or
     // the device kept for one user).
     if (port_.error() == QSerialPort::PermissionError)
-      return OpenFailureText(path, OpenFailure::Locked, {});
+      return OpenFailureText(path, OpenFailure::Locked, DeviceHolder(path));
     return OpenFailureText(path, OpenFailure::Other, port_.errorString().toStdString());
   }
 
@@ -560,16 +616,26 @@ private:
   void Negotiate(std::uint8_t verb, std::uint8_t option) {
     using namespace telnet;
     const bool ours = option == BINARY || option == SGA || option == COM_PORT;
-    // Options we asked for are agreed already; refuse everything else once.
+    // Options we asked for are agreed already; everything else stays off on both sides.
     if (ours)
       return;
-    if (verb == DO) {
-      const std::uint8_t reply[] = {IAC, WONT, option};
-      Send(QByteArray(reinterpret_cast<const char *>(reply), 3));
-    } else if (verb == WILL) {
-      const std::uint8_t reply[] = {IAC, DONT, option};
-      Send(QByteArray(reinterpret_cast<const char *>(reply), 3));
+    // An option stays off, so it is refused once per request: a request repeated before the
+    // server took note of the refusal (its own DONT or WONT) gets no second answer, and
+    // answers never pile up behind a server that does not read them.
+    if (verb == DONT) {
+      refusedDo_.reset(option);
+      return;
     }
+    if (verb == WONT) {
+      refusedWill_.reset(option);
+      return;
+    }
+    std::bitset<256> &refused = verb == DO ? refusedDo_ : refusedWill_;
+    if (refused.test(option) || socket_.bytesToWrite() > kNegotiationBacklog)
+      return;
+    refused.set(option);
+    const std::uint8_t reply[] = {IAC, verb == DO ? WONT : DONT, option};
+    Send(QByteArray(reinterpret_cast<const char *>(reply), 3));
   }
 
   void SubNegotiation() {
@@ -587,7 +653,9 @@ private:
   State state_ = State::Data;
   std::uint8_t verb_ = 0;
   std::vector<std::uint8_t> sub_;
-  std::bitset<128> answered_; // commands the server has confirmed
+  std::bitset<128> answered_;    // commands the server has confirmed
+  std::bitset<256> refusedDo_;   // options the server asked us to use, refused
+  std::bitset<256> refusedWill_; // options the server offered, refused
   // Until the server says otherwise the line counts as up, as a device without modem
   // lines does.
   bool carrier_ = true;
@@ -596,8 +664,9 @@ private:
 // ---------------------------------------------------------------- carrier from the modem
 
 // For a line without a carrier-detect wire (an adapter, a server that reports it off):
-// the carrier comes on with the modem's CONNECT line and goes off with NO CARRIER, with
-// DTR dropped (the modem hangs up) and with the line itself.
+// the carrier comes on with the modem's CONNECT line and goes off with NO CARRIER and with
+// the line itself. Dropping DTR alone proves nothing (the wire may not reach the modem): a
+// modem that hangs up on it says NO CARRIER, which a drain reads too.
 class ModemLineCarrierPort : public CommPort {
 public:
   explicit ModemLineCarrierPort(std::unique_ptr<CommPort> inner) : inner_(std::move(inner)) {}
@@ -608,11 +677,7 @@ public:
   bool IsOpen() const override { return inner_->IsOpen(); }
   bool ReliableLine() const override { return inner_->ReliableLine(); }
   int SetSpeed(long bitsPerSecond) override { return inner_->SetSpeed(bitsPerSecond); }
-  void SetDtr(bool on) override {
-    if (!on)
-      carrier_ = false;
-    inner_->SetDtr(on);
-  }
+  void SetDtr(bool on) override { inner_->SetDtr(on); }
   int WriteChar(std::uint8_t c, int timeoutMs) override { return inner_->WriteChar(c, timeoutMs); }
   int WriteBlock(const std::uint8_t *data, std::size_t count, int timeoutMs) override {
     return inner_->WriteBlock(data, count, timeoutMs);
@@ -633,6 +698,13 @@ public:
   bool Carrier() override { return carrier_ && inner_->IsOpen(); }
   void FlushOutput() override { inner_->FlushOutput(); }
   void DrainInput() override {
+    // What is dropped may still say the modem hung up.
+    std::uint8_t block[512];
+    std::size_t drained = 0;
+    for (std::size_t n; drained < kDrainLimit && (n = inner_->ReadBlock(block, sizeof block)) > 0;
+         drained += n)
+      for (std::size_t i = 0; i < n; ++i)
+        Observe(block[i]);
     inner_->DrainInput();
     line_.clear();
   }
@@ -730,7 +802,7 @@ std::string OpenFailureText(const QString &device, OpenFailure kind, const std::
         "permission denied (join group " + (detail.empty() ? std::string("dialout") : detail) + ")";
     break;
   case OpenFailure::Locked:
-    why = "in use by another program";
+    why = "in use by " + (detail.empty() ? std::string("another program") : detail);
     break;
   case OpenFailure::Other:
     why = detail.empty() ? std::string("cannot open") : detail;

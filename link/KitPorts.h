@@ -56,6 +56,7 @@ std::string PortNotInstalledHint(int portNumber);
 
 // Why a device did not open, as the text after "Error opening com port: ": the device,
 // what went wrong and the likely fix, short enough for the link's 80-character message.
+// detail: the group for NoPermission, the holding program for Locked, the reason for Other.
 enum class OpenFailure { NotFound, NoPermission, Locked, Other };
 std::string OpenFailureText(const QString &device, OpenFailure kind, const std::string &detail);
 

@@ -15,6 +15,7 @@ constexpr int ProfileCorrupt = 20;
 constexpr int TransmissionError = 21;
 constexpr int NoDialTone = 25;
 constexpr int ModemError = 27;
+constexpr int NoModemResponse = 28; // nothing on the port answered the reset
 constexpr int Cancelled = 30;
 constexpr int HostError = 31; // text set per link object
 constexpr int UnableToConnect = 32;

@@ -51,8 +51,10 @@ struct LinkStateRecord {
   // number again) or an answer of another message type is read and discarded. Both are
   // cleared when a connection is made.
   std::uint16_t lateAnswers = 0;
-  bool answered = false;           // an answer was taken on this connection
-  std::uint16_t lastAnswerSeq = 0; // its sequence number
+  bool answered = false;                 // an answer was taken on this connection
+  std::uint16_t lastAnswerSeq = 0;       // its sequence number
+  std::uint16_t lastAnsweredSendSeq = 0; // the sequence number of the request it answered
+  std::uint16_t lastAnswerCheck = 0;     // its header check value
 };
 
 // The one record of the program.

@@ -63,10 +63,13 @@ PortProbeResult ProbePort(const QString &target, long speed, int answerWaitMs) {
   port->Close();
   result.answer = AnswerText(received);
   result.answered = !result.answer.isEmpty();
-  result.message = result.answered
-                       ? QStringLiteral("The modem answered: %1").arg(result.answer)
-                       : QStringLiteral("%1 is open, but no modem answered \"AT\".").arg(target);
+  result.message = result.answered ? QStringLiteral("The modem answered: %1").arg(result.answer)
+                                   : NoModemAnswerText(target);
   return result;
+}
+
+QString NoModemAnswerText(const QString &port) {
+  return QStringLiteral("%1 is open, but no modem answered \"AT\".").arg(port);
 }
 
 } // namespace kit

@@ -13,6 +13,9 @@ struct PortProbeResult {
   QString message; // one sentence for the user
 };
 
+// The sentence for a port where nothing answered "AT"; port names it for the user.
+QString NoModemAnswerText(const QString &port);
+
 // Deadline in milliseconds of the scaled clock.
 PortProbeResult ProbePort(const QString &target, long speed = 9600, int answerWaitMs = 2000);
 

@@ -2,7 +2,7 @@
 # Runs the host-link benchmarks at real time: the CPU cost of a 60-second wait (set
 # QRB_BENCH_WAIT_SECONDS for a shorter one), a 4000-byte reply on a paced line at 14400
 # and 2400 bit/s, and the peak memory while each port type is flooded for 30 s (set
-# QRB_BENCH_FLOOD_SECONDS for a shorter flood).
+# QRB_BENCH_FLOOD_SECONDS for a shorter flood), a telnet option storm among them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}

@@ -80,6 +80,8 @@ int ReceiveFile(CommPort &port, int transferMethod, const std::string &targetPat
   }
   if (!writer.Open()) {
     line.Message(writer.ErrorText());
+    if (callbacks.storageFailed)
+      callbacks.storageFailed(writer.ErrorText());
     return kTransferFileError;
   }
   line.Message(std::string(ProtocolName(protocol)) + ": Receiving file");
@@ -107,6 +109,8 @@ int ReceiveFile(CommPort &port, int transferMethod, const std::string &targetPat
     line.Message(writer.ErrorText());
     result = kTransferFileError;
   }
+  if (result == kTransferFileError && callbacks.storageFailed)
+    callbacks.storageFailed(writer.ErrorText());
   if (result != kTransferOk) {
     writer.Discard();
     line.Message(std::string(ProtocolName(protocol)) + ": Transfer failed");

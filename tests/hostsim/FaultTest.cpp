@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 using namespace hostsimtest;
 
@@ -97,6 +98,45 @@ TEST(HostSimFault, TruncationAppliesToEveryReply) {
     EXPECT_FALSE(r.complete);
     EXPECT_EQ(r.body.size(), 5);
     ++client.sendSeq;
+  }
+}
+
+// The new host faults, set from a scenario file as a user would.
+TEST(HostSimFault, CutFilledClosedAndDuplicatedRepliesFromAScenario) {
+  QTemporaryDir dir;
+  const auto start = [&](const QByteArray &json) {
+    const QString path = dir.filePath(QStringLiteral("scenario.json"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(json);
+    file.close();
+    return std::make_unique<SimProcess>(FastOptions({"--scenario", path}));
+  };
+  {
+    // The cut-off body as NULs, the check value never sent, then the call ends.
+    auto sim = start(R"({"truncate-reply": 5, "truncate-fill": true, "truncate-close": true})");
+    ASSERT_TRUE(sim->Started());
+    SimClient client(sim->Port());
+    ASSERT_TRUE(client.DialAndLogOnP());
+    const Reply r = client.Request("PT22", TrackingRecord("A1234567895"), 500);
+    EXPECT_FALSE(r.bodyOk);
+    ASSERT_EQ(r.body.size(), r.header.bodyLength);
+    EXPECT_EQ(r.body.mid(5), QByteArray(r.body.size() - 5, '\0'));
+    EXPECT_TRUE(client.WaitFor("NO CARRIER"));
+  }
+  {
+    // Each reply comes once more, under its own number, just ahead of the next one.
+    auto sim = start(R"({"duplicate-reply": -1})");
+    ASSERT_TRUE(sim->Started());
+    SimClient client(sim->Port());
+    ASSERT_TRUE(client.DialAndLogOnP());
+    const Reply first = client.Request("PT22", TrackingRecord("A1234567895"));
+    ASSERT_TRUE(first.bodyOk);
+    ++client.sendSeq;
+    const Reply copy = client.Request("PT22", TrackingRecord("B2046135788"));
+    ASSERT_TRUE(copy.bodyOk);
+    EXPECT_EQ(copy.header.sequence, first.header.sequence);
+    EXPECT_EQ(copy.body, first.body);
   }
 }
 
@@ -254,6 +294,11 @@ TEST(HostSimFault, BadOptionsAreRefusedAndHelpListsEveryOption) {
                              "--host-error",
                              "--empty-reply",
                              "--truncate-reply",
+                             "--truncate-fill",
+                             "--truncate-close",
+                             "--duplicate-reply",
+                             "--telnet-storm",
+                             "--carrier-line-off",
                              "--reply-delay",
                              "--slow-reply",
                              "--log",

@@ -326,19 +326,27 @@ TEST_F(InquiryBatchTest, FourEmptyRepliesGiveInvalidResponseSizeAndHangUp) {
   EXPECT_TRUE(ResponseFile().isEmpty());
 }
 
-TEST_F(InquiryBatchTest, AReplyCutShortKeepsWhatArrivedAndZerosTheRest) {
+TEST_F(InquiryBatchTest, AReplyCutShortIsAskedForAgainThenNamedAsMissingAndNothingKept) {
   GoOnline();
-  line.OnWrite([](testsupport::ScriptedLine &l, const QByteArray &written) {
-    if (written.startsWith(QByteArray("\x04\x03\x02\x01", 4)))
-      l.Feed(HeaderOnly(1, 10) + "HALF|", 20);
+  int requests = 0;
+  line.OnWrite([&requests](testsupport::ScriptedLine &l, const QByteArray &written) {
+    if (written.startsWith(QByteArray("\x04\x03\x02\x01", 4))) {
+      ++requests;
+      l.Feed(HeaderOnly(static_cast<std::uint16_t>(requests), 10) + "HALF|", 20);
+    }
   });
   InquiryBatch batch(&owner_);
   batch.SetNumber(0, "A1234567895");
   auto closer = CloseWhenComplete(batch);
 
-  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 1);
+  EXPECT_EQ(batch.Run(kTrackingInquiry, 0, ""), 0);
 
-  EXPECT_EQ(ResponseFile(), QByteArray("A1234567895\r\nHALF \0\0\0\0\0|", 24));
+  EXPECT_EQ(requests, 4);
+  ASSERT_EQ(boxes.Shown().size(), 1);
+  EXPECT_EQ(boxes.Shown()[0].text,
+            "Timeout Waiting For Response\n\nNo reply was stored for A1234567895.");
+  EXPECT_TRUE(ResponseFile().isEmpty()) << ResponseFile().constData();
+  EXPECT_EQ(LinkState.state, LinkStates::Offline);
 }
 
 TEST_F(InquiryBatchTest, CloseRequestsWaitForTheResponseWindow) {

@@ -214,16 +214,16 @@ TEST_F(HostSimTest, HostErrorShowsTheHostTextCutToEighty) {
   EXPECT_EQ(boxes.Shown().first().text, text.left(80));
 }
 
-TEST_F(HostSimTest, SilentModemCostsTheResetWaitsThenTheDialTimesOut) {
+TEST_F(HostSimTest, SilentModemCostsTheResetWaitsThenSaysNoModemAnswered) {
   Start({QStringLiteral("--silent-modem")}, Comm("S"));
   RecordingLink link;
   const qint64 start = platform::TickMs();
-  EXPECT_EQ(link.OpenPort(), 0);
+  EXPECT_EQ(link.OpenPort(), LinkCode::NoModemResponse);
   const qint64 opened = platform::TickMs() - start;
-  // Two 125-second waits for ATZ, two 5-second ones for the initialisation, 10 s of pauses.
-  EXPECT_GE(opened, 2 * 125000 + 2 * 5000 + 10000);
-  EXPECT_LE(opened, 2 * 126000 + 2 * 6000 + 10000 + 60000); // real time: some slack
-  EXPECT_EQ(link.DialAndLogOn(), 33);
+  // Two 125-second waits for ATZ after 8.5 s of DTR pauses; no initialisation, no dial.
+  EXPECT_GE(opened, 2 * 125000 + 8500);
+  EXPECT_LE(opened, 2 * 126000 + 8500 + 60000); // real time: some slack
+  EXPECT_FALSE(sim.Log().contains("modem command"));
 }
 
 TEST_F(HostSimTest, CancelAtAnyWaitEndsInThirty) {
@@ -252,29 +252,24 @@ TEST_F(HostSimTest, CancelAtAnyWaitEndsInThirty) {
   }
 }
 
-TEST_F(HostSimTest, ReplyThatNeverCompletesLoopsUntilCancel) {
+TEST_F(HostSimTest, CancelWhileACutReplyIsAwaitedEndsTheWait) {
   Start({QStringLiteral("--truncate-reply"), QStringLiteral("100")}, Comm("S"));
   RecordingLink link;
   int status = -1;
   int length = 0;
   ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
   ASSERT_GT(length, 100);
-  int calls = 0;
+  const int before = link.refreshes;
+  link.onRefresh = [before](RecordingLink &l) {
+    if (l.refreshes == before + 50)
+      l.RequestCancel();
+  };
   std::vector<char> buffer(static_cast<std::size_t>(length));
-  int r = 0;
-  for (; r == 0 && calls < 10; ++calls) {
-    int delivered = -1;
-    bool end = true;
-    r = link.ReadReply(buffer.data(), length, &delivered, &end, true, 120);
-    if (r == 0) {
-      EXPECT_EQ(delivered, 0);
-      EXPECT_FALSE(end);
-    }
-    if (calls == 2)
-      link.RequestCancel();
-  }
-  EXPECT_EQ(r, 30);
-  EXPECT_EQ(calls, 4);
+  int delivered = -1;
+  bool end = true;
+  EXPECT_EQ(link.ReadReply(buffer.data(), length, &delivered, &end, true, 120), 30);
+  EXPECT_EQ(delivered, 0);
+  EXPECT_FALSE(end);
 }
 
 TEST_F(HostSimTest, HangUpDropsDtrThenHangsUpAndResetsTheModem) {
@@ -508,6 +503,50 @@ TEST_F(HostSimTest, EachAccessMethodOverEachPort) {
     EXPECT_EQ(ReadAll(link, length, &reply), 0);
     EXPECT_EQ(reply.size(), length);
     EXPECT_EQ(LinkState.activeAccessMethod, c.access.at(0));
+  }
+}
+
+} // namespace
+
+namespace {
+
+// On a line without a carrier-detect wire the modem's own answers say whether it is on
+// line: hanging up, at once or at exit, goes through the modem unless it already hung up
+// on DTR (and said so).
+TEST_F(HostSimTest, IgnoredCarrierHangsUpThroughTheModemWhenDtrDoesNotReachIt) {
+  const struct {
+    const char *name;
+    QByteArray init;
+    bool atExit;
+    const char *evidence; // in the simulator's log once the hang-up is done
+    bool escape;          // the escape was needed
+  } cases[] = {
+      // A guard time of 2 s leaves the escape room on a loaded machine at 0.01 time scale.
+      {"DTR ignored, Hang Up", "ATE0V1L0Y1&D0&C1S12=100", false, "hang up: ATH", true},
+      // The exit's own short pauses fit no such guard time: the pluses and ATH must go out.
+      {"DTR ignored, exit", "ATE0V1L0Y1&D0&C1S12=100", true, "+++AT", true},
+      {"DTR hangs up, Hang Up", "ATE0V1L0Y1&D2&C1S12=100", false, "hang up: DTR dropped", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLinkState();
+    sim.Stop();
+    const qsizetype logStart = sim.Log().size();
+    Start({}, Comm("P", c.init));
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + sim.Target().toLatin1() +
+                                        "\nCOM1.ignore-carrier=1\n"));
+    RecordingLink link;
+    QByteArray reply;
+    ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
+    if (c.atExit)
+      CHostLink::ExitHangUp();
+    else
+      link.HangUp();
+    EXPECT_TRUE(sim.WaitForLog(c.evidence, 5000))
+        << sim.Log().mid(logStart).right(2000).constData();
+    const QByteArray log = sim.Log().mid(logStart);
+    EXPECT_EQ(log.contains("escape sequence: command mode") || log.contains("+++AT"), c.escape)
+        << log.right(1500).constData();
   }
 }
 

@@ -124,7 +124,9 @@ TEST_F(LineFaultTest, MissingNetworkLogOnIsFoundBeforeDialling) {
     EXPECT_TRUE(text.contains(QStringLiteral("Communications Settings")) &&
                 text.contains(QStringLiteral("Network Log-on")))
         << qPrintable(text);
-    EXPECT_LE(text.size(), 80);
+    // The table's entry keeps to its 80 characters; a call that failed first is named on
+    // it, with the fall-back's reason on a line of its own.
+    EXPECT_LE(text.section(QLatin1Char('\n'), 0, 0).size(), 80);
   }
 }
 

@@ -44,14 +44,16 @@ TEST_F(ModemTest, OpenPortResetsAndInitialisesTheModem) {
   EXPECT_EQ(LinkState.settings.hostName, QByteArray("ZORERI"));
 }
 
-TEST_F(ModemTest, SilentModemSpendsTheTwoResetWaitsAndTheTwoInitWaits) {
+TEST_F(ModemTest, SilentModemSpendsTheTwoResetWaitsThenSaysNoModemAnswered) {
   RecordingLink link;
   const qint64 start = platform::TickMs();
-  EXPECT_EQ(link.OpenPort(), 0);
+  EXPECT_EQ(link.OpenPort(), LinkCode::NoModemResponse);
   const qint64 spent = platform::TickMs() - start;
-  EXPECT_EQ(line.Written(), QByteArray("ATZ\rATZ\rATE0V1\rATE0V1\r"));
-  EXPECT_GE(spent, 2 * 125000 + 2 * 5000 + 10000);
-  EXPECT_LE(spent, 2 * 126000 + 2 * 6000 + 10000);
+  EXPECT_EQ(line.Written(), QByteArray("ATZ\rATZ\r"));
+  EXPECT_GE(spent, 2 * 125000 + 8500);
+  EXPECT_LE(spent, 2 * 126000 + 8500);
+  EXPECT_EQ(link.ErrorText(LinkCode::NoModemResponse),
+            "No Response From The Modem\nCOM1 (scripted) is open, but no modem answered \"AT\".");
 }
 
 TEST_F(ModemTest, CancelDuringTheFirstResetSkipsTheInitialisation) {
@@ -76,7 +78,9 @@ TEST_F(ModemTest, SettingsAndPortFailures) {
       {"one line", "5551212\r\n", "[ports]\nCOM1=scripted\n", 0, 20},
       {"empty third line", "5551212\r\n5553434\r\n\r\nZORERI\r\n", "[ports]\nCOM1=scripted\n", 0,
        20},
-      {"two lines are enough to open", "5551212\r\n5553434\r\n", "[ports]\nCOM1=scripted\n", 0, 0},
+      // Opened: only the silence of this line's modem stops it.
+      {"two lines are enough to open", "5551212\r\n5553434\r\n", "[ports]\nCOM1=scripted\n", 0,
+       LinkCode::NoModemResponse},
       {"port not listed", CommFile(), "[ports]\nCOM2=scripted\n", 0, 6},
       {"open fails", CommFile(), "[ports]\nCOM1=scripted\n", -3, 31},
   };
@@ -95,6 +99,15 @@ TEST_F(ModemTest, SettingsAndPortFailures) {
       EXPECT_EQ(LinkPort(), nullptr);
     }
   }
+  // A port that gives no reason still names itself after the colon.
+  ResetLinkState();
+  tree.WriteSystemProfile("[ports]\nCOM1=scripted\n");
+  tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile());
+  openStatus = -3;
+  openError.clear();
+  RecordingLink link;
+  EXPECT_EQ(link.OpenPort(), 31);
+  EXPECT_EQ(link.ErrorText(31), QStringLiteral("Error opening com port: scripted: cannot open\n"));
 }
 
 struct DialCase {

@@ -15,10 +15,14 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -217,6 +221,36 @@ TEST(KitPorts, AFloodIsHeldBackAtTheSocket) {
   }
 }
 
+TEST(KitPorts, ATelnetOptionStormIsAnsweredOncePerOption) {
+  // A server that asks, again and again, for options the port never uses: each is refused
+  // once, however often it is asked, so nothing piles up behind a server that never reads.
+  QByteArray answers;
+  FakeServer server(
+      [&](int fd) {
+        QByteArray storm;
+        for (int round = 0; round < 2000; ++round)
+          for (const unsigned char option : {24, 31, 32, 39, 1}) {
+            storm.append(char(255)).append(char(253)).append(char(option)); // IAC DO
+            storm.append(char(255)).append(char(251)).append(char(option)); // IAC WILL
+          }
+        SendAll(fd, storm + "Z");
+        answers = ReceiveSome(fd, 1 << 20);
+      },
+      true);
+  auto port = kit::OpenPortTarget(server.Target("rfc2217"), 2400, kit::PortSettings{});
+  ASSERT_GE(port->Status(), 0) << port->ErrorText();
+  EXPECT_EQ(ReadFromPort(*port, 1, 10000), "Z");
+  port->Close();
+  server.Join();
+  for (const unsigned char option : {24, 31, 32, 39, 1}) {
+    SCOPED_TRACE(int(option));
+    const QByteArray wont = QByteArray("\xFF\xFC") + char(option);
+    const QByteArray dont = QByteArray("\xFF\xFE") + char(option);
+    EXPECT_EQ(answers.count(wont), 1);
+    EXPECT_EQ(answers.count(dont), 1);
+  }
+}
+
 TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
   for (const char *scheme : {"rfc2217", "tcp"}) {
     SCOPED_TRACE(scheme);
@@ -281,8 +315,9 @@ TEST(KitPorts, IgnoredCarrierFollowsTheModemsLines) {
   kit::PortSettings settings;
   settings.ignoreCarrier = true;
   FakeServer server([](int fd) {
-    for (const char *line : {"\r\nOK\r\n", "\r\nCONNECT 2400\r\n", "CONNECTICUT\r\n",
-                             "\r\nNO CARRIER\r\n", "CONNECT\r", "NO CARRIERS\r"}) {
+    for (const char *line :
+         {"\r\nOK\r\n", "\r\nCONNECT 2400\r\n", "CONNECTICUT\r\n", "\r\nNO CARRIER\r\n",
+          "CONNECT\r", "NO CARRIERS\r", "\r\nNO CARRIER\r\n"}) {
       ReceiveSome(fd, 1);
       SendAll(fd, line);
     }
@@ -299,7 +334,14 @@ TEST(KitPorts, IgnoredCarrierFollowsTheModemsLines) {
     ReadFromPort(*port, step.length);
     EXPECT_EQ(port->Carrier(), step.carrier) << step.length;
   }
-  port->SetDtr(false); // the modem hangs up when DTR drops
+  // DTR may not reach the modem: only the modem's own NO CARRIER, even in what a drain
+  // throws away, says it hung up.
+  port->SetDtr(false);
+  EXPECT_TRUE(port->Carrier());
+  port->WriteChar('n', 500);
+  ASSERT_TRUE(port->WaitForInput(3000));
+  QThread::msleep(50);
+  port->DrainInput();
   EXPECT_FALSE(port->Carrier());
   port->Close();
 }
@@ -385,6 +427,8 @@ TEST(KitPorts, OpenFailuresNameTheDeviceAndTheLikelyFix) {
        "/dev/ttyUSB0: permission denied (join group dialout)"},
       {QStringLiteral("/dev/ttyS0"), OpenFailure::Locked, "",
        "/dev/ttyS0: in use by another program"},
+      {QStringLiteral("/dev/ttyS0"), OpenFailure::Locked, "picocom (pid 4242)",
+       "/dev/ttyS0: in use by picocom (pid 4242)"},
       {longPath, OpenFailure::NoPermission, "uucp",
        "...C3D4-if00-port0: permission denied (join group uucp)"},
   };
@@ -407,6 +451,51 @@ TEST(KitPorts, OpenFailuresNameTheDeviceAndTheLikelyFix) {
   EXPECT_EQ(second->ErrorText(), terminal.path + ": in use by another program");
 }
 
+TEST(KitPorts, ADeviceLockedByAnotherProgramIsLeftAloneAndItsHolderNamed) {
+  // Terminal programs lock the device they use with flock: a process of that kind holds
+  // the pseudo-terminal, and nothing is written into its session.
+  Terminal terminal;
+  ASSERT_GE(terminal.master, 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::prctl(PR_SET_NAME, "holdtty");
+    const int fd = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      _exit(1);
+    if (::write(ready[1], "y", 1) != 1)
+      _exit(1);
+    for (;;)
+      ::pause();
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+
+  auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  EXPECT_LT(port->Status(), 0);
+  EXPECT_EQ(port->ErrorText(),
+            terminal.path + ": in use by holdtty (pid " + std::to_string(holder) + ")");
+  EXPECT_LT(port->WriteText("ATZ", '\r'), 0);
+  ::fcntl(terminal.master, F_SETFL, ::fcntl(terminal.master, F_GETFL) | O_NONBLOCK);
+  char buffer[16];
+  EXPECT_LT(::read(terminal.master, buffer, sizeof buffer), 1);
+
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  // Once the holder is gone the port opens, and holds the lock itself while open.
+  auto mine = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  ASSERT_GE(mine->Status(), 0) << mine->ErrorText();
+  const int other = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  mine->Close();
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+}
+
 TEST_F(LinkTest, PortNotInstalledNamesThePortAndTheSystemProfile) {
   ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"),
                              "5551212\r\n5553434\r\nP\r\nZORERI\r\n1\r\nATE0V1\r\n2400\r\n1\r\n"));
@@ -427,6 +516,52 @@ protected:
     SimulatorUserTest::SetUp();
   }
 };
+
+using NoModem = SimulatorUserTest;
+
+TEST_F(NoModem, APortWhereNothingAnswersIsReportedAfterTheFirstAttempt) {
+  // Silence, a telnet option storm, a flood of NULs: the reset's waits end at their
+  // deadlines, and the request ends there with the port named, never dialling.
+  std::atomic<bool> stop{false};
+  FakeServer nulFlood([&](int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const QByteArray zeros(64 * 1024, '\0');
+    while (!stop)
+      if (::send(fd, zeros.constData(), std::size_t(zeros.size()), MSG_NOSIGNAL) < 0 &&
+          errno != EAGAIN)
+        return;
+      else
+        QThread::usleep(200);
+  });
+  for (const char *fault : {"--silent-modem", "--telnet-storm", "NUL flood"}) {
+    SCOPED_TRACE(fault);
+    ResetLinkState();
+    HostSimProcess sim;
+    QString target = nulFlood.Target("tcp");
+    if (QLatin1String(fault) != QLatin1String("NUL flood")) {
+      ASSERT_TRUE(sim.Start({QLatin1String(fault)}));
+      target = sim.Target();
+    }
+    ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + target.toLatin1() + "\n"));
+    ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile("P")));
+    RecordingLink link;
+    int status = -1;
+    int length = 0;
+    EXPECT_EQ(link.NSPsend("PT22", DeliveredParcelRequest(), &status, &length),
+              LinkCode::NoModemResponse);
+    EXPECT_EQ(link.ErrorText(LinkCode::NoModemResponse),
+              QStringLiteral("No Response From The Modem\nCOM1 (%1) is open, but no modem "
+                             "answered \"AT\".")
+                  .arg(target));
+    EXPECT_EQ(link.statuses.last(), qMakePair(0, QStringLiteral("Modem Off-Line")));
+    if (QLatin1String(fault) != QLatin1String("NUL flood")) {
+      EXPECT_EQ(sim.Log().count("client connected"), 1);
+      EXPECT_FALSE(sim.Log().contains("ATD"));
+    }
+  }
+  stop = true;
+  CloseLinkPort();
+}
 
 TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
   // The simulator ends while the link waits for a reply: its terminal hangs up, its
