@@ -1,0 +1,362 @@
+#include "link/FrameChannel.h"
+
+#include "link/KitPorts.h"
+#include "link/LinkDetail.h"
+#include "link/LinkState.h"
+#include "platform/Paths.h"
+#include "profile/ProfileStore.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace hostlink {
+
+using detail::EventsLetThrough;
+using detail::kBodyCapacity;
+using detail::kMaxErrorText;
+using detail::Latin1;
+using detail::LeadingNumber;
+
+namespace {
+
+constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
+
+// Last byte count reported by a transfer's progress; one for the program.
+long lastProgressCount = 0;
+
+} // namespace
+
+FrameChannel::FrameChannel(QObject *owner) : CharChannel(owner) {
+  // Built from the current user as it is now; empty (nothing opens) for an unsafe ID.
+  replyFilePath_ = profile::UserSystemPath(QStringLiteral("tmp\\nspmsg"));
+}
+
+int FrameChannel::OpenPort() {
+  if (LinkState.state < LinkStates::Online)
+    receiveBuffer_.fill(0);
+  return CharChannel::OpenPort();
+}
+
+QString FrameChannel::ReplyFileNativePath() const {
+  return replyFilePath_.isEmpty() ? QString() : platform::ResolvePath(replyFilePath_);
+}
+
+std::uint16_t FrameChannel::ReceivedWord(std::size_t offset) const {
+  return frame::ReadWord(receiveBuffer_.data() + offset, frame::ByteOrder::LowFirst);
+}
+
+int FrameChannel::ReplyLength() const {
+  return ReceivedWord(frame::kOffLength);
+}
+
+void FrameChannel::BuildHeader(std::uint16_t type) {
+  std::uint8_t *h = sendBuffer_.data();
+  const std::uint8_t mark[4] = {0x04, 0x03, 0x02, 0x01};
+  std::copy(mark, mark + 4, h + frame::kOffMark);
+  frame::WriteWord(h + frame::kOffType, type, frame::ByteOrder::LowFirst);
+  frame::WriteWord(h + frame::kOffSequence, LinkState.sendSeq, frame::ByteOrder::LowFirst);
+  h[frame::kOffReserved] = 0;
+  frame::WriteWord(h + frame::kOffStatus, 0, frame::ByteOrder::LowFirst);
+  std::copy(LinkState.userId16.begin(), LinkState.userId16.end(), h + frame::kOffUserId);
+  std::copy(LinkState.userIdCheck.begin(), LinkState.userIdCheck.end(), h + frame::kOffUserIdCheck);
+}
+
+void FrameChannel::SetRequestBody(const QByteArray &body) {
+  const auto length = static_cast<std::uint16_t>(std::min<qsizetype>(body.size(), kMaxLineBody));
+  frame::WriteWord(sendBuffer_.data() + frame::kOffLength, length, frame::ByteOrder::LowFirst);
+  std::copy(body.constData(), body.constData() + length, sendBuffer_.data() + frame::kHeaderSize);
+}
+
+void FrameChannel::AnnounceFrame(bool control) {
+  if (control)
+    ReportStatus(LinkState.state, QStringLiteral("Receiving Message From QRB"));
+  else if (verbose_)
+    ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
+}
+
+bool FrameChannel::LineUp() {
+  if (LineLost() && LinkState.state >= LinkStates::Online)
+    LinkState.state = LinkStates::Offline;
+  return LinkState.state >= LinkStates::Online;
+}
+
+int FrameChannel::SendFrame(bool control) {
+  AnnounceFrame(control);
+  // The request that dialled tries again: dialling from here would start a log-on over
+  // from inside the log-on.
+  if (!LineUp())
+    return LinkCode::LineDisconnected;
+  return TransmitFrame(control);
+}
+
+int FrameChannel::TransmitFrame(bool control) {
+  std::uint8_t *h = sendBuffer_.data();
+  frame::WriteWord(h + frame::kOffDialAttempts, LinkState.dialAttempts, frame::ByteOrder::LowFirst);
+  frame::WriteWord(h + frame::kOffSequence, LinkState.sendSeq, frame::ByteOrder::LowFirst);
+  h[frame::kOffAccessMethod] = static_cast<std::uint8_t>(LinkState.activeAccessMethod);
+  const std::uint16_t crc = frame::Crc16(h, frame::kOffHeaderCheck);
+  h[frame::kOffHeaderCheck] = static_cast<std::uint8_t>(crc >> 8);
+  h[frame::kOffHeaderCheck + 1] = static_cast<std::uint8_t>(crc & 0xFF);
+  const std::size_t bodyLength = std::min<std::size_t>(
+      frame::ReadWord(h + frame::kOffLength, frame::ByteOrder::LowFirst), frame::kMaxBody);
+  std::size_t frameSize = frame::kHeaderSize;
+  if (bodyLength > 0) {
+    const std::uint16_t bodyCrc = frame::Crc16(h + frame::kHeaderSize, bodyLength);
+    h[frame::kHeaderSize + bodyLength] = static_cast<std::uint8_t>(bodyCrc >> 8);
+    h[frame::kHeaderSize + bodyLength + 1] = static_cast<std::uint8_t>(bodyCrc & 0xFF);
+    frameSize += bodyLength + frame::kCheckSize;
+  }
+
+  const long speed = LeadingNumber(LinkState.settings.speed);
+  if (speed > 0)
+    Delay(static_cast<int>(9600 / speed) * 250);
+
+  if (kit::CommPort *port = LinkPort())
+    port->DrainInput();
+  if (LineLost() && LinkState.state >= LinkStates::Online)
+    return LinkCode::LineDisconnected;
+
+  if (control && verbose_)
+    ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
+  feed_.Frame(hostlink::LineDirection::Sent, h, frameSize);
+  WriteToPort(QByteArray(reinterpret_cast<const char *>(h), static_cast<qsizetype>(frameSize)));
+  if (cancel_ == 1)
+    return LinkCode::Cancelled;
+
+  int r;
+  if (control) {
+    if (verbose_)
+      ReportStatus(LinkState.state, QStringLiteral("Waiting For Acknowledgement"));
+    r = ReceiveMessage();
+    // The first body word of an answer in the other byte order is swapped too.
+    if (r == 0 && receivedOrder_ != frame::ByteOrder::LowFirst && ReplyLength() >= 2)
+      std::swap(receiveBuffer_[frame::kHeaderSize], receiveBuffer_[frame::kHeaderSize + 1]);
+  } else {
+    r = ReceiveReplyHeader();
+  }
+  if (r != 0)
+    return r;
+  if (ReceivedWord(frame::kOffStatus) == frame::kStatusErrorText) {
+    ReadErrorText();
+    return LinkCode::HostError;
+  }
+  ++LinkState.sendSeq;
+  if (!control)
+    ++LinkState.recvSeq;
+  return 0;
+}
+
+// Reads and checks a header; the words are brought to this client's byte order in place.
+// Late answers to requests sent again are read whole and dropped on the way.
+int FrameChannel::ReceiveHeader() {
+  for (;;) {
+    if (const int r =
+            ReceiveBytes(receiveBuffer_.data(), static_cast<int>(frame::kHeaderSize), 120)) {
+      // The request goes again; the host may still answer this one as well.
+      if (r == LinkCode::Timeout && LinkState.lateAnswers < 0xFFFF)
+        ++LinkState.lateAnswers;
+      return r;
+    }
+    if (frame::Crc16(receiveBuffer_.data(), frame::kHeaderSize) != 0)
+      return LinkCode::HeaderCheckFailed;
+    receivedOrder_ = frame::DetectOrder(receiveBuffer_.data());
+    if (receivedOrder_ != frame::ByteOrder::LowFirst) {
+      for (std::size_t offset :
+           {frame::kOffSequence, frame::kOffType, frame::kOffLength, frame::kOffStatus})
+        std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
+    }
+    feed_.Frame(hostlink::LineDirection::Received, receiveBuffer_.data(), frame::kHeaderSize);
+    const bool late = IsLateAnswer();
+    if (late || IsCopyOfTakenAnswer()) {
+      feed_.Note(late ? QStringLiteral("A late answer to a request sent again: dropped")
+                      : QStringLiteral("A second copy of an answer already taken: dropped"));
+      if (late)
+        --LinkState.lateAnswers;
+      if (const int r = DiscardBody())
+        return r;
+      continue;
+    }
+    const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+    const std::uint16_t expected = LinkState.recvSeq;
+    if (sequence != expected && sequence != static_cast<std::uint16_t>(expected - 1) &&
+        sequence != 0)
+      return LinkCode::BadSequence;
+    LinkState.answered = true;
+    LinkState.lastAnswerSeq = sequence;
+    LinkState.lastAnsweredSendSeq = SentSequence();
+    LinkState.lastAnswerCheck = ReceivedHeaderCheck();
+    return 0;
+  }
+}
+
+bool FrameChannel::IsLateAnswer() const {
+  if (LinkState.lateAnswers == 0)
+    return false;
+  const std::uint16_t sentType =
+      frame::ReadWord(sendBuffer_.data() + frame::kOffType, frame::ByteOrder::LowFirst);
+  if (ReceivedWord(frame::kOffType) != sentType)
+    return true;
+  // A host that numbers nothing (0) cannot be told apart by number.
+  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  return LinkState.answered && sequence != 0 && sequence == LinkState.lastAnswerSeq;
+}
+
+std::uint16_t FrameChannel::SentSequence() const {
+  return frame::ReadWord(sendBuffer_.data() + frame::kOffSequence, frame::ByteOrder::LowFirst);
+}
+
+std::uint16_t FrameChannel::ReceivedHeaderCheck() const {
+  return static_cast<std::uint16_t>(receiveBuffer_[frame::kOffHeaderCheck] << 8 |
+                                    receiveBuffer_[frame::kOffHeaderCheck + 1]);
+}
+
+bool FrameChannel::IsCopyOfTakenAnswer() const {
+  // A copy repeats the whole header: the same number alone may be a host that numbers
+  // one below.
+  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  if (!LinkState.answered || sequence == 0 || sequence != LinkState.lastAnswerSeq ||
+      ReceivedHeaderCheck() != LinkState.lastAnswerCheck)
+    return false;
+  // A request sent again under the number already answered (after an empty reply) is
+  // answered under that number again: that repeat is the one asked for.
+  return SentSequence() != LinkState.lastAnsweredSendSeq;
+}
+
+int FrameChannel::DiscardBody() {
+  const int length = ReceivedWord(frame::kOffLength);
+  if (length == 0)
+    return 0;
+  if (length > static_cast<int>(frame::kMaxBody))
+    return ReceiveReplyFile();
+  return ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
+                      length + static_cast<int>(frame::kCheckSize), 120);
+}
+
+int FrameChannel::ReceiveMessage() {
+  if (const int r = ReceiveHeader())
+    return r;
+  const std::uint16_t length = ReceivedWord(frame::kOffLength);
+  if (length == 0) {
+    ++LinkState.recvSeq;
+    return 0;
+  }
+  if (LineLost())
+    return LinkCode::LineDisconnected;
+  if (length > frame::kMaxBody) {
+    if (const int r = ReceiveReplyFile())
+      return r;
+  } else {
+    if (const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
+                                   length + static_cast<int>(frame::kCheckSize), 120))
+      return r;
+    receivedCount_ = length;
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
+                    length);
+    if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize, length))
+      return LinkCode::BodyCheckFailed;
+  }
+  ++LinkState.recvSeq;
+  return 0;
+}
+
+int FrameChannel::ReceiveReplyHeader() {
+  readPosition_ = 0;
+  receivedCount_ = 0;
+  bodyChecked_ = false;
+  bodyDamaged_ = false;
+  LinkState.state = LinkStates::ProcessingResponses;
+  ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
+  if (const int r = ReceiveHeader())
+    return r;
+  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody)
+    return ReceiveReplyFile();
+  return 0;
+}
+
+void FrameChannel::ReadErrorText() {
+  const int length = ReceivedWord(frame::kOffLength);
+  QByteArray text;
+  if (length > static_cast<int>(frame::kMaxBody)) {
+    // The body came as a file.
+    QFile file(ReplyFileNativePath());
+    if (file.open(QIODevice::ReadOnly))
+      text = file.read(kMaxErrorText);
+  } else {
+    const int have = std::clamp(receivedCount_, 0, length);
+    int got = 0;
+    if (have < length)
+      ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + have, length - have, 10, &got);
+    receivedCount_ = have + got;
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
+                    static_cast<std::size_t>(receivedCount_));
+    text = QByteArray(reinterpret_cast<const char *>(receiveBuffer_.data() + frame::kHeaderSize),
+                      receivedCount_);
+  }
+  const qsizetype zero = text.indexOf('\0');
+  if (zero >= 0)
+    text.truncate(zero);
+  SetHostErrorText(text.left(kMaxErrorText));
+}
+
+// ---------------------------------------------------------------- dialling and log-on
+
+void FrameChannel::DrainReply() {
+  const int length = ReplyLength();
+  // A reply that came as a file has nothing left on the line.
+  if (length > static_cast<int>(frame::kMaxBody) || receivedCount_ >= length)
+    return;
+  ReportStatus(LinkState.state, QStringLiteral("Cleaning Up Receive Buffer"));
+  const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
+  if (missing > 0)
+    ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10);
+}
+
+int FrameChannel::ReceiveReplyFile() {
+  const int method = static_cast<int>(LeadingNumber(LinkState.settings.transferMethod));
+  const QString target = ReplyFileNativePath();
+  // A file left from an earlier reply must never be read as this one.
+  QFile::remove(target);
+  kit::CommPort *port = LinkPort();
+  if (method < 0 || method > 4 || !port)
+    return 0;
+
+  kit::TransferCallbacks callbacks;
+  callbacks.message = [this](const std::string &message) {
+    ReportStatus(LinkStates::Transferring, QString::fromStdString(message));
+  };
+  callbacks.progress = [this](kit::ProtocolNumber protocol, kit::Direction direction,
+                              long byteCount) {
+    const long count = byteCount < 0 ? 0 : byteCount;
+    if (count <= 0 || count == lastProgressCount)
+      return;
+    lastProgressCount = count;
+    ReportStatus(LinkStates::Transferring,
+                 QStringLiteral("%1: %2 Byte Count ->%3")
+                     .arg(QString::fromLatin1(kit::ProtocolName(protocol)),
+                          direction == kit::Direction::Send ? QStringLiteral("Send")
+                                                            : QStringLiteral("Receive"))
+                     .arg(count));
+  };
+  callbacks.idle = [this] { PumpOneMessage(); };
+  callbacks.abortRequested = [this] { return cancel_ == 1; };
+  std::string storageReason;
+  callbacks.storageFailed = [&storageReason](const std::string &reason) { storageReason = reason; };
+  const int options[] = {1006, 1007, 27, 0};
+  kit::TransferOptions transferOptions = kit::TransferOptions::FromList(options);
+  transferOptions.announcedLength = ReceivedWord(frame::kOffLength);
+  feed_.Note(QStringLiteral("Receiving the reply as a file, protocol %1").arg(method));
+  const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks, transferOptions);
+  feed_.Note(r < 0 ? QStringLiteral("File transfer failed")
+                   : QStringLiteral("File transfer ended"));
+  // The line did its part; asking again would fill the same disk.
+  if (r < 0 && !storageReason.empty()) {
+    cause_ = LinkCause::ReplyNotSaved;
+    SetHostErrorText("The reply could not be saved in .\\" + replyFilePath_.toLatin1() + ":");
+    SetErrorDetail(LinkCode::HostError, QString::fromStdString(storageReason));
+    return LinkCode::HostError;
+  }
+  return r < 0 ? LinkCode::TransferFailed : 0;
+}
+
+} // namespace hostlink
