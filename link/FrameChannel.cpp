@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace hostlink {
 
@@ -34,7 +36,7 @@ FrameChannel::FrameChannel(QObject *owner) : CharChannel(owner) {
 
 int FrameChannel::OpenPort() {
   if (LinkState.state < LinkStates::Online)
-    receiveBuffer_.fill(0);
+    ForgetReceived();
   return CharChannel::OpenPort();
 }
 
@@ -42,30 +44,36 @@ QString FrameChannel::ReplyFileNativePath() const {
   return replyFilePath_.isEmpty() ? QString() : platform::ResolvePath(replyFilePath_);
 }
 
-std::uint16_t FrameChannel::ReceivedWord(std::size_t offset) const {
-  return frame::ReadWord(receiveBuffer_.data() + offset, frame::ByteOrder::LowFirst);
+void FrameChannel::ForgetReceived() {
+  receiveBuffer_.fill(0);
+  received_ = frame::Header{};
+}
+
+frame::Header FrameChannel::SentHeader() const {
+  frame::Header header;
+  frame::DecodeHeader(sendBuffer_.data(), header); // its check value is written on sending
+  return header;
 }
 
 int FrameChannel::ReplyLength() const {
-  return ReceivedWord(frame::kOffLength);
+  return received_.bodyLength;
 }
 
 void FrameChannel::BuildHeader(std::uint16_t type) {
-  std::uint8_t *h = sendBuffer_.data();
-  const std::uint8_t mark[4] = {0x04, 0x03, 0x02, 0x01};
-  std::copy(mark, mark + 4, h + frame::kOffMark);
-  frame::WriteWord(h + frame::kOffType, type, frame::ByteOrder::LowFirst);
-  frame::WriteWord(h + frame::kOffSequence, LinkState.sendSeq, frame::ByteOrder::LowFirst);
-  h[frame::kOffReserved] = 0;
-  frame::WriteWord(h + frame::kOffStatus, 0, frame::ByteOrder::LowFirst);
-  std::copy(LinkState.userId16.begin(), LinkState.userId16.end(), h + frame::kOffUserId);
-  std::copy(LinkState.userIdCheck.begin(), LinkState.userIdCheck.end(), h + frame::kOffUserIdCheck);
+  frame::Header header;
+  header.type = type;
+  header.sequence = LinkState.sendSeq;
+  header.userId = LinkState.userId16;
+  header.userIdCheck = LinkState.userIdCheck;
+  frame::EncodeHeader(header, frame::ByteOrder::LowFirst, sendBuffer_.data());
 }
 
 void FrameChannel::SetRequestBody(const QByteArray &body) {
-  const auto length = static_cast<std::uint16_t>(std::min<qsizetype>(body.size(), kMaxLineBody));
-  frame::WriteWord(sendBuffer_.data() + frame::kOffLength, length, frame::ByteOrder::LowFirst);
-  std::copy(body.constData(), body.constData() + length, sendBuffer_.data() + frame::kHeaderSize);
+  frame::Header header = SentHeader();
+  header.bodyLength = static_cast<std::uint16_t>(std::min<qsizetype>(body.size(), kMaxLineBody));
+  frame::EncodeHeader(header, frame::ByteOrder::LowFirst, sendBuffer_.data());
+  std::copy(body.constData(), body.constData() + header.bodyLength,
+            sendBuffer_.data() + frame::kHeaderSize);
 }
 
 void FrameChannel::AnnounceFrame(bool control) {
@@ -91,22 +99,19 @@ int FrameChannel::SendFrame(bool control) {
 }
 
 int FrameChannel::TransmitFrame(bool control) {
-  std::uint8_t *h = sendBuffer_.data();
-  frame::WriteWord(h + frame::kOffDialAttempts, LinkState.dialAttempts, frame::ByteOrder::LowFirst);
-  frame::WriteWord(h + frame::kOffSequence, LinkState.sendSeq, frame::ByteOrder::LowFirst);
-  h[frame::kOffAccessMethod] = static_cast<std::uint8_t>(LinkState.activeAccessMethod);
-  const std::uint16_t crc = frame::Crc16(h, frame::kOffHeaderCheck);
-  h[frame::kOffHeaderCheck] = static_cast<std::uint8_t>(crc >> 8);
-  h[frame::kOffHeaderCheck + 1] = static_cast<std::uint8_t>(crc & 0xFF);
-  const std::size_t bodyLength = std::min<std::size_t>(
-      frame::ReadWord(h + frame::kOffLength, frame::ByteOrder::LowFirst), frame::kMaxBody);
-  std::size_t frameSize = frame::kHeaderSize;
-  if (bodyLength > 0) {
-    const std::uint16_t bodyCrc = frame::Crc16(h + frame::kHeaderSize, bodyLength);
-    h[frame::kHeaderSize + bodyLength] = static_cast<std::uint8_t>(bodyCrc >> 8);
-    h[frame::kHeaderSize + bodyLength + 1] = static_cast<std::uint8_t>(bodyCrc & 0xFF);
-    frameSize += bodyLength + frame::kCheckSize;
-  }
+  frame::Header header = SentHeader();
+  header.dialAttempts = LinkState.dialAttempts;
+  header.sequence = LinkState.sendSeq;
+  header.accessMethod = LinkState.activeAccessMethod;
+  const std::size_t bodyLength = std::min<std::size_t>(header.bodyLength, frame::kMaxBody);
+  const std::vector<std::uint8_t> wire = frame::EncodeFrame(
+      header,
+      std::string_view(reinterpret_cast<const char *>(sendBuffer_.data() + frame::kHeaderSize),
+                       bodyLength),
+      frame::ByteOrder::LowFirst);
+  std::copy(wire.begin(), wire.end(), sendBuffer_.begin());
+  const std::uint8_t *h = sendBuffer_.data();
+  const std::size_t frameSize = wire.size();
 
   const long speed = LeadingNumber(LinkState.settings.speed);
   if (speed > 0)
@@ -137,7 +142,7 @@ int FrameChannel::TransmitFrame(bool control) {
   }
   if (r != 0)
     return r;
-  if (ReceivedWord(frame::kOffStatus) == frame::kStatusErrorText) {
+  if (received_.status == frame::kStatusErrorText) {
     ReadErrorText();
     return LinkCode::HostError;
   }
@@ -158,15 +163,14 @@ int FrameChannel::ReceiveHeader() {
         ++LinkState.lateAnswers;
       return r;
     }
-    if (frame::Crc16(receiveBuffer_.data(), frame::kHeaderSize) != 0)
+    if (!frame::DecodeHeader(receiveBuffer_.data(), received_, &receivedOrder_))
       return LinkCode::HeaderCheckFailed;
-    receivedOrder_ = frame::DetectOrder(receiveBuffer_.data());
-    if (receivedOrder_ != frame::ByteOrder::LowFirst) {
-      for (std::size_t offset :
-           {frame::kOffSequence, frame::kOffType, frame::kOffLength, frame::kOffStatus})
-        std::swap(receiveBuffer_[offset], receiveBuffer_[offset + 1]);
+    if (hostlink::LineWatched()) {
+      // The line monitor reads header words in this client's order.
+      std::array<std::uint8_t, frame::kHeaderSize> shown{};
+      frame::EncodeHeader(received_, frame::ByteOrder::LowFirst, shown.data());
+      feed_.Frame(hostlink::LineDirection::Received, shown.data(), shown.size());
     }
-    feed_.Frame(hostlink::LineDirection::Received, receiveBuffer_.data(), frame::kHeaderSize);
     const bool late = IsLateAnswer();
     if (late || IsCopyOfTakenAnswer()) {
       feed_.Note(late ? QStringLiteral("A late answer to a request sent again: dropped")
@@ -177,7 +181,7 @@ int FrameChannel::ReceiveHeader() {
         return r;
       continue;
     }
-    const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+    const std::uint16_t sequence = received_.sequence;
     const std::uint16_t expected = LinkState.recvSeq;
     if (sequence != expected && sequence != static_cast<std::uint16_t>(expected - 1) &&
         sequence != 0)
@@ -193,17 +197,16 @@ int FrameChannel::ReceiveHeader() {
 bool FrameChannel::IsLateAnswer() const {
   if (LinkState.lateAnswers == 0)
     return false;
-  const std::uint16_t sentType =
-      frame::ReadWord(sendBuffer_.data() + frame::kOffType, frame::ByteOrder::LowFirst);
-  if (ReceivedWord(frame::kOffType) != sentType)
+  const std::uint16_t sentType = SentHeader().type;
+  if (received_.type != sentType)
     return true;
   // A host that numbers nothing (0) cannot be told apart by number.
-  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  const std::uint16_t sequence = received_.sequence;
   return LinkState.answered && sequence != 0 && sequence == LinkState.lastAnswerSeq;
 }
 
 std::uint16_t FrameChannel::SentSequence() const {
-  return frame::ReadWord(sendBuffer_.data() + frame::kOffSequence, frame::ByteOrder::LowFirst);
+  return SentHeader().sequence;
 }
 
 std::uint16_t FrameChannel::ReceivedHeaderCheck() const {
@@ -214,7 +217,7 @@ std::uint16_t FrameChannel::ReceivedHeaderCheck() const {
 bool FrameChannel::IsCopyOfTakenAnswer() const {
   // A copy repeats the whole header: the same number alone may be a host that numbers
   // one below.
-  const std::uint16_t sequence = ReceivedWord(frame::kOffSequence);
+  const std::uint16_t sequence = received_.sequence;
   if (!LinkState.answered || sequence == 0 || sequence != LinkState.lastAnswerSeq ||
       ReceivedHeaderCheck() != LinkState.lastAnswerCheck)
     return false;
@@ -224,7 +227,7 @@ bool FrameChannel::IsCopyOfTakenAnswer() const {
 }
 
 int FrameChannel::DiscardBody() {
-  const int length = ReceivedWord(frame::kOffLength);
+  const int length = received_.bodyLength;
   if (length == 0)
     return 0;
   if (length > static_cast<int>(frame::kMaxBody))
@@ -236,7 +239,7 @@ int FrameChannel::DiscardBody() {
 int FrameChannel::ReceiveMessage() {
   if (const int r = ReceiveHeader())
     return r;
-  const std::uint16_t length = ReceivedWord(frame::kOffLength);
+  const std::uint16_t length = received_.bodyLength;
   if (length == 0) {
     ++LinkState.recvSeq;
     return 0;
@@ -269,13 +272,13 @@ int FrameChannel::ReceiveReplyHeader() {
   ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
   if (const int r = ReceiveHeader())
     return r;
-  if (ReceivedWord(frame::kOffLength) > frame::kMaxBody)
+  if (received_.bodyLength > frame::kMaxBody)
     return ReceiveReplyFile();
   return 0;
 }
 
 void FrameChannel::ReadErrorText() {
-  const int length = ReceivedWord(frame::kOffLength);
+  const int length = received_.bodyLength;
   QByteArray text;
   if (length > static_cast<int>(frame::kMaxBody)) {
     // The body came as a file.
@@ -344,7 +347,7 @@ int FrameChannel::ReceiveReplyFile() {
   callbacks.storageFailed = [&storageReason](const std::string &reason) { storageReason = reason; };
   const int options[] = {1006, 1007, 27, 0};
   kit::TransferOptions transferOptions = kit::TransferOptions::FromList(options);
-  transferOptions.announcedLength = ReceivedWord(frame::kOffLength);
+  transferOptions.announcedLength = received_.bodyLength;
   feed_.Note(QStringLiteral("Receiving the reply as a file, protocol %1").arg(method));
   const int r = kit::ReceiveFile(*port, method, target.toStdString(), callbacks, transferOptions);
   feed_.Note(r < 0 ? QStringLiteral("File transfer failed")

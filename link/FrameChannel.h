@@ -62,13 +62,19 @@ protected:
   std::uint16_t ReceivedHeaderCheck() const;
   // Reads and drops the body of the header just received.
   int DiscardBody();
-  std::uint16_t ReceivedWord(std::size_t offset) const;
+  // The header last read, its words in this client's order.
+  const frame::Header &ReceivedHeader() const { return received_; }
+  // Clears the receive buffer and the header read.
+  void ForgetReceived();
+  // The header in the send buffer.
+  frame::Header SentHeader() const;
 
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;
   bool bodyChecked_ = false; // the check value of a reply on the line was read
   bool bodyDamaged_ = false;
+  frame::Header received_;
   frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
   std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
   std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};

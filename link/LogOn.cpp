@@ -300,13 +300,13 @@ int LogOn::RequestAccessMethod() {
   receivedCount_ = 0;
   const auto savedSend = sendBuffer_;
   sendBuffer_.fill(0);
-  receiveBuffer_.fill(0);
+  ForgetReceived();
 
   BuildHeader(frame::kTypeAccessMethod);
   SetRequestBody(QByteArray());
   int r = SendFrame(true);
   if (r == 0) {
-    if (ReceivedWord(frame::kOffStatus) != 0) {
+    if (ReceivedHeader().status != 0) {
       ReadErrorText();
       r = LinkCode::HostError;
     } else {
@@ -320,7 +320,7 @@ int LogOn::RequestAccessMethod() {
     if (ReplyLength() >= 3 && (letter == 'P' || letter == 'S'))
       profile::MergeCommSettingsFile(QString(QChar::fromLatin1(letter)));
   }
-  receiveBuffer_.fill(0);
+  ForgetReceived();
   sendBuffer_ = savedSend;
   cancel_ = 0;
   return r;

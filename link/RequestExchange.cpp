@@ -77,14 +77,14 @@ int RequestExchange::Exchange(int *hostStatus, int *replyLength) {
     receivedCount_ = 0;
     status = 0;
     sendBuffer_.fill(0);
-    receiveBuffer_.fill(0);
+    ForgetReceived();
 
     BuildHeader(frame::kTypeRequest);
     SetRequestBody(requestBody_);
 
     r = SendRequest();
     if (r == 0) {
-      status = ReceivedWord(frame::kOffStatus);
+      status = ReceivedHeader().status;
       if (status == 0) {
         if (replyLength)
           *replyLength = ReplyLength();
@@ -109,7 +109,7 @@ int RequestExchange::AskAgain() {
   // The cut or damaged reply is dropped whole: none of it is handed out.
   readPosition_ = 0;
   receivedCount_ = 0;
-  receiveBuffer_.fill(0);
+  ForgetReceived();
   int status = 0;
   int length = 0;
   const int r = Exchange(&status, &length);
