@@ -48,19 +48,22 @@ CQrbApp::CQrbApp()
           frame_->ShowHistoryText(text);
       }) {
   responses::ui::SetRecentListStore(&recentBatches_);
+  hostlink::SetApplicationLine(&line_);
 }
 
 void CQrbApp::HangUpAtExit() {
   // Dropping the line takes 9 to 15 s: say so, and show the wait cursor meanwhile.
   platform::WaitCursor cursor;
-  if (frame_ && LinkState.state >= LinkStates::Online)
+  if (frame_ && line_.record.state >= LinkStates::Online)
     frame_->ShowBusyText(QString::fromLatin1(kHangingUpText));
-  CHostLink::ExitHangUp();
+  CHostLink::ExitHangUp(line_);
 }
 
 CQrbApp::~CQrbApp() {
   delete frame_.data();
   responses::ui::SetRecentListStore(nullptr);
+  if (&hostlink::ApplicationLine() == &line_)
+    hostlink::SetApplicationLine(nullptr);
 }
 
 void CQrbApp::SetExitHangUp(std::function<void()> hangUp) {
@@ -157,7 +160,7 @@ bool CQrbApp::HangUpLine() {
 void CQrbApp::PollIdleLine() {
   if (frame_ == nullptr)
     return;
-  const bool up = LinkState.state >= LinkStates::Online;
+  const bool up = line_.record.state >= LinkStates::Online;
   const hostlink::IdleHangUpTimer &timer = hostlink::LineIdleTimer();
   frame_->ShowLineIdleText(up ? timer.StatusText() : QString());
   // A batch waiting for its reply is busy, not idle; it notes its next request itself.

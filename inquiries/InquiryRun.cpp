@@ -148,7 +148,7 @@ std::optional<QString> InquiryRun::StoreRememberedReply() {
   // A reply the response file cannot take is asked of the host, which reports that fault.
   if (!remembered || !AppendReplyOrUndo(number, remembered->body).isEmpty())
     return std::nullopt;
-  link_.ReportStatus(CHostLink::GetModemState(), remembered->note);
+  link_.ReportStatus(link_.GetModemState(), remembered->note);
   return remembered->note;
 }
 

@@ -2,8 +2,8 @@
 
 #include "link/IdleHangUp.h"
 #include "link/KitPorts.h"
+#include "link/Line.h"
 #include "link/LinkDetail.h"
-#include "link/LinkState.h"
 #include "link/PortProbe.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -78,7 +78,7 @@ bool CharChannel::ShowLinkError(int code, QObject *parent) {
 }
 
 int CharChannel::WaitTurn(qint64 deadlineSeconds) {
-  ReportStatus(LinkState.state, QString());
+  ReportStatus(line_.record.state, QString());
   if (cancel_ == 1)
     return LinkCode::Cancelled;
   PumpOneMessage();
@@ -88,7 +88,7 @@ int CharChannel::WaitTurn(qint64 deadlineSeconds) {
 }
 
 void CharChannel::IdleForInput() {
-  if (kit::CommPort *port = LinkPort()) {
+  if (kit::CommPort *port = line_.Port()) {
     port->WaitForInput(kIdleWaitMs);
   } else {
     EventsLetThrough waiting;
@@ -102,7 +102,7 @@ int CharChannel::NextChar(qint64 deadlineSeconds, int *c) {
       return r;
     // A dropped line is noticed on every turn, not only when a character comes; a device
     // that went away ends any wait.
-    if ((LinkState.state >= LinkStates::Online && LineLost()) || PortGone())
+    if ((line_.record.state >= LinkStates::Online && LineLost()) || PortGone())
       return LinkCode::LineDisconnected;
     *c = ReadChar();
     if (*c >= 0)
@@ -119,7 +119,7 @@ int CharChannel::ReadSettings() {
       path.isEmpty() ? std::nullopt : platform::ReadTextLines(path, static_cast<qsizetype>(8));
   if (!lines)
     return LinkCode::ProfileCorrupt;
-  LinkCommSettings &s = LinkState.settings;
+  LinkCommSettings &s = line_.record.settings;
   QByteArray *fields[8] = {&s.primaryPhone, &s.secondaryPhone, &s.accessMethod, &s.hostName,
                            &s.portIndex,    &s.modemInit,      &s.speed,        &s.transferMethod};
   constexpr int widths[8] = {39, 39, 1, 39, 4, 23, 9, 10};
@@ -135,23 +135,23 @@ int CharChannel::ReadSettings() {
 
 int CharChannel::OpenPort() {
   cancel_ = 0;
-  if (LinkState.state >= LinkStates::Online)
+  if (line_.record.state >= LinkStates::Online)
     return LinkCode::Success;
-  LinkState.state = LinkStates::InitializingModem;
-  ReportStatus(LinkState.state, QStringLiteral("Initializing Modem"));
+  line_.record.state = LinkStates::InitializingModem;
+  ReportStatus(line_.record.state, QStringLiteral("Initializing Modem"));
 
-  CloseLinkPort();
-  LinkState.settings.Clear();
+  line_.ClosePort();
+  line_.record.settings.Clear();
 
   if (ReadSettings() != LinkCode::Success)
     return LinkCode::ProfileCorrupt;
 
   const QByteArray userId = profile::CurrentUserId().toLatin1();
-  LinkState.userId16 = frame::PadUserId16(userId.toStdString());
-  LinkState.userIdCheck = frame::UserIdCheck(userId.toStdString());
+  line_.record.userId16 = frame::PadUserId16(userId.toStdString());
+  line_.record.userIdCheck = frame::UserIdCheck(userId.toStdString());
 
-  ReportStatus(LinkState.state, QStringLiteral("Opening The Com Port..."));
-  const long portIndex = LeadingNumber(LinkState.settings.portIndex);
+  ReportStatus(line_.record.state, QStringLiteral("Opening The Com Port..."));
+  const long portIndex = LeadingNumber(line_.record.settings.portIndex);
   const QString target = portIndex >= 0 && portIndex < 1000
                              ? kit::LookUpPortTarget(static_cast<int>(portIndex) + 1)
                              : QString();
@@ -162,7 +162,7 @@ int CharChannel::OpenPort() {
   }
 
   std::unique_ptr<kit::CommPort> port =
-      OpenLinkPort(target, LeadingNumber(LinkState.settings.speed));
+      OpenLinkPort(target, LeadingNumber(line_.record.settings.speed));
   if (!port || port->Status() < 0) {
     std::string reason = port ? port->ErrorText() : std::string();
     if (reason.empty())
@@ -170,14 +170,14 @@ int CharChannel::OpenPort() {
     SetHostErrorText("Error opening com port: " + QByteArray::fromStdString(reason) + "\n");
     return LinkCode::HostError;
   }
-  SetLinkPort(std::move(port));
+  line_.SetPort(std::move(port));
 
   // The reset starts with 8.5 s of silence on the line: say so first.
-  ReportStatus(LinkState.state, QStringLiteral("Resetting..."));
+  ReportStatus(line_.record.state, QStringLiteral("Resetting..."));
   platform::WaitCursor cursor;
-  LinkPort()->SetDtr(false);
+  line_.Port()->SetDtr(false);
   Delay(8000);
-  LinkPort()->SetDtr(true);
+  line_.Port()->SetDtr(true);
   Delay(500);
 
   int r = WaitFor("ATZ\r", "OK", 125);
@@ -193,8 +193,8 @@ int CharChannel::OpenPort() {
   }
 
   if (r != LinkCode::Cancelled) {
-    ReportStatus(LinkState.state, QStringLiteral("Initializing..."));
-    const QByteArray init = LinkState.settings.modemInit + "\r";
+    ReportStatus(line_.record.state, QStringLiteral("Initializing..."));
+    const QByteArray init = line_.record.settings.modemInit + "\r";
     Delay(500);
     r = WaitFor(init.constData(), "OK", 5);
     if (r != LinkCode::Success && r != LinkCode::Cancelled)
@@ -213,7 +213,7 @@ bool CharChannel::SendText(const QByteArray &bytes) {
 bool CharChannel::WriteToPort(const QByteArray &bytes) {
   if (TraceWanted())
     Trace("\r\nWRITE-S [" + hostlink::MaskSecret(bytes, secret_) + "]");
-  kit::CommPort *port = LinkPort();
+  kit::CommPort *port = line_.Port();
   if (!port)
     return false;
   return port->WriteBlock(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
@@ -225,12 +225,12 @@ void CharChannel::SendChar(char c) {
   Trace("\r\nWRITE-C [" + QByteArray(1, c) + "] [" + QByteArray::number(code) + "]");
   if (hostlink::LineWatched())
     feed_.Sent(QByteArray(1, c));
-  if (kit::CommPort *port = LinkPort())
+  if (kit::CommPort *port = line_.Port())
     port->WriteChar(static_cast<std::uint8_t>(code), 500);
 }
 
 int CharChannel::ReadChar() {
-  kit::CommPort *port = LinkPort();
+  kit::CommPort *port = line_.Port();
   if (!port)
     return -1;
   const int c = port->ReadChar();
@@ -242,16 +242,12 @@ int CharChannel::ReadChar() {
   return c;
 }
 
-bool CharChannel::LineLost() {
-  if (LinkState.state < LinkStates::Online)
-    return true;
-  kit::CommPort *port = LinkPort();
-  return !port || port->Status() < 0 || !port->Carrier();
+bool CharChannel::LineLost() const {
+  return line_.Lost();
 }
 
-bool CharChannel::PortGone() {
-  const kit::CommPort *port = LinkPort();
-  return port && port->Status() < 0;
+bool CharChannel::PortGone() const {
+  return line_.PortGone();
 }
 
 int CharChannel::SendFailure() const {
@@ -411,10 +407,10 @@ void CharChannel::HangUp() {
   cancel_ = 0;
   feed_.Note(QStringLiteral("Hang up"));
   // A device or connection that is gone has no modem left to hang up.
-  if (kit::CommPort *gone = LinkPort(); gone && !gone->IsOpen())
-    CloseLinkPort();
-  if (kit::CommPort *port = LinkPort()) {
-    LinkState.state = LinkStates::Disconnecting;
+  if (kit::CommPort *gone = line_.Port(); gone && !gone->IsOpen())
+    line_.ClosePort();
+  if (kit::CommPort *port = line_.Port()) {
+    line_.record.state = LinkStates::Disconnecting;
     ReportStatus(LinkStates::Disconnecting, QStringLiteral("Disconnecting..."));
     platform::WaitCursor cursor;
     port->SetDtr(false);
@@ -433,31 +429,31 @@ void CharChannel::HangUp() {
           break;
       }
     }
-    ReportStatus(LinkState.state, QStringLiteral("Hanging Up..."));
+    ReportStatus(line_.record.state, QStringLiteral("Hanging Up..."));
     if (WaitFor("ATH\r", "OK", 5) != 0)
       WaitFor("ATH\r", "OK", 5);
-    ReportStatus(LinkState.state, QStringLiteral("Resetting..."));
+    ReportStatus(line_.record.state, QStringLiteral("Resetting..."));
     if (WaitFor("ATZ\r", "OK", 5) != 0)
       WaitFor("ATZ\r", "OK", 5);
-    CloseLinkPort();
+    line_.ClosePort();
   }
-  LinkState.state = LinkStates::Offline;
+  line_.record.state = LinkStates::Offline;
   feed_.Note(QStringLiteral("Off line"));
   ReportStatus(LinkStates::Offline, QStringLiteral("Modem Off-Line"));
   cancel_ = 0;
 }
 
 bool CharChannel::HangUpIfOnline() {
-  if (Busy() || LinkState.state < LinkStates::Online)
+  if (Busy() || line_.record.state < LinkStates::Online)
     return false;
   HangUp();
   return true;
 }
 
-void CharChannel::ExitHangUp() {
-  kit::CommPort *port = LinkPort();
+void CharChannel::ExitHangUp(Line &line) {
+  kit::CommPort *port = line.Port();
   // On line means 4 or more: a reply read from a file leaves 7.
-  if (LinkState.state < LinkStates::Online || !port || !port->IsOpen())
+  if (line.record.state < LinkStates::Online || !port || !port->IsOpen())
     return;
   platform::WaitCursor cursor;
   hostlink::LineFeed().Note(QStringLiteral("Hang up at exit"));

@@ -45,7 +45,7 @@ public:
   static int LineContains(const QByteArray &line, const char *word);
   // Reads count bytes unchanged; *received says how many arrived. 0, 30, 33, 40.
   int ReceiveBytes(std::uint8_t *destination, int count, int seconds, int *received = nullptr);
-  static bool LineLost();
+  bool LineLost() const;
   // A fixed pause on the clock; window events keep flowing.
   static void Delay(int ms);
 
@@ -54,7 +54,7 @@ public:
   // False (nothing done) otherwise.
   bool HangUpIfOnline();
   // The close-time hang-up: only when the state is exactly 4 and a port is open.
-  static void ExitHangUp();
+  static void ExitHangUp(Line &line = ApplicationLine());
 
 protected:
   // One turn's common part: status refresh, cancel, one event, deadline.
@@ -66,7 +66,7 @@ protected:
   // turn ends the wait.
   int NextChar(qint64 deadlineSeconds, int *c);
   // True when the port's device went away (its status turned to a failure).
-  static bool PortGone();
+  bool PortGone() const;
   // The code of a write that failed: 30 after a cancel, 40 when the device went, else 21.
   int SendFailure() const;
   // Traces and writes bytes, as SendText does, without showing them to the line monitor.

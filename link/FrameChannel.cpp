@@ -1,8 +1,8 @@
 #include "link/FrameChannel.h"
 
 #include "link/KitPorts.h"
+#include "link/Line.h"
 #include "link/LinkDetail.h"
-#include "link/LinkState.h"
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
 
@@ -29,13 +29,13 @@ long lastProgressCount = 0;
 
 } // namespace
 
-FrameChannel::FrameChannel(QObject *owner) : CharChannel(owner) {
+FrameChannel::FrameChannel(QObject *owner, Line &line) : CharChannel(owner, line) {
   // Built from the current user as it is now; empty (nothing opens) for an unsafe ID.
   replyFilePath_ = profile::UserSystemPath(QStringLiteral("tmp\\nspmsg"));
 }
 
 int FrameChannel::OpenPort() {
-  if (LinkState.state < LinkStates::Online)
+  if (line_.record.state < LinkStates::Online)
     ForgetReceived();
   return CharChannel::OpenPort();
 }
@@ -62,9 +62,9 @@ int FrameChannel::ReplyLength() const {
 void FrameChannel::BuildHeader(std::uint16_t type) {
   frame::Header header;
   header.type = type;
-  header.sequence = LinkState.sendSeq;
-  header.userId = LinkState.userId16;
-  header.userIdCheck = LinkState.userIdCheck;
+  header.sequence = line_.record.sendSeq;
+  header.userId = line_.record.userId16;
+  header.userIdCheck = line_.record.userIdCheck;
   frame::EncodeHeader(header, frame::ByteOrder::LowFirst, sendBuffer_.data());
 }
 
@@ -78,15 +78,15 @@ void FrameChannel::SetRequestBody(const QByteArray &body) {
 
 void FrameChannel::AnnounceFrame(bool control) {
   if (control)
-    ReportStatus(LinkState.state, QStringLiteral("Receiving Message From QRB"));
+    ReportStatus(line_.record.state, QStringLiteral("Receiving Message From QRB"));
   else if (verbose_)
-    ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
+    ReportStatus(line_.record.state, QStringLiteral("Sending Request To QRB"));
 }
 
 bool FrameChannel::LineUp() {
-  if (LineLost() && LinkState.state >= LinkStates::Online)
-    LinkState.state = LinkStates::Offline;
-  return LinkState.state >= LinkStates::Online;
+  if (LineLost() && line_.record.state >= LinkStates::Online)
+    line_.record.state = LinkStates::Offline;
+  return line_.record.state >= LinkStates::Online;
 }
 
 int FrameChannel::SendFrame(bool control) {
@@ -100,9 +100,9 @@ int FrameChannel::SendFrame(bool control) {
 
 int FrameChannel::TransmitFrame(bool control) {
   frame::Header header = SentHeader();
-  header.dialAttempts = LinkState.dialAttempts;
-  header.sequence = LinkState.sendSeq;
-  header.accessMethod = LinkState.activeAccessMethod;
+  header.dialAttempts = line_.record.dialAttempts;
+  header.sequence = line_.record.sendSeq;
+  header.accessMethod = line_.record.activeAccessMethod;
   const std::size_t bodyLength = std::min<std::size_t>(header.bodyLength, frame::kMaxBody);
   const std::vector<std::uint8_t> wire = frame::EncodeFrame(
       header,
@@ -113,17 +113,17 @@ int FrameChannel::TransmitFrame(bool control) {
   const std::uint8_t *h = sendBuffer_.data();
   const std::size_t frameSize = wire.size();
 
-  const long speed = LeadingNumber(LinkState.settings.speed);
+  const long speed = LeadingNumber(line_.record.settings.speed);
   if (speed > 0)
     Delay(static_cast<int>(9600 / speed) * 250);
 
-  if (kit::CommPort *port = LinkPort())
+  if (kit::CommPort *port = line_.Port())
     port->DrainInput();
-  if (LineLost() && LinkState.state >= LinkStates::Online)
+  if (LineLost() && line_.record.state >= LinkStates::Online)
     return LinkCode::LineDisconnected;
 
   if (control && verbose_)
-    ReportStatus(LinkState.state, QStringLiteral("Sending Request To QRB"));
+    ReportStatus(line_.record.state, QStringLiteral("Sending Request To QRB"));
   feed_.Frame(hostlink::LineDirection::Sent, h, frameSize);
   WriteToPort(QByteArray(reinterpret_cast<const char *>(h), static_cast<qsizetype>(frameSize)));
   if (cancel_ == 1)
@@ -132,7 +132,7 @@ int FrameChannel::TransmitFrame(bool control) {
   int r;
   if (control) {
     if (verbose_)
-      ReportStatus(LinkState.state, QStringLiteral("Waiting For Acknowledgement"));
+      ReportStatus(line_.record.state, QStringLiteral("Waiting For Acknowledgement"));
     r = ReceiveMessage();
     // The first body word of an answer in the other byte order is swapped too.
     if (r == 0 && receivedOrder_ != frame::ByteOrder::LowFirst && ReplyLength() >= 2)
@@ -146,9 +146,9 @@ int FrameChannel::TransmitFrame(bool control) {
     ReadErrorText();
     return LinkCode::HostError;
   }
-  ++LinkState.sendSeq;
+  ++line_.record.sendSeq;
   if (!control)
-    ++LinkState.recvSeq;
+    ++line_.record.recvSeq;
   return 0;
 }
 
@@ -159,8 +159,8 @@ int FrameChannel::ReceiveHeader() {
     if (const int r =
             ReceiveBytes(receiveBuffer_.data(), static_cast<int>(frame::kHeaderSize), 120)) {
       // The request goes again; the host may still answer this one as well.
-      if (r == LinkCode::Timeout && LinkState.lateAnswers < 0xFFFF)
-        ++LinkState.lateAnswers;
+      if (r == LinkCode::Timeout && line_.record.lateAnswers < 0xFFFF)
+        ++line_.record.lateAnswers;
       return r;
     }
     if (!frame::DecodeHeader(receiveBuffer_.data(), received_, &receivedOrder_))
@@ -176,33 +176,33 @@ int FrameChannel::ReceiveHeader() {
       feed_.Note(late ? QStringLiteral("A late answer to a request sent again: dropped")
                       : QStringLiteral("A second copy of an answer already taken: dropped"));
       if (late)
-        --LinkState.lateAnswers;
+        --line_.record.lateAnswers;
       if (const int r = DiscardBody())
         return r;
       continue;
     }
     const std::uint16_t sequence = received_.sequence;
-    const std::uint16_t expected = LinkState.recvSeq;
+    const std::uint16_t expected = line_.record.recvSeq;
     if (sequence != expected && sequence != static_cast<std::uint16_t>(expected - 1) &&
         sequence != 0)
       return LinkCode::BadSequence;
-    LinkState.answered = true;
-    LinkState.lastAnswerSeq = sequence;
-    LinkState.lastAnsweredSendSeq = SentSequence();
-    LinkState.lastAnswerCheck = ReceivedHeaderCheck();
+    line_.record.answered = true;
+    line_.record.lastAnswerSeq = sequence;
+    line_.record.lastAnsweredSendSeq = SentSequence();
+    line_.record.lastAnswerCheck = ReceivedHeaderCheck();
     return 0;
   }
 }
 
 bool FrameChannel::IsLateAnswer() const {
-  if (LinkState.lateAnswers == 0)
+  if (line_.record.lateAnswers == 0)
     return false;
   const std::uint16_t sentType = SentHeader().type;
   if (received_.type != sentType)
     return true;
   // A host that numbers nothing (0) cannot be told apart by number.
   const std::uint16_t sequence = received_.sequence;
-  return LinkState.answered && sequence != 0 && sequence == LinkState.lastAnswerSeq;
+  return line_.record.answered && sequence != 0 && sequence == line_.record.lastAnswerSeq;
 }
 
 std::uint16_t FrameChannel::SentSequence() const {
@@ -218,12 +218,12 @@ bool FrameChannel::IsCopyOfTakenAnswer() const {
   // A copy repeats the whole header: the same number alone may be a host that numbers
   // one below.
   const std::uint16_t sequence = received_.sequence;
-  if (!LinkState.answered || sequence == 0 || sequence != LinkState.lastAnswerSeq ||
-      ReceivedHeaderCheck() != LinkState.lastAnswerCheck)
+  if (!line_.record.answered || sequence == 0 || sequence != line_.record.lastAnswerSeq ||
+      ReceivedHeaderCheck() != line_.record.lastAnswerCheck)
     return false;
   // A request sent again under the number already answered (after an empty reply) is
   // answered under that number again: that repeat is the one asked for.
-  return SentSequence() != LinkState.lastAnsweredSendSeq;
+  return SentSequence() != line_.record.lastAnsweredSendSeq;
 }
 
 int FrameChannel::DiscardBody() {
@@ -241,7 +241,7 @@ int FrameChannel::ReceiveMessage() {
     return r;
   const std::uint16_t length = received_.bodyLength;
   if (length == 0) {
-    ++LinkState.recvSeq;
+    ++line_.record.recvSeq;
     return 0;
   }
   if (LineLost())
@@ -259,7 +259,7 @@ int FrameChannel::ReceiveMessage() {
     if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize, length))
       return LinkCode::BodyCheckFailed;
   }
-  ++LinkState.recvSeq;
+  ++line_.record.recvSeq;
   return 0;
 }
 
@@ -268,7 +268,7 @@ int FrameChannel::ReceiveReplyHeader() {
   receivedCount_ = 0;
   bodyChecked_ = false;
   bodyDamaged_ = false;
-  LinkState.state = LinkStates::ProcessingResponses;
+  line_.record.state = LinkStates::ProcessingResponses;
   ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
   if (const int r = ReceiveHeader())
     return r;
@@ -309,18 +309,18 @@ void FrameChannel::DrainReply() {
   // A reply that came as a file has nothing left on the line.
   if (length > static_cast<int>(frame::kMaxBody) || receivedCount_ >= length)
     return;
-  ReportStatus(LinkState.state, QStringLiteral("Cleaning Up Receive Buffer"));
+  ReportStatus(line_.record.state, QStringLiteral("Cleaning Up Receive Buffer"));
   const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
   if (missing > 0)
     ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10);
 }
 
 int FrameChannel::ReceiveReplyFile() {
-  const int method = static_cast<int>(LeadingNumber(LinkState.settings.transferMethod));
+  const int method = static_cast<int>(LeadingNumber(line_.record.settings.transferMethod));
   const QString target = ReplyFileNativePath();
   // A file left from an earlier reply must never be read as this one.
   QFile::remove(target);
-  kit::CommPort *port = LinkPort();
+  kit::CommPort *port = line_.Port();
   if (method < 0 || method > 4 || !port)
     return 0;
 

@@ -17,7 +17,7 @@ namespace hostlink {
 
 class FrameChannel : public CharChannel {
 public:
-  explicit FrameChannel(QObject *owner);
+  FrameChannel(QObject *owner, Line &line);
 
   // Opens the port as the character channel does, forgetting any frame read before.
   int OpenPort();
@@ -46,7 +46,7 @@ protected:
   // The status texts a send starts with.
   void AnnounceFrame(bool control);
   // True when the connection is up; a lost line turns the state to off line first.
-  static bool LineUp();
+  bool LineUp();
   // Announces, then sends the frame in the send buffer and reads its answer; 40 when the
   // line is down.
   int SendFrame(bool control);

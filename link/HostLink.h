@@ -3,13 +3,15 @@
 // layers (character channel, frame channel, log-on, request exchange), under the names
 // the windows use. It reports each step through ReportStatus, returns a LinkCode for
 // every operation, and keeps its own buffers, reply counters, trace file and copy of the
-// message table. The connection (port, modem, LinkState) outlives the window that made it.
+// message table. It talks over a line (port, modem, sequence numbers), by default the
+// application's, which outlives the window that made the link.
 
 #include "link/CommKit.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "link/RequestExchange.h"
 
 class CHostLink : public hostlink::RequestExchange {
 public:
-  explicit CHostLink(QObject *owner = nullptr) : RequestExchange(owner) {}
+  explicit CHostLink(QObject *owner = nullptr, hostlink::Line &line = hostlink::ApplicationLine())
+      : RequestExchange(owner, line) {}
 };

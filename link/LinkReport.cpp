@@ -1,7 +1,7 @@
 #include "link/LinkReport.h"
 
+#include "link/Line.h"
 #include "link/LinkDetail.h"
-#include "link/LinkState.h"
 #include "platform/EventPump.h"
 #include "platform/Logging.h"
 #include "profile/ProfileStore.h"
@@ -31,7 +31,8 @@ using detail::kMaxErrorText;
 using detail::Latin1;
 using detail::LeadingNumber;
 
-LinkReport::LinkReport(QObject *owner) : owner_(owner), errorText_(DefaultLinkErrorText()) {
+LinkReport::LinkReport(QObject *owner, Line &line)
+    : owner_(owner), line_(line), errorText_(DefaultLinkErrorText()) {
   if (profile::DebugMode()) {
     const QString path = profile::UserNativePath(QStringLiteral("TRACE.TXT"));
     if (!path.isEmpty()) {
@@ -51,9 +52,7 @@ LinkReport::~LinkReport() {
 }
 
 int LinkReport::GetModemState() {
-  if (LinkState.state >= LinkStates::Online)
-    LinkState.state = LinkStates::Online;
-  return LinkState.state;
+  return line_.ModemState();
 }
 
 bool LinkReport::KeepsLink(int code) {

@@ -4,6 +4,7 @@
 // their texts, and the trace (TRACE.TXT in diagnostic mode, the "velantra.link" debug
 // category) records every byte with the network password masked.
 
+#include "link/Line.h"
 #include "link/LineMonitor.h"
 #include "link/LinkCodes.h"
 
@@ -29,7 +30,8 @@ namespace hostlink {
 
 class LinkReport {
 public:
-  explicit LinkReport(QObject *owner);
+  // The link talks over line, which must outlive it.
+  LinkReport(QObject *owner, Line &line);
   virtual ~LinkReport();
   LinkReport(const LinkReport &) = delete;
   LinkReport &operator=(const LinkReport &) = delete;
@@ -43,8 +45,9 @@ public:
   void RequestCancel() { cancel_ = 1; }
   bool CancelRequested() const { return cancel_ == 1; }
   void ClearCancel() { cancel_ = 0; }
-  // The state, with any on-line value written back and returned as 4.
-  static int GetModemState();
+  // The line's state, with any on-line value written back and returned as 4.
+  int GetModemState();
+  Line &LinkLine() const { return line_; }
   // This object's text for a code (entry 31 as last set); empty beyond the table.
   QString ErrorText(int code) const;
   static bool KeepsLink(int code);
@@ -76,6 +79,7 @@ protected:
   void FlushHeldReads();
 
   QPointer<QObject> owner_;
+  Line &line_;
   int cancel_ = 0;
   int verbose_ = 0;
   LinkCause cause_ = LinkCause::None;

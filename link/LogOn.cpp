@@ -1,7 +1,7 @@
 #include "link/LogOn.h"
 
+#include "link/Line.h"
 #include "link/LinkDetail.h"
-#include "link/LinkState.h"
 #include "platform/Clock.h"
 #include "platform/SystemProfile.h"
 #include "profile/NetworkCredentials.h"
@@ -20,8 +20,9 @@ using detail::LeadingNumber;
 int LogOn::DialAndLogOn() {
   int budget = 5;
   QString dialFailure; // the first call that was busy or not answered
-  const char configured =
-      LinkState.settings.accessMethod.isEmpty() ? '\0' : LinkState.settings.accessMethod.at(0);
+  const char configured = line_.record.settings.accessMethod.isEmpty()
+                              ? '\0'
+                              : line_.record.settings.accessMethod.at(0);
   char method = configured;
   for (;;) {
     if (budget <= 0)
@@ -30,11 +31,11 @@ int LogOn::DialAndLogOn() {
       return LinkCode::Cancelled;
     --budget;
     if (configured == 'L') {
-      ReportStatus(LinkState.state, QStringLiteral("Calling QRB"));
+      ReportStatus(line_.record.state, QStringLiteral("Calling QRB"));
       SendText("\r");
     } else {
       if (verbose_)
-        ReportStatus(LinkState.state, QStringLiteral("Dialing QRB"));
+        ReportStatus(line_.record.state, QStringLiteral("Dialing QRB"));
       while (budget > 0) {
         if (cancel_ == 1)
           return LinkCode::Cancelled;
@@ -52,8 +53,8 @@ int LogOn::DialAndLogOn() {
             return r;
           }
         }
-        const QByteArray &number =
-            method == 'P' ? LinkState.settings.primaryPhone : LinkState.settings.secondaryPhone;
+        const QByteArray &number = method == 'P' ? line_.record.settings.primaryPhone
+                                                 : line_.record.settings.secondaryPhone;
         const int r = DialNumber(number);
         if (r == 0)
           break;
@@ -75,9 +76,9 @@ int LogOn::DialAndLogOn() {
     // A carrier-detect line that stayed off through CONNECT is a line without that wire,
     // not a call that dropped: trying again ends the same way.
     if (configured != 'L' && !carrierSeenAtConnect_) {
-      kit::CommPort *port = LinkPort();
+      kit::CommPort *port = line_.Port();
       if (port && port->IsOpen() && !port->Carrier()) {
-        const long portNumber = LeadingNumber(LinkState.settings.portIndex) + 1;
+        const long portNumber = LeadingNumber(line_.record.settings.portIndex) + 1;
         cause_ = LinkCause::NoCarrierLine;
         SetHostErrorText("The modem said CONNECT, but the port's carrier-detect line stayed off.");
         SetErrorDetail(LinkCode::HostError,
@@ -88,14 +89,14 @@ int LogOn::DialAndLogOn() {
         return LinkCode::HostError;
       }
     }
-    LinkState.activeAccessMethod = method;
-    LinkState.sendSeq = 1;
-    LinkState.recvSeq = 1;
-    LinkState.lateAnswers = 0;
-    LinkState.answered = false;
-    LinkState.lastAnsweredSendSeq = 0;
-    LinkState.dialAttempts = static_cast<std::uint16_t>(5 - budget);
-    LinkState.state = LinkStates::Online;
+    line_.record.activeAccessMethod = method;
+    line_.record.sendSeq = 1;
+    line_.record.recvSeq = 1;
+    line_.record.lateAnswers = 0;
+    line_.record.answered = false;
+    line_.record.lastAnsweredSendSeq = 0;
+    line_.record.dialAttempts = static_cast<std::uint16_t>(5 - budget);
+    line_.record.state = LinkStates::Online;
     ReportStatus(LinkStates::Online, QString());
 
     int r;
@@ -120,10 +121,10 @@ int LogOn::DialAndLogOn() {
 }
 
 int LogOn::DialNumber(const QByteArray &number) {
-  LinkState.state = LinkStates::Dialing;
+  line_.record.state = LinkStates::Dialing;
   ReportStatus(LinkStates::Dialing, QStringLiteral("DIALING: %1").arg(Latin1(number)));
   Trace("\r\nAbout To Send The Dial");
-  if (kit::CommPort *port = LinkPort()) {
+  if (kit::CommPort *port = line_.Port()) {
     port->FlushOutput();
     // A result line left from before (NO CARRIER after BUSY) must not answer this dial.
     port->DrainInput();
@@ -135,7 +136,7 @@ int LogOn::DialNumber(const QByteArray &number) {
   QByteArray line;
   lastDialBusy_ = false;
   for (;;) {
-    ReportStatus(LinkState.state, QString());
+    ReportStatus(line_.record.state, QString());
     if (cancel_ == 1)
       return LinkCode::Cancelled;
     PumpOneMessage();
@@ -161,7 +162,7 @@ int LogOn::DialNumber(const QByteArray &number) {
     for (const Failure &failure : kFailures) {
       if (LineContains(line, failure.word) >= 0) {
         lastDialBusy_ = failure.status == kFailures[0].status;
-        ReportStatus(LinkState.state, QString::fromLatin1(failure.status));
+        ReportStatus(line_.record.state, QString::fromLatin1(failure.status));
         return failure.code;
       }
     }
@@ -171,10 +172,10 @@ int LogOn::DialNumber(const QByteArray &number) {
         end = line.indexOf('\n');
       if (end >= 0)
         line.truncate(end);
-      LinkState.state = LinkStates::Online;
-      carrierSeenAtConnect_ = LinkPort() && LinkPort()->Carrier();
+      line_.record.state = LinkStates::Online;
+      carrierSeenAtConnect_ = line_.Port() && line_.Port()->Carrier();
       const qsizetype word = line.indexOf("CONNECT");
-      ReportStatus(LinkState.state,
+      ReportStatus(line_.record.state,
                    word >= 0 ? Latin1(line.mid(word)) : QStringLiteral("Connected"));
       return 0;
     }
@@ -182,7 +183,7 @@ int LogOn::DialNumber(const QByteArray &number) {
 }
 
 int LogOn::LogOnP() {
-  ReportStatus(LinkState.state, QStringLiteral("Connecting Via Access Method (P)"));
+  ReportStatus(line_.record.state, QStringLiteral("Connecting Via Access Method (P)"));
   struct Step {
     QByteArray send;
     const char *expected;
@@ -190,13 +191,13 @@ int LogOn::LogOnP() {
   };
   const Step steps[] = {
       {QByteArray(), "-on: ", "Logging In To QRB."},
-      {LinkState.settings.hostName + "\r", "DOZ READY", "Logging In To QRB.."},
+      {line_.record.settings.hostName + "\r", "DOZ READY", "Logging In To QRB.."},
   };
   for (const Step &step : steps) {
     if (LineLost())
       return LinkCode::LineDisconnected;
     Delay(1500);
-    ReportStatus(LinkState.state, QString::fromLatin1(step.status));
+    ReportStatus(line_.record.state, QString::fromLatin1(step.status));
     if (const int r =
             WaitFor(step.send.isEmpty() ? nullptr : step.send.constData(), step.expected, 90))
       return r;
@@ -206,13 +207,13 @@ int LogOn::LogOnP() {
 
 int LogOn::LogOnS() {
   if (verbose_)
-    ReportStatus(LinkState.state, QStringLiteral("Connecting Via Access Method (S)"));
+    ReportStatus(line_.record.state, QStringLiteral("Connecting Via Access Method (S)"));
   QString user;
   QString password;
   if (const int r = CheckNetworkLogOn(&user, &password))
     return r;
   Delay(2000);
-  if (LeadingNumber(LinkState.settings.speed) == 1200) {
+  if (LeadingNumber(line_.record.settings.speed) == 1200) {
     SendChar('\r');
     SendChar('\r');
   } else {
@@ -241,7 +242,7 @@ int LogOn::LogOnS() {
     Delay(2000);
     if (LineLost())
       return LinkCode::LineDisconnected;
-    ReportStatus(LinkState.state, QString::fromLatin1(steps[step].status));
+    ReportStatus(line_.record.state, QString::fromLatin1(steps[step].status));
     // The connect command: the network may clear the call, refusing the user or password.
     const bool connecting = step == kSteps - 1;
     const int r = WaitForOneOf(steps[step].send.constData(), steps[step].first, steps[step].second,
@@ -257,7 +258,7 @@ int LogOn::LogOnS() {
     }
     step += r == -2 ? 2 : 1;
   }
-  ReportStatus(LinkState.state, QStringLiteral("Logging In To QRB.."));
+  ReportStatus(line_.record.state, QStringLiteral("Logging In To QRB.."));
   return 0;
 }
 
@@ -293,7 +294,7 @@ int LogOn::LocalCall() {
 }
 
 int LogOn::RequestAccessMethod() {
-  ReportStatus(LinkState.state, QStringLiteral("Requesting Access Method"));
+  ReportStatus(line_.record.state, QStringLiteral("Requesting Access Method"));
   verbose_ = 1;
   DrainReply();
   readPosition_ = 0;

@@ -1,8 +1,8 @@
 #include "link/RequestExchange.h"
 
 #include "link/IdleHangUp.h"
+#include "link/Line.h"
 #include "link/LinkDetail.h"
-#include "link/LinkState.h"
 
 #include <QFile>
 
@@ -59,19 +59,19 @@ int RequestExchange::Exchange(int *hostStatus, int *replyLength) {
   int status = 0;
   while (attemptsUsed_ < kAttempts) {
     ++attemptsUsed_;
-    if (LinkState.state < LinkStates::Online || LineLost()) {
+    if (line_.record.state < LinkStates::Online || LineLost()) {
       // A line lost while on line is prepared afresh, from a new port: the old one may
       // have gone with the line.
-      LinkState.state = LinkStates::Offline;
+      line_.record.state = LinkStates::Offline;
       r = OpenPort();
       if (r != 0) {
-        LinkState.state = LinkStates::Offline;
+        line_.record.state = LinkStates::Offline;
         ReportStatus(LinkStates::Offline, QStringLiteral("Modem Off-Line"));
         break;
       }
     }
     Trace("\r\nAbout To Send The Request");
-    ReportStatus(LinkState.state, QStringLiteral("Sending Interactive Request"));
+    ReportStatus(line_.record.state, QStringLiteral("Sending Interactive Request"));
     DrainReply();
     readPosition_ = 0;
     receivedCount_ = 0;
@@ -89,8 +89,8 @@ int RequestExchange::Exchange(int *hostStatus, int *replyLength) {
         if (replyLength)
           *replyLength = ReplyLength();
         if (ReplyLength() == 0)
-          --LinkState.sendSeq;
-        LinkState.state = LinkStates::ProcessingResponses;
+          --line_.record.sendSeq;
+        line_.record.state = LinkStates::ProcessingResponses;
         ReportStatus(LinkStates::ProcessingResponses, QStringLiteral(" Processing Responses "));
       } else {
         ReadErrorText();
@@ -132,7 +132,7 @@ int RequestExchange::ReadReply(char *destination, int count, int *delivered, boo
 
 int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered, bool *endOfReply,
                                    bool useWait, int seconds) {
-  ReportStatus(LinkState.state, QString());
+  ReportStatus(line_.record.state, QString());
   if (cancel_ == 1)
     return LinkCode::Cancelled;
   if (delivered)
@@ -169,7 +169,7 @@ int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered,
   if (readPosition_ >= length) {
     if (endOfReply)
       *endOfReply = true;
-    LinkState.state = LinkStates::Online;
+    line_.record.state = LinkStates::Online;
     return 0;
   }
 

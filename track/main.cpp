@@ -394,7 +394,8 @@ int main(int argc, char **argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  track::LinkWorker worker(type, 0, shipper);
+  hostlink::Line line; // the program's line, for as long as it asks
+  track::LinkWorker worker(type, 0, shipper, line);
   worker.SetInterruptTest([] { return interrupted.load(); });
   track::TrackProgress progress(static_cast<int>(asks.size()),
                                 !parser.isSet(quietOption) && isatty(STDERR_FILENO) == 1);
@@ -500,7 +501,7 @@ int main(int argc, char **argv) {
   }
 
   worker.HangUpIfOnline();
-  CHostLink::ExitHangUp();
+  CHostLink::ExitHangUp(line);
   if (interrupted.load()) {
     Say(QStringLiteral("interrupted: %1 of %2 numbers answered")
             .arg(asks.size() - notAnswered)

@@ -1,16 +1,16 @@
 #include "inquiries/picture/LinkStateAccess.h"
 
 #include "link/HostLink.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 
 namespace linkpicture {
 
 int LinkStateValue() {
-  return LinkState.state;
+  return ApplicationLinkState().state;
 }
 
 int ModemStateForStatus() {
-  return CHostLink::GetModemState();
+  return hostlink::ApplicationLine().ModemState();
 }
 
 } // namespace linkpicture

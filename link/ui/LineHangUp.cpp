@@ -45,7 +45,7 @@ private:
 } // namespace
 
 bool CanHangUpLine() {
-  return LinkState.state >= LinkStates::Online && !CHostLink::Busy();
+  return ApplicationLinkState().state >= LinkStates::Online && !CHostLink::Busy();
 }
 
 bool HangUpLine(const std::function<void(const QString &text)> &report) {
