@@ -535,4 +535,39 @@ TEST_F(LinkTest, ArbitraryHostBytesNeverBreakTheExchange) {
   }
 }
 
+// Two lines side by side in the one thread: each link counts, sends and receives on its
+// own line, and the application's line is left as it was.
+TEST_F(LinkTest, TwoLinesKeepTheirOwnConnection) {
+  GoOnline();
+  ApplicationLinkState().sendSeq = 4;
+  ApplicationLinkState().recvSeq = 4;
+  testsupport::ScriptedLine otherPort;
+  hostlink::Line other;
+  other.SetPort(otherPort.MakePort());
+  other.record.state = LinkStates::Online;
+  other.record.sendSeq = 9;
+  other.record.recvSeq = 9;
+  other.record.settings.speed = "14400";
+  FrameResponder host(line, [](const frame::Header &request, const QByteArray &) {
+    return Frame(request.sequence, 0, "FIRST");
+  });
+  FrameResponder otherHost(otherPort, [](const frame::Header &request, const QByteArray &) {
+    return Frame(request.sequence, 0, "SECOND");
+  });
+  RecordingLink first;
+  RecordingLink second(nullptr, other);
+  int status = -1;
+  int length = -1;
+  ASSERT_EQ(second.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 6);
+  ASSERT_EQ(first.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(other.record.sendSeq, 10);
+  EXPECT_EQ(other.record.recvSeq, 10);
+  EXPECT_EQ(ApplicationLinkState().sendSeq, 5);
+  EXPECT_EQ(ApplicationLinkState().recvSeq, 5);
+  EXPECT_EQ(frame::ReadWord(second.SendBuffer() + frame::kOffSequence, frame::ByteOrder::LowFirst),
+            9);
+}
+
 } // namespace
