@@ -1,5 +1,6 @@
 #pragma once
-// The ports behind the kit interface: a serial device (real DTR and carrier detect; a
+// The ports behind the kit interface, one file each (SerialDevicePort, Rfc2217Port,
+// TcpRawPort over SocketPort, ModemLineCarrierPort, FailedPort): a serial device (real DTR and carrier detect; a
 // pseudo-terminal has no modem lines and reports its carrier as on while it is there),
 // an RFC 2217 network serial server (DTR by SET-CONTROL, carrier by NOTIFY-MODEMSTATE)
 // and a network serial server in raw mode (the carrier follows the connection).
