@@ -2,8 +2,8 @@
 
 #include "responses/SignatureImage.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
@@ -504,7 +504,7 @@ void CResponseDlg::ReportStatus(const QString &text) {
 }
 
 void CResponseDlg::ShowLinkOnline() {
-  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
 }
 
 void CResponseDlg::OnPrevious() {

@@ -2,7 +2,7 @@
 // messages, highlight and focus, what goes beyond twenty lines or a box's limit, and whole
 // batches against qrb-hostsim.
 #include "hostsim/HostData.h"
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 #include "inquiries/ui/CRefTrackDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/KitPorts.h"

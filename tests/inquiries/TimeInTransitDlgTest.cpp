@@ -3,7 +3,7 @@
 // reply, a host error and Cancel while the request runs.
 #include "inquiries/ReplyHistory.h"
 #include "inquiries/TransitRequest.h"
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"
 #include "link/KitPorts.h"
 #include "link/Line.h"

@@ -1,6 +1,6 @@
 #include "inquiries/NumberLines.h"
 #include "inquiries/TrackingNumber.h"
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/KitPorts.h"
 #include "link/Line.h"

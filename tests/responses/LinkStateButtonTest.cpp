@@ -1,6 +1,6 @@
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/StatusLine.h"
 #include "link/Line.h"
 #include "platform/ui/DialogTemplate.h"
 
@@ -98,14 +98,14 @@ TEST_F(LinkStateButtonTest, StatesWithoutIconKeepTheLastOrDrawNothing) {
 }
 
 TEST_F(LinkStateButtonTest, StatusLineIgnoresEmptyTexts) {
-  linkpicture::ReportStatusTo(&dialog_, 2020, &picture_, QStringLiteral("Dialing"));
-  linkpicture::ReportStatusTo(&dialog_, 2020, &picture_, QString());
+  hostlink::ui::ReportStatusTo(&dialog_, 2020, &picture_, QStringLiteral("Dialing"));
+  hostlink::ui::ReportStatusTo(&dialog_, 2020, &picture_, QString());
   EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Dialing"));
   ApplicationLinkState().state = LinkStates::Online;
-  linkpicture::ShowLinkOnline(&dialog_, 2020, &picture_);
+  hostlink::ui::ShowLinkOnline(&dialog_, 2020, &picture_);
   EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem On-Line"));
   ApplicationLinkState().state = LinkStates::Offline;
-  linkpicture::ShowLinkOnline(&dialog_, 2020, nullptr);
+  hostlink::ui::ShowLinkOnline(&dialog_, 2020, nullptr);
   EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem Off-Line"));
 }
 

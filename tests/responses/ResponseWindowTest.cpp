@@ -1,6 +1,6 @@
 #include "responses/ui/CResponseDlg.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 #include "link/Line.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"

@@ -1,8 +1,8 @@
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 
-#include "inquiries/picture/LinkStateAccess.h"
-#include "inquiries/picture/StatusLine.h"
 #include "link/ui/LineHangUp.h"
+#include "link/ui/LinkStateAccess.h"
+#include "link/ui/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QAction>
@@ -103,7 +103,7 @@ bool CLinkStateButton::Attach(QWidget *dialog, int controlId) {
 void CLinkStateButton::Draw(QPainter &painter) {
   if (!control_)
     return;
-  int icon = IconForState(linkpicture::LinkStateValue());
+  int icon = IconForState(hostlink::ui::LinkStateValue());
   if (icon == 0)
     icon = rememberedIcon;
   if (icon == 0)
@@ -167,7 +167,7 @@ void CLinkStateButton::HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateB
   }
   hostlink::ui::HangUpLine([self, window, statusControl](const QString &text) {
     if (window && statusControl != 0)
-      linkpicture::SetStatusLine(window, statusControl, text);
+      hostlink::ui::SetStatusLine(window, statusControl, text);
     if (self)
       self->RepaintNow();
   });

@@ -1,9 +1,9 @@
-#include "inquiries/picture/LinkStateAccess.h"
+#include "link/ui/LinkStateAccess.h"
 
 #include "link/HostLink.h"
 #include "link/Line.h"
 
-namespace linkpicture {
+namespace hostlink::ui {
 
 int LinkStateValue() {
   return ApplicationLinkState().state;
@@ -13,4 +13,4 @@ int ModemStateForStatus() {
   return hostlink::ApplicationLine().ModemState();
 }
 
-} // namespace linkpicture
+} // namespace hostlink::ui
