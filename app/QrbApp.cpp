@@ -1,5 +1,7 @@
 #include "app/QrbApp.h"
 
+#include "app/linkprofile/ProfileForLink.h"
+
 #include "app/CommandTable.h"
 #include "app/LineSettings.h"
 #include "app/MainFrame.h"
@@ -49,6 +51,7 @@ CQrbApp::CQrbApp()
       }) {
   responses::ui::SetRecentListStore(&recentBatches_);
   hostlink::SetApplicationLine(&line_);
+  InstallProfileForLink();
 }
 
 void CQrbApp::HangUpAtExit() {

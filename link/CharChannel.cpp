@@ -4,13 +4,13 @@
 #include "link/KitPorts.h"
 #include "link/Line.h"
 #include "link/LinkDetail.h"
+#include "link/LinkProfile.h"
 #include "link/PortProbe.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
-#include "profile/ProfileStore.h"
 
 #include <cctype>
 #include <cstring>
@@ -114,7 +114,7 @@ int CharChannel::NextChar(qint64 deadlineSeconds, int *c) {
 // ---------------------------------------------------------------- port and modem
 
 int CharChannel::ReadSettings() {
-  const QString path = profile::UserNativePath(QStringLiteral("LOG.FIL"));
+  const QString path = CurrentLinkProfile().CommSettingsPath();
   const auto lines =
       path.isEmpty() ? std::nullopt : platform::ReadTextLines(path, static_cast<qsizetype>(8));
   if (!lines)
@@ -146,7 +146,7 @@ int CharChannel::OpenPort() {
   if (ReadSettings() != LinkCode::Success)
     return LinkCode::ProfileCorrupt;
 
-  const QByteArray userId = profile::CurrentUserId().toLatin1();
+  const QByteArray userId = CurrentLinkProfile().UserId().toLatin1();
   line_.record.userId16 = frame::PadUserId16(userId.toStdString());
   line_.record.userIdCheck = frame::UserIdCheck(userId.toStdString());
 

@@ -3,8 +3,8 @@
 #include "link/KitPorts.h"
 #include "link/Line.h"
 #include "link/LinkDetail.h"
+#include "link/LinkProfile.h"
 #include "platform/Paths.h"
-#include "profile/ProfileStore.h"
 
 #include <QFile>
 
@@ -31,7 +31,7 @@ long lastProgressCount = 0;
 
 FrameChannel::FrameChannel(QObject *owner, Line &line) : CharChannel(owner, line) {
   // Built from the current user as it is now; empty (nothing opens) for an unsafe ID.
-  replyFilePath_ = profile::UserSystemPath(QStringLiteral("tmp\\nspmsg"));
+  replyFilePath_ = CurrentLinkProfile().ReplyFilePath();
 }
 
 int FrameChannel::OpenPort() {

@@ -2,9 +2,9 @@
 
 #include "link/Line.h"
 #include "link/LinkDetail.h"
+#include "link/LinkProfile.h"
 #include "platform/EventPump.h"
 #include "platform/Logging.h"
-#include "profile/ProfileStore.h"
 
 #include <cstring>
 
@@ -33,8 +33,8 @@ using detail::LeadingNumber;
 
 LinkReport::LinkReport(QObject *owner, Line &line)
     : owner_(owner), line_(line), errorText_(DefaultLinkErrorText()) {
-  if (profile::DebugMode()) {
-    const QString path = profile::UserNativePath(QStringLiteral("TRACE.TXT"));
+  {
+    const QString path = CurrentLinkProfile().TracePath();
     if (!path.isEmpty()) {
       // A new file, its owner's only from the first byte: an old trace (or a link put in
       // its place) is replaced, never written through.

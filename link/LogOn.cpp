@@ -2,10 +2,9 @@
 
 #include "link/Line.h"
 #include "link/LinkDetail.h"
+#include "link/LinkProfile.h"
 #include "platform/Clock.h"
 #include "platform/SystemProfile.h"
-#include "profile/NetworkCredentials.h"
-#include "profile/ProfileStore.h"
 
 #include <algorithm>
 
@@ -263,20 +262,20 @@ int LogOn::LogOnS() {
 }
 
 int LogOn::CheckNetworkLogOn(QString *user, QString *password) {
-  const profile::CredentialsResult logon = profile::LoadNetworkCredentials();
-  if (logon.status != profile::CredentialsStatus::Ok)
+  const NetworkLogOn logon = CurrentLinkProfile().LoadNetworkLogOn();
+  if (logon.status != NetworkLogOn::Status::Ok)
     cause_ = LinkCause::NetworkLogOnNotSetUp;
   switch (logon.status) {
-  case profile::CredentialsStatus::Ok:
+  case NetworkLogOn::Status::Ok:
     if (user)
-      *user = logon.credentials.user;
+      *user = logon.user;
     if (password)
-      *password = logon.credentials.password;
+      *password = logon.password;
     return 0;
-  case profile::CredentialsStatus::TooOpen:
+  case NetworkLogOn::Status::TooOpen:
     SetHostErrorText("Network log-on file is readable by others: make it private (chmod 600)");
     break;
-  case profile::CredentialsStatus::Missing:
+  case NetworkLogOn::Status::Missing:
     SetHostErrorText(
         "Packet network log-on not set up: see Communications Settings, Network Log-on");
     break;
@@ -319,7 +318,7 @@ int LogOn::RequestAccessMethod() {
                 accessAnswer_.begin());
     const char letter = static_cast<char>(accessAnswer_[2]);
     if (ReplyLength() >= 3 && (letter == 'P' || letter == 'S'))
-      profile::MergeCommSettingsFile(QString(QChar::fromLatin1(letter)));
+      CurrentLinkProfile().MergeAccessMethod(letter);
   }
   ForgetReceived();
   sendBuffer_ = savedSend;

@@ -1,6 +1,7 @@
 // qrb-track: tracking from the command line. Asks the host about many numbers over the
 // user's line in batches of twenty, exactly as the tracking windows do, and writes one row
 // per number to standard output.
+#include "app/linkprofile/ProfileForLink.h"
 #include "inquiries/NumberLines.h"
 #include "link/HostLink.h"
 #include "link/LinkCodes.h"
@@ -394,6 +395,7 @@ int main(int argc, char **argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
+  app::InstallProfileForLink();
   hostlink::Line line; // the program's line, for as long as it asks
   track::LinkWorker worker(type, 0, shipper, line);
   worker.SetInterruptTest([] { return interrupted.load(); });
