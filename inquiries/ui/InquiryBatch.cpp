@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/InputHold.h"
+#include "platform/ui/OutOfMemory.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/CResponseDlg.h"
@@ -105,7 +106,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
   response_ = new (std::nothrow) CResponseDlg(
       type, [this] { RequestCancel(); }, startWindow);
   if (response_.isNull()) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    platform::ui::ShowOutOfMemory();
     --runningCount;
     return 0;
   }

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/OutOfMemory.h"
 #include "profile/ui/CPortsDlg.h"
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/NetworkLogonDlg.h"
@@ -170,7 +171,7 @@ void CCommSettingsDlg::OnDebugSwitch() {
 void CCommSettingsDlg::OnNetworkLogon() {
   CNetworkLogonDlg *dialog = new (std::nothrow) CNetworkLogonDlg(this);
   if (dialog == nullptr) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    platform::ui::ShowOutOfMemory();
     return;
   }
   dialog->exec();

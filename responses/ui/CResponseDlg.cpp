@@ -1,5 +1,6 @@
 #include "responses/ui/CResponseDlg.h"
 
+#include "platform/ui/OutOfMemory.h"
 #include "responses/SignatureImage.h"
 
 #include "link/ui/CLinkStateButton.h"
@@ -378,7 +379,7 @@ CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const 
                                       QWidget *owner) {
   auto *window = new (std::nothrow) CResponseDlg(batch.inquiryType, {}, owner);
   if (window == nullptr) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    platform::ui::ShowOutOfMemory();
     return nullptr;
   }
   window->savedBytes_ = batch.responseBytes;
