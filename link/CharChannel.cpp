@@ -197,8 +197,9 @@ int CharChannel::OpenPort() {
     const QByteArray init = line_.record.settings.modemInit + "\r";
     Delay(500);
     r = WaitFor(init.constData(), "OK", 5);
+    // A modem that refuses the init string still dials with its defaults.
     if (r != LinkCode::Success && r != LinkCode::Cancelled)
-      WaitFor(init.constData(), "OK", 5);
+      static_cast<void>(WaitFor(init.constData(), "OK", 5));
     Delay(1000);
   }
   Trace("\r\nInit Complete");
@@ -430,11 +431,12 @@ void CharChannel::HangUp() {
       }
     }
     ReportStatus(line_.record.state, QStringLiteral("Hanging Up..."));
+    // The hang-up goes on whatever the modem answers: the port is closed at its end.
     if (WaitFor("ATH\r", "OK", 5) != 0)
-      WaitFor("ATH\r", "OK", 5);
+      static_cast<void>(WaitFor("ATH\r", "OK", 5));
     ReportStatus(line_.record.state, QStringLiteral("Resetting..."));
     if (WaitFor("ATZ\r", "OK", 5) != 0)
-      WaitFor("ATZ\r", "OK", 5);
+      static_cast<void>(WaitFor("ATZ\r", "OK", 5));
     line_.ClosePort();
   }
   line_.record.state = LinkStates::Offline;

@@ -24,27 +24,29 @@ public:
   // link. True to go on; false when the connection was ended. Codes <= 0 show nothing.
   bool ShowLinkError(int code, QObject *parent);
 
-  int OpenPort();
-  int ReadSettings();
+  [[nodiscard]] int OpenPort();
+  [[nodiscard]] int ReadSettings();
   bool SendText(const QByteArray &bytes);
   void SendChar(char c);
   // A character 0..255, or -1 when none is waiting.
-  int ReadChar();
+  [[nodiscard]] int ReadChar();
   // send: null for none. expected: null returns 0 after sending, "" returns 1; pattern
   // bytes 1..5 match a letter, digit, hex digit, letter or digit, any character.
-  int WaitFor(const char *send, const char *expected, int seconds);
+  [[nodiscard]] int WaitFor(const char *send, const char *expected, int seconds);
   // -1 first found, -2 second found (also at once when that one is empty).
-  int WaitForEither(const char *send, const char *first, const char *second, int seconds);
+  [[nodiscard]] int WaitForEither(const char *send, const char *first, const char *second,
+                                  int seconds);
   // WaitForEither with a third text to watch for (none when null); -3 when it comes.
-  int WaitForOneOf(const char *send, const char *first, const char *second, const char *third,
-                   int seconds);
+  [[nodiscard]] int WaitForOneOf(const char *send, const char *first, const char *second,
+                                 const char *third, int seconds);
   // 1 when a line ended with CR (the CR kept), 30, 33; 40 when the device went away. At
   // most 79 characters are kept.
-  int ReadModemLine(QByteArray &line, int seconds);
+  [[nodiscard]] int ReadModemLine(QByteArray &line, int seconds);
   // Position of word in the line reduced to letters and digits, upper case, at most 39.
-  static int LineContains(const QByteArray &line, const char *word);
+  [[nodiscard]] static int LineContains(const QByteArray &line, const char *word);
   // Reads count bytes unchanged; *received says how many arrived. 0, 30, 33, 40.
-  int ReceiveBytes(std::uint8_t *destination, int count, int seconds, int *received = nullptr);
+  [[nodiscard]] int ReceiveBytes(std::uint8_t *destination, int count, int seconds,
+                                 int *received = nullptr);
   bool LineLost() const;
   // A fixed pause on the clock; window events keep flowing.
   static void Delay(int ms);
@@ -59,16 +61,16 @@ public:
 protected:
   // One turn's common part: status refresh, cancel, one event, deadline.
   // Returns 0 to go on, 30 or 33 to end.
-  int WaitTurn(qint64 deadlineSeconds);
+  [[nodiscard]] int WaitTurn(qint64 deadlineSeconds);
   // Blocks a few milliseconds for input when a read found none.
   void IdleForInput();
   // Turns until a character comes (0, the character in *c), the line drops (40) or a
   // turn ends the wait.
-  int NextChar(qint64 deadlineSeconds, int *c);
+  [[nodiscard]] int NextChar(qint64 deadlineSeconds, int *c);
   // True when the port's device went away (its status turned to a failure).
   bool PortGone() const;
   // The code of a write that failed: 30 after a cancel, 40 when the device went, else 21.
-  int SendFailure() const;
+  [[nodiscard]] int SendFailure() const;
   // Traces and writes bytes, as SendText does, without showing them to the line monitor.
   bool WriteToPort(const QByteArray &bytes);
 

@@ -288,8 +288,10 @@ void FrameChannel::ReadErrorText() {
   } else {
     const int have = std::clamp(receivedCount_, 0, length);
     int got = 0;
+    // Whatever of the text arrives is shown; got says how much.
     if (have < length)
-      ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + have, length - have, 10, &got);
+      static_cast<void>(
+          ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + have, length - have, 10, &got));
     receivedCount_ = have + got;
     feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
                     static_cast<std::size_t>(receivedCount_));
@@ -311,8 +313,10 @@ void FrameChannel::DrainReply() {
     return;
   ReportStatus(line_.record.state, QStringLiteral("Cleaning Up Receive Buffer"));
   const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
+  // Only clearing the line: what does not come is not waited for again.
   if (missing > 0)
-    ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10);
+    static_cast<void>(
+        ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10));
 }
 
 int FrameChannel::ReceiveReplyFile() {

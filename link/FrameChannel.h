@@ -20,18 +20,18 @@ public:
   FrameChannel(QObject *owner, Line &line);
 
   // Opens the port as the character channel does, forgetting any frame read before.
-  int OpenPort();
+  [[nodiscard]] int OpenPort();
 
   void BuildHeader(std::uint16_t type);
   // Sets the body of the send buffer (cut to 4000 bytes) and its length word.
   void SetRequestBody(const QByteArray &body);
-  int ReceiveMessage();
-  int ReceiveReplyHeader();
+  [[nodiscard]] int ReceiveMessage();
+  [[nodiscard]] int ReceiveReplyHeader();
   void ReadErrorText();
   void DrainReply();
   // 0, 34 when the transfer failed, 31 (with the path and the reason) when the file could
   // not be stored.
-  int ReceiveReplyFile();
+  [[nodiscard]] int ReceiveReplyFile();
 
   int ReplyLength() const;
   int ReceivedCount() const { return receivedCount_; }
@@ -49,10 +49,10 @@ protected:
   bool LineUp();
   // Announces, then sends the frame in the send buffer and reads its answer; 40 when the
   // line is down.
-  int SendFrame(bool control);
+  [[nodiscard]] int SendFrame(bool control);
   // Sends the frame in the send buffer on a line that is up and reads its answer.
-  int TransmitFrame(bool control);
-  int ReceiveHeader();
+  [[nodiscard]] int TransmitFrame(bool control);
+  [[nodiscard]] int ReceiveHeader();
   // True for an answer the host owed to a request sent again: not the one awaited now.
   bool IsLateAnswer() const;
   // True for a second copy of the answer last taken, unless this request asked for it
@@ -61,7 +61,7 @@ protected:
   std::uint16_t SentSequence() const;
   std::uint16_t ReceivedHeaderCheck() const;
   // Reads and drops the body of the header just received.
-  int DiscardBody();
+  [[nodiscard]] int DiscardBody();
   // The header last read, its words in this client's order.
   const frame::Header &ReceivedHeader() const { return received_; }
   // Clears the receive buffer and the header read.

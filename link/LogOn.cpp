@@ -288,7 +288,8 @@ int LogOn::CheckNetworkLogOn(QString *user, QString *password) {
 }
 
 int LogOn::LocalCall() {
-  WaitFor("CALL\r", "xyzzy", 30);
+  // The leased line's host gives no word to wait for: the wait is only a pause.
+  static_cast<void>(WaitFor("CALL\r", "xyzzy", 30));
   return 0;
 }
 

@@ -17,19 +17,19 @@ class LogOn : public FrameChannel {
 public:
   using FrameChannel::FrameChannel;
 
-  int DialAndLogOn();
-  int DialNumber(const QByteArray &number);
-  int LogOnP();
-  int LogOnS();
-  int LocalCall();
-  int RequestAccessMethod();
+  [[nodiscard]] int DialAndLogOn();
+  [[nodiscard]] int DialNumber(const QByteArray &number);
+  [[nodiscard]] int LogOnP();
+  [[nodiscard]] int LogOnS();
+  [[nodiscard]] int LocalCall();
+  [[nodiscard]] int RequestAccessMethod();
 
   const std::array<std::uint8_t, 4> &AccessMethodAnswer() const { return accessAnswer_; }
 
 private:
   // 0 when the packet network's log-on can be used; else 31 with the text saying where to
   // set it up.
-  int CheckNetworkLogOn(QString *user = nullptr, QString *password = nullptr);
+  [[nodiscard]] int CheckNetworkLogOn(QString *user = nullptr, QString *password = nullptr);
 
   bool carrierSeenAtConnect_ = false;
   bool lastDialBusy_ = false; // the last dial that did not connect found the number busy

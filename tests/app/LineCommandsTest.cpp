@@ -200,7 +200,8 @@ TEST_F(LineCommandsTest, IdleLineIsHungUpAfterItsMinutesUnlessZero) {
     EXPECT_EQ(pane->text(), QStringLiteral("Hangs up in 1 s if idle"));
     int status = -1;
     int length = 0;
-    link.NSPsend("PT22", Pt22(kDelivered), &status, &length); // fails at once: no port
+    // It fails at once (no port); only the request time it notes counts here.
+    static_cast<void>(link.NSPsend("PT22", Pt22(kDelivered), &status, &length));
     ApplicationLinkState().state = LinkStates::Online;
     clock.Advance(c.dueAfterMs - 1000);
     program->PollIdleLine();
