@@ -10,6 +10,6 @@ dir=${QRB_BENCH_BUILD_DIR:-build/release}
 
 bash scripts/install-deps.sh
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" --target qrb-receive bench_line_limit
+cmake --build "$dir" --target qrb-receive bench_line_limit bench_floor_receiver -j6
 # Real time: the peers do not know QRB_TIME_SCALE, so neither may we.
 env -u QRB_TIME_SCALE /usr/bin/python3 bench/transfer_bench.py "$dir" "$@"
