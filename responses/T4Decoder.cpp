@@ -266,7 +266,7 @@ private:
 
 } // namespace
 
-T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
+T4Drawing DecodeT4(std::span<const std::uint8_t> bytes, T4Lines lines) {
   T4Drawing drawing;
   drawing.runs.reserve(bytes.size());
   BitReader reader(bytes);
@@ -307,7 +307,9 @@ T4Drawing DecodeT4(std::span<const std::uint8_t> bytes) {
       return drawing;
     }
     x = 0;
-    if (draw) {
+    if (lines == T4Lines::Every) {
+      ++y;
+    } else if (draw) {
       draw = false;
     } else {
       draw = true;

@@ -40,7 +40,12 @@ struct T4Drawing {
   T4Outcome outcome = T4Outcome::Truncated;
 };
 
+// Which scan lines are drawn: every second one as described above (the signature), or
+// every one, scan line k at y = k + 1 (the full image, to compare with other decoders).
+enum class T4Lines { EverySecond, Every };
+
 // Decodes a whole image. Pure: no state outside the call.
-T4Drawing DecodeT4(std::span<const std::uint8_t> msbFirstBytes);
+T4Drawing DecodeT4(std::span<const std::uint8_t> msbFirstBytes,
+                   T4Lines lines = T4Lines::EverySecond);
 
 } // namespace responses
