@@ -11,7 +11,6 @@
 #include "bench/link_support.h"
 #include "inquiries/InquiryRecord.h"
 #include "inquiries/ui/InquiryBatch.h"
-#include "link/LineMonitor.h"
 #include "platform/Clock.h"
 #include "platform/ui/DialogTemplate.h"
 #include "responses/ui/CResponseDlg.h"
@@ -30,52 +29,17 @@ namespace {
 constexpr int kBatchSize = 20;
 constexpr char kNumber[] = "1Z4A7E2W0312345677";
 
-// When each request frame leaves the client and each reply frame's body is complete.
-class LineClock : public hostlink::LineObserver {
-public:
-  explicit LineClock(const QElapsedTimer &clock) : clock_(clock) {
-    previous_ = hostlink::SetLineObserver(this);
-  }
-  ~LineClock() override { hostlink::SetLineObserver(previous_); }
-  void OnLineEntry(const hostlink::LineEntry &entry) override {
-    if (entry.direction == hostlink::LineDirection::Sent)
-      sentNs.push_back(clock_.nsecsElapsed());
-    else if (entry.direction == hostlink::LineDirection::Received)
-      receivedNs.push_back(clock_.nsecsElapsed());
-  }
-  std::vector<qint64> sentNs;
-  std::vector<qint64> receivedNs;
-
-private:
-  const QElapsedTimer &clock_;
-  hostlink::LineObserver *previous_ = nullptr;
-};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void BM_TrackBatch(benchmark::State &state) {
   const long bps = state.range(0);
-  const QByteArray speed = QByteArray::number(bps);
   linkbench::BenchTree tree;
   profile::UserProfile user{profile::UserProfile::NoLoad{}};
   user.SetUserId(QStringLiteral("N1"));
   user.SetShipperNumber(QStringLiteral("4X2Y87"));
-  if (!user.Save()) {
-    state.SkipWithError("no user profile");
-    return;
-  }
   testsupport::HostSimChild sim;
-  const QString target = linkbench::StartHostSim(
-      sim, {QStringLiteral("--pace"), QStringLiteral("--connect-speed"), QString::fromLatin1(speed),
-            QStringLiteral("--dial-delay"), QStringLiteral("200")});
-  if (target.isEmpty()) {
-    state.SkipWithError("qrb-hostsim did not start");
+  if (!user.Save() || !linkbench::StartPacedHost(sim, tree, bps)) {
+    state.SkipWithError("no user profile, or qrb-hostsim did not start");
     return;
   }
-  tree.PointAt(target, speed);
   QWidget owner;
   // Closes the RESPONSE window once every reply is in, as the user would with OK.
   auto runBatch = [&owner](int count) {
@@ -99,12 +63,12 @@ void BM_TrackBatch(benchmark::State &state) {
     sim.Stop();
     return;
   }
-  const double pauseMs = double(9600 / bps) * 250.0 * platform::TimeScale();
+  const double pauseMs = linkbench::PauseMs(bps);
   QElapsedTimer clock;
   clock.start();
   std::vector<double> tracks, gaps, overs;
   for (auto _ : state) {
-    LineClock line(clock);
+    linkbench::LineTimes line(clock);
     const qint64 start = clock.nsecsElapsed();
     if (!runBatch(kBatchSize) || line.sentNs.size() != std::size_t(kBatchSize)) {
       state.SkipWithError("the batch failed");
@@ -137,11 +101,7 @@ void BM_TrackBatch(benchmark::State &state) {
   const double boundMs = kBatchSize * (replyMs + pauseMs);
   for (double &batchMs : overs)
     batchMs = 100.0 * (batchMs - boundMs) / boundMs;
-  state.counters["pause_ms"] = pauseMs;
-  state.counters["track_ms"] = Median(tracks);
-  state.counters["gap_ms"] = Median(gaps);
-  state.counters["over_pause_ms"] = std::max(Median(tracks), Median(gaps)) - pauseMs;
-  state.counters["batch_over_percent"] = Median(overs);
+  linkbench::ReportWaits(state, pauseMs, "track_ms", tracks, gaps, overs);
   ResetLinkState();
   sim.Stop();
 }

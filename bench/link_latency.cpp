@@ -9,7 +9,6 @@
 //              bits each) plus one pause per request.
 // Follows QRB_TIME_SCALE (scripts/bench-link.sh runs it at 1); pauses scale with it.
 #include "bench/link_support.h"
-#include "link/LineMonitor.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -17,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -29,48 +27,14 @@ QByteArray Pt22(const QByteArray &tracking) {
          QByteArray::number(tracking.size()).rightJustified(2, '0') + tracking;
 }
 
-// Notes when each frame or text leaves the client.
-class SentClock : public hostlink::LineObserver {
-public:
-  explicit SentClock(const QElapsedTimer &clock) : clock_(clock) {
-    previous_ = hostlink::SetLineObserver(this);
-  }
-  ~SentClock() override { hostlink::SetLineObserver(previous_); }
-  void OnLineEntry(const hostlink::LineEntry &entry) override {
-    if (entry.direction == hostlink::LineDirection::Sent && lastSentNs_ < 0)
-      lastSentNs_ = clock_.nsecsElapsed();
-  }
-  // The first send since the last call, in ns on the clock; -1 when none.
-  qint64 TakeFirstSent() {
-    const qint64 at = lastSentNs_;
-    lastSentNs_ = -1;
-    return at;
-  }
-
-private:
-  const QElapsedTimer &clock_;
-  hostlink::LineObserver *previous_ = nullptr;
-  qint64 lastSentNs_ = -1;
-};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void BM_PacedBatch(benchmark::State &state) {
   const long bps = state.range(0);
-  const QByteArray speed = QByteArray::number(bps);
   linkbench::BenchTree tree;
   testsupport::HostSimChild sim;
-  const QString target = linkbench::StartHostSim(
-      sim, {QStringLiteral("--pace"), QStringLiteral("--connect-speed"), QString::fromLatin1(speed),
-            QStringLiteral("--dial-delay"), QStringLiteral("200")});
-  if (target.isEmpty()) {
+  if (!linkbench::StartPacedHost(sim, tree, bps)) {
     state.SkipWithError("qrb-hostsim did not start");
     return;
   }
-  tree.PointAt(target, speed);
   linkbench::QuietLink link;
   const QByteArray request = Pt22("1Z4A7E2W0312345677");
   int status = 0;
@@ -93,22 +57,23 @@ void BM_PacedBatch(benchmark::State &state) {
     sim.Stop();
     return;
   }
-  const double pauseMs = double(9600 / bps) * 250.0 * platform::TimeScale();
+  const double pauseMs = linkbench::PauseMs(bps);
   QElapsedTimer clock;
   clock.start();
-  SentClock sent(clock);
+  linkbench::LineTimes line(clock);
   std::vector<double> firsts, gaps, overs;
   for (auto _ : state) {
     double lineMs = 0;
     const qint64 start = clock.nsecsElapsed();
     qint64 replyEnd = start;
-    sent.TakeFirstSent();
     for (int i = 0; i < kBatchSize; ++i) {
-      if (link.NSPsend("PT22", request, &status, &length) != 0 || !readWhole()) {
+      const std::size_t sentBefore = line.sentNs.size();
+      if (link.NSPsend("PT22", request, &status, &length) != 0 || !readWhole() ||
+          line.sentNs.size() == sentBefore) {
         state.SkipWithError("request failed");
         break;
       }
-      const double waitedMs = double(sent.TakeFirstSent() - replyEnd) / 1e6;
+      const double waitedMs = double(line.sentNs[sentBefore] - replyEnd) / 1e6;
       (i == 0 ? firsts : gaps).push_back(waitedMs);
       replyEnd = clock.nsecsElapsed();
       lineMs += double(frame::kHeaderSize + length + frame::kCheckSize) * 10.0 * 1000.0 /
@@ -119,11 +84,7 @@ void BM_PacedBatch(benchmark::State &state) {
     overs.push_back(100.0 * (batchMs - boundMs) / boundMs);
     state.SetIterationTime(batchMs / 1000.0);
   }
-  state.counters["pause_ms"] = pauseMs;
-  state.counters["first_ms"] = Median(firsts);
-  state.counters["gap_ms"] = Median(gaps);
-  state.counters["over_pause_ms"] = std::max(Median(firsts), Median(gaps)) - pauseMs;
-  state.counters["batch_over_percent"] = Median(overs);
+  linkbench::ReportWaits(state, pauseMs, "first_ms", firsts, gaps, overs);
   ResetLinkState();
   sim.Stop();
 }
