@@ -11,9 +11,9 @@ jobs=$(nproc)
 fuzz_seconds=${QRB_FUZZ_SECONDS:-30}
 export QT_QPA_PLATFORM=offscreen
 
-# A compiler cache serves all three builds and every later run: it lives in
-# ~/.cache/ccache (or $CCACHE_DIR), which CI keeps between runs; paths are taken relative
-# to the checkout, so another clone hits the same entries.
+# A compiler cache serves every later run: it lives in ~/.cache/ccache (or $CCACHE_DIR),
+# which CI keeps between runs. Paths are taken relative to the checkout, so a checkout
+# elsewhere still hits for the libraries (the test programs carry their paths).
 launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$root
