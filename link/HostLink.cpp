@@ -1245,6 +1245,7 @@ void CHostLink::DrainReply() {
   const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
   if (missing > 0)
     ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10);
+  quietSinceMs_ = -1; // the rest of that reply was still coming: the pause starts again
 }
 
 int CHostLink::ReceiveReplyFile() {

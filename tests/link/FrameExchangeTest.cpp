@@ -87,7 +87,8 @@ TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
 
 // Time the line has already been quiet for counts towards the pause before the next frame:
 // from the end of a whole reply, or from a mark the caller sets; each quiet time serves
-// one frame only, and a frame after no mark waits the whole pause.
+// one frame only, and a frame after no mark, or after the rest of a reply was drained,
+// waits the whole pause.
 TEST_F(LinkTest, QuietTimeCountsTowardsThePauseOnce) {
   GoOnline();
   LinkState.settings.speed = "9600";
@@ -105,6 +106,7 @@ TEST_F(LinkTest, QuietTimeCountsTowardsThePauseOnce) {
     bool readWhole;
     qint64 pauseMs;
   } steps[] = {{"marked, 100 ms quiet", true, 100, false, 150},
+               {"marked, but the last reply was still coming", true, 100, false, 250},
                {"reply left unread, no mark", false, 100, true, 250},
                {"after a whole reply, 40 ms", false, 40, true, 210},
                {"after a whole reply, longer than the pause", false, 400, false, 0},
