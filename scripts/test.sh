@@ -21,6 +21,11 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# The sanitizer and fuzz builds need line numbers in their reports, not full debug info:
+# line tables compile faster and link smaller.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 run_suite() { # build dir, extra cmake args...
   local dir=$1
   shift
@@ -36,11 +41,12 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/asan -DQRB_SANITIZE=ON -DQRB_BENCHMARKS=OFF
+  run_suite build/asan -DQRB_SANITIZE=ON -DQRB_BENCHMARKS=OFF "${line_tables[@]}"
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRB_FUZZ=ON \
-  -DQRB_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+  -DQRB_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+  "${line_tables[@]}" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzzers
 # Each fuzzer runs for its full time; as many run at once as there are cores.
 run_fuzzer() { # fuzzer
