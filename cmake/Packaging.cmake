@@ -20,6 +20,11 @@ qt_add_binary_resources(qrb_help_file ${qrb_help_qrc}
   DESTINATION ${PROJECT_BINARY_DIR}/packaging/qrb.hlp)
 add_dependencies(qrb-install qrb_help_file)
 
+# The programs go out without their debug info unless asked (`--strip` is then implied).
+option(QRB_INSTALL_STRIP "Strip the programs that cmake --install lays out" ON)
+install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)
+  set(CMAKE_INSTALL_DO_STRIP ${QRB_INSTALL_STRIP})
+endif()" COMPONENT ${QRB_PACKAGE_COMPONENT})
 install(TARGETS qrb qrb-install RUNTIME DESTINATION ${QRB_MEDIUM_SUBDIR}
   COMPONENT ${QRB_PACKAGE_COMPONENT})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/qrb.hlp DESTINATION ${QRB_MEDIUM_SUBDIR}

@@ -459,6 +459,17 @@ void CHostLink::Delay(int ms) {
   platform::Delay(ms);
 }
 
+void CHostLink::NoteLineQuiet() {
+  quietSinceMs_ = platform::TickMs();
+}
+
+void CHostLink::PauseBeforeFrame(int ms) {
+  const qint64 quietMs = quietSinceMs_ < 0 ? 0 : platform::TickMs() - quietSinceMs_;
+  quietSinceMs_ = -1;
+  if (ms > quietMs)
+    Delay(static_cast<int>(ms - quietMs));
+}
+
 int CHostLink::WaitFor(const char *send, const char *expected, int seconds) {
   if (send && *send && !SendText(QByteArray(send)))
     return SendFailure();
@@ -653,6 +664,7 @@ int CHostLink::SendFrame(bool control) {
     // here would start the log-on over and over. The request that dialled tries again.
     if (inLogOn_)
       return LinkCode::LineDisconnected;
+    quietSinceMs_ = -1; // the line was busy dialling
     if (const int r = DialAndLogOn())
       return r;
   }
@@ -675,8 +687,7 @@ int CHostLink::SendFrame(bool control) {
   }
 
   const long speed = LeadingNumber(LinkState.settings.speed);
-  if (speed > 0)
-    Delay(static_cast<int>(9600 / speed) * 250);
+  PauseBeforeFrame(speed > 0 ? static_cast<int>(9600 / speed) * 250 : 0);
 
   if (kit::CommPort *port = LinkPort())
     port->DrainInput();
@@ -1347,6 +1358,8 @@ int CHostLink::ReadReplyOnce(char *destination, int count, int *delivered, bool 
     if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
                             static_cast<std::size_t>(length)))
       bodyDamaged_ = true;
+    else if (got == static_cast<int>(frame::kCheckSize))
+      NoteLineQuiet(); // the whole reply is in: the next frame's pause starts now
   }
   if (bodyDamaged_)
     return LinkCode::BodyCheckFailed;
@@ -1385,6 +1398,7 @@ void CHostLink::DrainReply() {
   const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
   if (missing > 0)
     ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10);
+  quietSinceMs_ = -1; // the rest of that reply was still coming: the pause starts again
 }
 
 int CHostLink::ReceiveReplyFile() {

@@ -94,6 +94,9 @@ public:
   static bool LineLost();
   // A fixed pause on the clock; window events keep flowing.
   static void Delay(int ms);
+  // The line is quiet from now on: the pause before the next frame counts from here.
+  // A whole reply read sets this too; each mark serves one frame.
+  void NoteLineQuiet();
   // True while a link operation is waiting and lets window events through: a command that
   // would use the link (a hang-up) must not start from such an event.
   static bool Busy();
@@ -161,6 +164,9 @@ private:
   // One turn's common part: status refresh, cancel, one event, deadline.
   // Returns 0 to go on, 30 or 33 to end.
   int WaitTurn(qint64 deadlineSeconds);
+  // The pause before a frame, less the time the line has been quiet since the mark.
+  void PauseBeforeFrame(int ms);
+  qint64 quietSinceMs_ = -1;
   // Blocks a few milliseconds for input when a read found none.
   void IdleForInput();
   // Turns until a character comes (0, the character in *c), the line drops (40) or a
