@@ -1,6 +1,7 @@
 // qrb-track: tracking from the command line. Asks the host about many numbers over the
 // user's line in batches of twenty, exactly as the tracking windows do, and writes one row
 // per number to standard output.
+#include "history/HistoryKeeper.h"
 #include "inquiries/NumberLines.h"
 #include "link/HostLink.h"
 #include "link/LinkCodes.h"
@@ -82,10 +83,6 @@ void WriteOut(const QByteArray &bytes) {
   if (!bytes.isEmpty())
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
-
-// The one place a finished row is handed on beyond the output: the history store takes
-// the rows here once it is part of the program.
-void RecordInHistory(const track::TrackRow &) {}
 
 // The users of the installation: DAT sub-folders with a profile record.
 QStringList InstallationUsers() {
@@ -188,6 +185,10 @@ int main(int argc, char **argv) {
   const QCommandLineOption linesOption(
       QStringLiteral("lines"), QStringLiteral("The lines to use (COM1 .. COM4, comma-separated)."),
       QStringLiteral("LIST"));
+  const QCommandLineOption skipDeliveredOption(
+      QStringLiteral("skip-delivered"),
+      QStringLiteral("Answer numbers the tracking history knows as delivered from it, without "
+                     "asking the host; adds the column source (host or history)."));
   const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                        QStringLiteral("No progress bar on standard error."));
   const QCommandLineOption demoOption(
@@ -195,7 +196,7 @@ int main(int argc, char **argv) {
       QStringLiteral("Run against the built-in host simulator with a demo installation."));
   parser.addOptions({installationOption, userOption, inputOption, confirmOption, referenceOption,
                      shipperOption, formatOption, withTextOption, saveBatchOption, signaturesOption,
-                     lettersOption, linesOption, quietOption, demoOption});
+                     lettersOption, linesOption, skipDeliveredOption, quietOption, demoOption});
   if (const std::optional<int> status = commandLine.Process(argc, argv, kExitUsage))
     return *status;
   // PDF letters need fonts, which need a display platform: the offscreen one is enough.
@@ -244,6 +245,8 @@ int main(int argc, char **argv) {
   const track::OutputFormat outputFormat =
       format == QLatin1String("json") ? track::OutputFormat::Json : track::OutputFormat::Csv;
   const bool withText = parser.isSet(withTextOption);
+  const bool skipDelivered = parser.isSet(skipDeliveredOption);
+  const track::Columns columns{skipDelivered, withText};
   if (parser.isSet(inputOption) && !parser.positionalArguments().isEmpty()) {
     return commandLine.Refuse(
         QStringLiteral("numbers come either as arguments or from --input, not both"), kExitUsage);
@@ -373,6 +376,12 @@ int main(int argc, char **argv) {
   }
 
   // --- the run
+  // Every reply is kept in the tracking history; one that fails is told once, and the run
+  // goes on without it.
+  history::HistoryKeeper keeper([](const QString &text) { Say(text); });
+  keeper.Open(QDir::currentPath());
+  if (skipDelivered && keeper.Store() == nullptr)
+    Say(QStringLiteral("--skip-delivered has no history to answer from: every number is asked"));
   StderrBoxes boxes;
   platform::SetMessageBoxResponder(&boxes);
   struct sigaction action {};
@@ -383,11 +392,12 @@ int main(int argc, char **argv) {
 
   track::LinkWorker worker(type, 0, shipper);
   worker.SetInterruptTest([] { return interrupted.load(); });
+  worker.SetAnswerDeliveredFromHistory(skipDelivered);
   track::TrackProgress progress(static_cast<int>(asks.size()),
                                 !parser.isSet(quietOption) && isatty(STDERR_FILENO) == 1);
 
   const responses::ReplyKind replyKind = responses::ReplyKindOfInquiry(type);
-  WriteOut(track::HeaderLine(outputFormat, withText));
+  WriteOut(track::HeaderLine(outputFormat, columns));
   int nextInput = 0;
   int notAnswered = 0;
   int notFound = 0;
@@ -395,8 +405,7 @@ int main(int argc, char **argv) {
   int savedCount = 0;
   QList<QByteArray> delivered;
   const auto emitRow = [&](const track::TrackRow &row) {
-    WriteOut(track::RowLine(outputFormat, row, withText));
-    RecordInHistory(row);
+    WriteOut(track::RowLine(outputFormat, row, columns));
   };
   const auto emitRefusedBefore = [&](int index) {
     for (; nextInput < index; ++nextInput)
