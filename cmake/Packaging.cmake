@@ -60,6 +60,9 @@ foreach(file IN LISTS qrb_compressed)
   list(APPEND qrb_compressed_outputs ${file}.gz)
 endforeach()
 add_custom_target(qrb_package_docs ALL DEPENDS ${qrb_compressed_outputs})
+# Everything the package holds that is built, for a build of the package alone.
+add_custom_target(qrb_package_contents)
+add_dependencies(qrb_package_contents ${qrb_package_programs} qrb_help_file qrb_package_docs)
 install(FILES ${qrb_man_pages} DESTINATION share/man/man1 COMPONENT ${QRB_PACKAGE_COMPONENT})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
   ${PROJECT_SOURCE_DIR}/resources/packaging/copyright
