@@ -290,9 +290,9 @@ bool InquiryBatch::ShowInquiryError(int code) {
   if (code <= 0)
     return true;
   const QString number = QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]);
-  platform::ShowMessage(
-      ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
-      QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error, Owner());
+  ShowErrorBox(code,
+               ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
+               Owner());
   if (KeepsLink(code))
     return true;
   HangUp();

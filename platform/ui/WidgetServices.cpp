@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform::ui {
 
@@ -50,7 +51,12 @@ public:
       box.setEscapeButton(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    QPushButton *action =
+        request.action.isEmpty() ? nullptr : box.addButton(request.action, QMessageBox::ActionRole);
+    const int result = box.exec();
+    if (action != nullptr && box.clickedButton() == action)
+      return Answer::Action;
+    return result == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
   }
 };
 

@@ -168,13 +168,7 @@ void CCommSettingsDlg::OnDebugSwitch() {
 }
 
 void CCommSettingsDlg::OnNetworkLogon() {
-  CNetworkLogonDlg *dialog = new (std::nothrow) CNetworkLogonDlg(this);
-  if (dialog == nullptr) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
-    return;
-  }
-  dialog->exec();
-  delete dialog;
+  OpenNetworkLogOn(this);
 }
 
 } // namespace profile::ui
