@@ -13,6 +13,7 @@
 #include <QShortcut>
 
 #include <new>
+#include <utility>
 
 namespace profile::ui {
 
@@ -128,6 +129,16 @@ void CCommSettingsDlg::accept() {
   const int port = Combo(this, kCtlComPort)->currentIndex();
   const int speed = Combo(this, kCtlBaudRate)->currentIndex();
   const int transfer = Combo(this, kCtlTransferMethod)->currentIndex();
+  // Settings without both numbers are never stored; the clerk is told and keeps the dialog.
+  for (const auto &[box, text] : {std::pair{kCtlPrimaryPhone, kEmptyPrimaryPhoneText},
+                                  std::pair{kCtlSecondaryPhone, kEmptySecondaryPhoneText}}) {
+    if (!platform::ui::ControlText(this, box).isEmpty())
+      continue;
+    platform::ShowMessage(QString::fromLatin1(text), platform::kDefaultCaption,
+                          platform::Buttons::Ok, platform::Icon::None, this);
+    platform::ui::FocusControl(this, box);
+    return;
+  }
   QDialog::accept();
 
   settings_.SetText(CommField::PrimaryPhone, primary);
