@@ -373,8 +373,11 @@ void CResponseDlg::BuildBatchControls() {
   summary_ = new responses::ui::CBatchSummaryView(this);
   summary_->setGeometry(fullListGeometry_);
   summary_->hide();
-  connect(summary_, &responses::ui::CBatchSummaryView::RowActivated, this,
-          &CResponseDlg::GoToReply);
+  // A row stands for a package; several packages may share one reply.
+  connect(summary_, &responses::ui::CBatchSummaryView::RowActivated, this, [this](int row) {
+    if (row >= 0 && row < summary_->Rows().size())
+      GoToReply(summary_->Rows()[row].reply);
+  });
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSummaryButton))
     connect(button, &QPushButton::clicked, this, &CResponseDlg::ToggleSummary);
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSaveBatchButton))
