@@ -148,9 +148,8 @@ void CQrbApp::PollIdleLine() {
   frame_->ShowLineIdleText(up ? timer.StatusText() : QString());
   // A batch waiting for its reply is busy, not idle; it notes its next request itself.
   if (up && timer.Due() && hostlink::ui::CanHangUpLine()) {
+    frame_->ShowLineIdleText(QString()); // no count of 0 s while the line drops
     HangUpLine();
-    if (frame_)
-      frame_->ShowLineIdleText(QString());
   }
 }
 
