@@ -6,6 +6,7 @@
 #include "app/MenuTable.h"
 #include "app/OpenService.h"
 #include "app/SplashDlg.h"
+#include "inquiries/ui/InquiryBatch.h"
 #include "link/HostLink.h"
 #include "link/IdleHangUp.h"
 #include "link/ui/CLineMonitorWnd.h"
@@ -43,6 +44,8 @@ void SetDialogColours() {
 
 CQrbApp::CQrbApp() : exitHangUp_([this] { HangUpAtExit(); }) {
   responses::ui::SetRecentListStore(&recentBatches_);
+  savedBatchTracking_ = std::make_unique<InquiryBatch>();
+  CResponseDlg::SetSavedBatchTracking(savedBatchTracking_.get());
 }
 
 void CQrbApp::HangUpAtExit() {
@@ -56,6 +59,7 @@ void CQrbApp::HangUpAtExit() {
 CQrbApp::~CQrbApp() {
   delete frame_.data();
   responses::ui::SetRecentListStore(nullptr);
+  CResponseDlg::SetSavedBatchTracking(nullptr);
 }
 
 void CQrbApp::SetExitHangUp(std::function<void()> hangUp) {

@@ -9,6 +9,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+class InquiryBatch;
 
 class QTimer;
 
@@ -69,6 +72,8 @@ private:
   RecentBatchStore recentBatches_;
   QPointer<hostlink::ui::CLineMonitorWnd> lineMonitor_;
   QTimer *idlePoll_ = nullptr;
+  // Tracks the packages listed in an opened saved batch.
+  std::unique_ptr<InquiryBatch> savedBatchTracking_;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

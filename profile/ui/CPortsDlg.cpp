@@ -7,6 +7,7 @@
 #include "platform/SystemProfileWriter.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/PortAddress.h"
+#include "profile/ui/DialogHelp.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,14 +38,15 @@ constexpr ControlSpec kControls[] = {
     {kCtlPortTest + 3, ControlKind::PushButton, "&Test", 252, 67, 40, 14},
     {-1, ControlKind::Static,
      "A device path (/dev/ttyUSB0) or rfc2217://host:port or "
-     "tcp://host:port; empty: not installed.",
-     8, 88, 284, 18, platform::ui::kNoPrefix},
-    {kCtlPortResult, ControlKind::Static, "", 8, 108, 284, 18, platform::ui::kNoPrefix},
-    {1, ControlKind::PushButton, "OK", 186, 128, 50, 14, platform::ui::kDefault},
-    {2, ControlKind::PushButton, "Cancel", 242, 128, 50, 14},
+     "tcp://host:port; empty: not installed. OK writes the system profile at once: Cancel in "
+     "Communications Settings does not undo it.",
+     8, 88, 284, 26, platform::ui::kNoPrefix},
+    {kCtlPortResult, ControlKind::Static, "", 8, 116, 284, 18, platform::ui::kNoPrefix},
+    {1, ControlKind::PushButton, "OK", 186, 136, 50, 14, platform::ui::kDefault},
+    {2, ControlKind::PushButton, "Cancel", 242, 136, 50, 14},
 };
 
-constexpr platform::ui::DialogSpec kDialog{kPortsDialogId, "Ports", 300, 150, kControls};
+constexpr platform::ui::DialogSpec kDialog{kPortsDialogId, "Ports", 300, 158, kControls};
 
 QComboBox *PortBox(const QWidget *dialog, int index) {
   return platform::ui::ControlAs<QComboBox>(dialog, kCtlPortBox + index);
@@ -55,6 +57,7 @@ QComboBox *PortBox(const QWidget *dialog, int index) {
 CPortsDlg::CPortsDlg(QWidget *parent, long testSpeed, const QList<platform::SerialDevice> &devices)
     : QDialog(parent), testSpeed_(testSpeed) {
   platform::ui::BuildDialog(this, kDialog);
+  InstallDialogHelp(this, kPortsDialogId);
   const QList<platform::SerialPortEntry> installed = platform::InstalledSerialPorts();
   for (int i = 0; i < kPortCount; ++i) {
     QComboBox *box = PortBox(this, i);

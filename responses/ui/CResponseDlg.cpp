@@ -349,6 +349,12 @@ void CResponseDlg::FinishBatch(int total) {
     responses::ui::NoteShownBatch(*batch_);
 }
 
+NestedTracking *CResponseDlg::savedBatchTracking = nullptr;
+
+void CResponseDlg::SetSavedBatchTracking(NestedTracking *tracking) {
+  savedBatchTracking = tracking;
+}
+
 CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const QString &fileName,
                                       QWidget *owner) {
   auto *window = new (std::nothrow) CResponseDlg(batch.inquiryType, {}, owner);
@@ -361,8 +367,8 @@ CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const 
   window->setWindowTitle(QStringLiteral("RESPONSE - ") + fileName);
   window->ShowReply(-1);
   window->FinishBatch(responses::CountWellFormedRecords(batch.responseBytes).value_or(0));
-  // The letter is a request to the host: a saved batch has no link.
-  platform::ui::EnableControl(window, kPrintLetter, false);
+  // The letter and a package's tracking are requests of their own: they dial as any does.
+  window->nested_ = savedBatchTracking;
   platform::ui::SetControlText(window, kStatusLine, QStringLiteral("Saved batch ") + fileName);
   return window;
 }
