@@ -272,7 +272,7 @@ TEST_F(TracerFormTest, ScrollingInPagesAndLinesFollowsTheFocus) {
   EXPECT_EQ(across->maximum(), 0); // at the left end the bar goes away
 }
 
-TEST_F(TracerFormTest, CancelAsksOnlyWhenAFieldFails) {
+TEST_F(TracerFormTest, CancelAsksBeforeErasingAFilledForm) {
   tracertest::FillPassingForm(*form_, QDate(2026, 6, 15));
   Type(kContactTelephone, "555-1212");
   boxes_.Queue(platform::Answer::Cancel);

@@ -725,10 +725,12 @@ void CTracerDlg::CancelCommand() {
   if (detailOpen_)
     return;
   ReadControls();
-  if (IsBlankRequest(request_) || CheckAllFields(false)) {
+  if (IsBlankRequest(request_)) {
     QDialog::reject();
     return;
   }
+  // A filled-in request is never dropped without asking; a failing field takes the focus.
+  CheckAllFields(false);
   if (platform::ShowMessage(QStringLiteral("Request Will Be Erased"), QStringLiteral("WARNING"),
                             platform::Buttons::OkCancel, platform::Icon::None,
                             this) == platform::Answer::Ok)
