@@ -94,7 +94,7 @@ TEST(TransitCheck, RefusesInTheOrderSendChecks) {
        true,
        false},
       {"11-character destination",
-       {Kind::ZipCode, "30301", Kind::ZipCode, "30301-12345"},
+       {Kind::ZipCode, "30301", Kind::ZipCode, "30301-123456"}, // the hyphen does not count
        "Enter No More Then 10 Characters",
        "Velantra",
        false,
