@@ -344,9 +344,13 @@ void CTracerDlg::OnTextEdited(int control) {
   };
 
   if (control == kFaxNumber) {
+    // Only letters, digits and blanks count; typed or pasted, the text ends after the last
+    // of them that fits.
     if (FilterToClass(text, kNumbersOrLetters).size() > def->max) {
-      text.chop(1);
-      edit->setText(text);
+      qsizetype end = 0;
+      for (int counted = 0; end < text.size() && counted < def->max; ++end)
+        counted += FilterToClass(text.mid(end, 1), kNumbersOrLetters).size();
+      cutTo(static_cast<int>(end));
     }
     return;
   }
