@@ -73,13 +73,25 @@ CPortsDlg::CPortsDlg(QWidget *parent, long testSpeed, const QList<platform::Seri
       if (entry.name.compare(QStringLiteral("COM%1").arg(i + 1), Qt::CaseInsensitive) == 0)
         address = entry.address;
     box->setEditText(address);
-    if (auto *button = platform::ui::ControlAs<QPushButton>(this, kCtlPortTest + i))
+    // Screen readers name each box and button by its port, never by what the box holds.
+    const QString port = QStringLiteral("COM%1").arg(i + 1);
+    box->setAccessibleName(port);
+    if (box->lineEdit() != nullptr)
+      box->lineEdit()->setAccessibleName(port);
+    if (auto *button = platform::ui::ControlAs<QPushButton>(this, kCtlPortTest + i)) {
+      button->setAccessibleName(QStringLiteral("Test ") + port);
       connect(button, &QPushButton::clicked, this, [this, i] { TestPort(i); });
+    }
   }
-  if (auto *result = platform::ui::ControlAs<QLabel>(this, kCtlPortResult)) {
+  if (auto *result = platform::ui::ControlAs<QLabel>(this, kCtlPortResult))
     result->setWordWrap(true);
-    result->setAccessibleName(QStringLiteral("Test result"));
-  }
+  ShowResult(QString());
+}
+
+void CPortsDlg::ShowResult(const QString &text) {
+  platform::ui::SetControlText(this, kCtlPortResult, text);
+  if (QWidget *result = platform::ui::Control(this, kCtlPortResult))
+    result->setAccessibleName(text.isEmpty() ? QStringLiteral("Test result") : text);
 }
 
 QString CPortsDlg::Address(int index) const {
@@ -88,16 +100,14 @@ QString CPortsDlg::Address(int index) const {
 }
 
 void CPortsDlg::TestPort(int index) {
-  platform::ui::SetControlText(this, kCtlPortResult,
-                               QStringLiteral("Testing COM%1...").arg(index + 1));
+  ShowResult(QStringLiteral("Testing COM%1...").arg(index + 1));
   repaint();
   kit::PortProbeResult result;
   {
     const platform::WaitCursor wait;
     result = kit::ProbePort(Address(index), testSpeed_);
   }
-  platform::ui::SetControlText(this, kCtlPortResult,
-                               QStringLiteral("COM%1: ").arg(index + 1) + result.message);
+  ShowResult(QStringLiteral("COM%1: ").arg(index + 1) + result.message);
 }
 
 void CPortsDlg::accept() {

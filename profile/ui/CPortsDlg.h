@@ -32,6 +32,8 @@ public slots:
   void accept() override;
 
 private:
+  // The result line, also what a screen reader reads of it.
+  void ShowResult(const QString &text);
   long testSpeed_;
 };
 
