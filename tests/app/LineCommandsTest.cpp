@@ -88,8 +88,9 @@ TEST_F(LineCommandsTest, MonitorShowsTheSessionWithThePasswordMaskedAndSavesIt) 
   EXPECT_TRUE(has(QStringLiteral(R"(< .*C ZORERI,QRBDEMO1,\*\*\*\*\*\*.*)"))) << text.toStdString();
   EXPECT_TRUE(
       has(QStringLiteral(R"(> Frame type 1, sequence \d+, length \d+, status 0: PT22 .*)")));
-  EXPECT_TRUE(has(QStringLiteral(R"(< Frame type 1, .*)")));
-  EXPECT_TRUE(has(QStringLiteral(R"(< Frame body, \d+ bytes: .*DELIVERED.*)")));
+  // A received frame: its header and body on one line.
+  EXPECT_TRUE(has(QStringLiteral(R"(< Frame type 1, .*, status \d+: .*DELIVERED.*)")));
+  EXPECT_FALSE(has(QStringLiteral(R"(< Frame body.*)")));
   EXPECT_TRUE(has(QStringLiteral(R"(- Hang up$)")));
   EXPECT_TRUE(has(QStringLiteral(R"(> ATH$)")));
   EXPECT_TRUE(has(QStringLiteral(R"(- Off line$)")));
