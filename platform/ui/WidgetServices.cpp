@@ -6,8 +6,11 @@
 #include "platform/ui/HelpWindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace platform::ui {
 
@@ -51,6 +54,14 @@ public:
       box.setEscapeButton(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
+    // Wide enough for the whole caption with the title bar's buttons beside it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+      const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                                   .horizontalAdvance(request.caption);
+      grid->addItem(
+          new QSpacerItem(captionWidth + 120, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+          grid->rowCount(), 0, 1, grid->columnCount());
+    }
     QPushButton *action =
         request.action.isEmpty() ? nullptr : box.addButton(request.action, QMessageBox::ActionRole);
     const int result = box.exec();

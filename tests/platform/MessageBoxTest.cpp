@@ -106,4 +106,40 @@ TEST(WidgetMessageBoxes, ShowRealBoxAndReturnTheButtonPressed) {
   platform::SetMessageBoxResponder(nullptr);
 }
 
+// A box is wide enough for its whole caption, and an action button answers Action.
+TEST(WidgetMessageBoxes, CaptionFitsAndTheActionButtonAnswers) {
+  platform::ui::InstallWidgetServices();
+  const QString caption = QStringLiteral("TRACER ERROR MESSAGE(S)");
+  int width = 0, needed = 0;
+  QString actionText;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+      return;
+    width = box->width();
+    needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption);
+    for (QAbstractButton *button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::ActionRole) {
+        actionText = button->text();
+        button->click();
+        return;
+      }
+    box->reject();
+  });
+  QTimer guard;
+  guard.setInterval(2000);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget *modal = QApplication::activeModalWidget())
+      modal->close();
+  });
+  guard.start();
+  const Answer answer = platform::ShowMessageWithAction("X", caption, Icon::None, nullptr,
+                                                        QStringLiteral("&Network Log-on..."));
+  EXPECT_EQ(answer, Answer::Action);
+  EXPECT_EQ(actionText, "&Network Log-on...");
+  // Room for the caption and the title bar's buttons.
+  EXPECT_GE(width, needed + 96) << needed;
+  platform::SetMessageBoxResponder(nullptr);
+}
+
 } // namespace
