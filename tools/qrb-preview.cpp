@@ -1,10 +1,11 @@
 // Shows one of the newer windows on its own, filled from the demo data, to look at it:
-//   qrb-preview summary | batch | ports | monitor
+//   qrb-preview summary | batch | ports | monitor | logon-error
 // (batch: the RESPONSE window with a demo batch opened as a saved one, its summary shown)
 // The window stays until it is closed. Exit status 2 on bad usage.
 #include "hostsim/HostData.h"
 #include "link/LineMonitor.h"
 #include "link/ui/CLineMonitorWnd.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/WidgetServices.h"
 #include "profile/ui/CPortsDlg.h"
 #include "responses/BatchSummary.h"
@@ -31,6 +32,10 @@ int ShowSummary() {
   rows << responses::SummarizeReply(
       responses::ReplyKind::Tracking,
       {"1Z4A7E2W0312345685", QByteArray::fromStdString(data->TrackingReply("1Z4A7E2W0312345685"))});
+  rows << responses::SummarizeReplyRows(
+      responses::ReplyKind::Tracking,
+      {"3SPO44721", QByteArray::fromStdString(data->ReferenceReply("4X2Y87", "3SPO44721"))},
+      static_cast<int>(rows.size()));
   responses::ui::CBatchSummaryView view;
   view.setWindowTitle(QStringLiteral("Batch summary"));
   view.SetRows(rows);
@@ -63,6 +68,16 @@ int ShowPorts() {
   profile::ui::CPortsDlg dialog(nullptr, 2400, examples + platform::DetectedSerialDevices());
   dialog.show();
   return QApplication::exec();
+}
+
+// The error box of a Track for a user without the packet network's log-on.
+int ShowLogOnError() {
+  platform::ShowMessageWithAction(
+      QStringLiteral("Packet network log-on not set up: see Communications Settings, Network "
+                     "Log-on\n\nNo reply was stored for 1Z4A7E2W0312345677."),
+      QStringLiteral("ERROR"), platform::Icon::Error, nullptr,
+      QStringLiteral("&Network Log-on..."));
+  return 0;
 }
 
 int ShowMonitor() {
@@ -101,6 +116,8 @@ int main(int argc, char **argv) {
     return ShowPorts();
   if (std::strcmp(what, "monitor") == 0)
     return ShowMonitor();
-  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor\n");
+  if (std::strcmp(what, "logon-error") == 0)
+    return ShowLogOnError();
+  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor | logon-error\n");
   return 2;
 }
