@@ -14,6 +14,22 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
+// Safety net: never leave a modal box open.
+class ModalGuard {
+public:
+  ModalGuard() {
+    timer_.setInterval(2000);
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+      if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+    });
+    timer_.start();
+  }
+
+private:
+  QTimer timer_;
+};
+
 TEST(ScriptedMessageBoxes, RecordsEveryBoxWithItsDefaultCaption) {
   platform::ScriptedMessageBoxes boxes;
   platform::ShowMessage("first");
@@ -88,14 +104,7 @@ TEST(WidgetMessageBoxes, ShowRealBoxAndReturnTheButtonPressed) {
       else
         box->reject();
     });
-    // Safety net: never leave a modal box open.
-    QTimer guard;
-    guard.setInterval(2000);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      if (QWidget *modal = QApplication::activeModalWidget())
-        modal->close();
-    });
-    guard.start();
+    const ModalGuard guard;
     const Answer answer =
         platform::ShowMessage("Delete it?", "WARNING", Buttons::OkCancel, Icon::Warning);
     EXPECT_EQ(answer, c.expected);
@@ -126,13 +135,7 @@ TEST(WidgetMessageBoxes, CaptionFitsAndTheActionButtonAnswers) {
       }
     box->reject();
   });
-  QTimer guard;
-  guard.setInterval(2000);
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    if (QWidget *modal = QApplication::activeModalWidget())
-      modal->close();
-  });
-  guard.start();
+  const ModalGuard guard;
   const Answer answer = platform::ShowMessageWithAction("X", caption, Icon::None, nullptr,
                                                         QStringLiteral("&Network Log-on..."));
   EXPECT_EQ(answer, Answer::Action);
