@@ -73,6 +73,11 @@ TEST(LineMonitorTest, SaveAndClearFromTheButtons) {
   ASSERT_EQ(QApplication::focusWidget(), platform::ui::Control(&monitor, ui::kCtlMonitorClear));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_TRUE(monitor.Text().isEmpty());
+  // Then Close, which closes the window.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), platform::ui::Control(&monitor, ui::kCtlMonitorClose));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(monitor.isVisible());
 
   QAccessibleInterface *text =
       QAccessible::queryAccessibleInterface(platform::ui::Control(&monitor, ui::kCtlMonitorText));
