@@ -252,6 +252,15 @@ TEST(BatchSummaryTest, ViewReportsTheChosenRowAndNamesItsRows) {
             QStringLiteral("1Z4A7E2W0312345677, Delivered, 12/18/26 10:42, ATLANTA, GA, US, "
                            "signed by J WALKER"));
   EXPECT_EQ(view.item(2, 1)->text(), QStringLiteral("Exception"));
+  // A cell too narrow for its text still gives all of it, and its column fits the content.
+  for (int row = 0; row < view.rowCount(); ++row)
+    for (int column = 0; column < view.columnCount(); ++column) {
+      const QTableWidgetItem *item = view.item(row, column);
+      EXPECT_EQ(item->toolTip(), item->text());
+      if (column + 1 < view.columnCount()) {
+        EXPECT_GE(view.columnWidth(column), view.fontMetrics().horizontalAdvance(item->text()));
+      }
+    }
 }
 
 } // namespace
