@@ -461,6 +461,11 @@ void CResponseDlg::ExportSummary() {
 
 void CResponseDlg::BeginNestedRun() {
   show();
+  // Down and to the right of the window it was started from, which stays visible beneath.
+  if (const QWidget *below = parentWidget(); below != nullptr && below->isVisible()) {
+    const int step = 2 * fontMetrics().height();
+    move(below->frameGeometry().topLeft() + QPoint(step, step));
+  }
   platform::ui::SetControlText(this, kCloseButton, kCancelText);
   platform::ui::EnableControl(this, kCloseButton, true);
   platform::ui::EnableControl(this, kPrevious, false);
