@@ -180,7 +180,7 @@ void CTracerDlg::Build() {
   setWindowTitle(QStringLiteral("Request For Information - On-line Tracer Entry"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
-  const QFont font = platform::ui::MapFont(QStringLiteral("MS Sans Serif"), 8);
+  const QFont font = platform::ui::DialogFont(QStringLiteral("MS Sans Serif"), 8);
   setFont(font);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
