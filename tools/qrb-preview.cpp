@@ -1,5 +1,5 @@
 // Shows one of the newer windows on its own, filled from the demo data, to look at it:
-//   qrb-preview summary | batch | ports | monitor | logon-error
+//   qrb-preview summary | batch | ports | monitor | logon-error | tracer
 // (batch: the RESPONSE window with a demo batch opened as a saved one, its summary shown)
 // The window stays until it is closed. Exit status 2 on bad usage.
 #include "hostsim/HostData.h"
@@ -12,6 +12,7 @@
 #include "responses/ResponseFile.h"
 #include "responses/ui/CBatchSummaryView.h"
 #include "responses/ui/CResponseDlg.h"
+#include "tracer/ui/CTracerDlg.h"
 
 #include <QApplication>
 
@@ -70,6 +71,12 @@ int ShowPorts() {
   return QApplication::exec();
 }
 
+int ShowTracer() {
+  CTracerDlg form;
+  form.show();
+  return QApplication::exec();
+}
+
 // The error box of a Track for a user without the packet network's log-on.
 int ShowLogOnError() {
   platform::ShowMessageWithAction(
@@ -118,6 +125,9 @@ int main(int argc, char **argv) {
     return ShowMonitor();
   if (std::strcmp(what, "logon-error") == 0)
     return ShowLogOnError();
-  std::fprintf(stderr, "usage: qrb-preview summary | batch | ports | monitor | logon-error\n");
+  if (std::strcmp(what, "tracer") == 0)
+    return ShowTracer();
+  std::fprintf(stderr,
+               "usage: qrb-preview summary | batch | ports | monitor | logon-error | tracer\n");
   return 2;
 }
