@@ -6,6 +6,7 @@
 #include "app/QrbView.h"
 #include "app/WindowPlacement.h"
 #include "link/HostLink.h"
+#include "link/ui/LineHangUp.h"
 #include "platform/Desktop.h"
 #include "profile/ProfileStore.h"
 
@@ -161,6 +162,12 @@ void CMainFrame::BuildMenus() {
     }
     menu->addAction(action);
   }
+  // Hang Up is offered while there is a line to drop.
+  if (QMenu *line = menus.value(QStringLiteral("&Line")))
+    connect(line, &QMenu::aboutToShow, this, [this] {
+      if (QAction *hangUp = actions_.value(kCmdHangUp))
+        hangUp->setEnabled(hostlink::ui::CanHangUpLine());
+    });
   fileMenu_ = menus.value(QStringLiteral("&File"));
   if (fileMenu_)
     connect(fileMenu_, &QMenu::aboutToShow, this, &CMainFrame::ListRecentFiles);

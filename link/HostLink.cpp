@@ -29,6 +29,9 @@ constexpr int kMaxErrorText = 80;
 constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
 constexpr int kAttempts = 4; // of a request, NSPsend's and any asked again by ReadReply
 
+// Opens Network Log-on for the error box; one for the program.
+CHostLink::NetworkLogOnOpener networkLogOnOpener;
+
 // Last byte count reported by a transfer's progress; one for the program.
 long lastProgressCount = 0;
 
@@ -150,11 +153,33 @@ void CHostLink::SetHostErrorText(const QByteArray &text) {
   std::memcpy(entry.text, cut.constData(), static_cast<std::size_t>(cut.size()));
 }
 
+CHostLink::NetworkLogOnOpener CHostLink::SetNetworkLogOnOpener(NetworkLogOnOpener opener) {
+  std::swap(networkLogOnOpener, opener);
+  return opener;
+}
+
+bool CHostLink::CallsForNetworkLogOn(int code) const {
+  return code == LinkCode::HostError &&
+         (cause_ == LinkCause::NetworkLogOnNotSetUp || cause_ == LinkCause::NetworkLogOnRefused);
+}
+
+void CHostLink::ShowErrorBox(int code, const QString &text, QObject *parent) {
+  if (!CallsForNetworkLogOn(code) || !networkLogOnOpener) {
+    platform::ShowMessage(text, QStringLiteral("ERROR"), platform::Buttons::Ok,
+                          platform::Icon::Error, parent);
+    return;
+  }
+  const platform::Answer answer =
+      platform::ShowMessageWithAction(text, QStringLiteral("ERROR"), platform::Icon::Error, parent,
+                                      QStringLiteral("&Network Log-on..."));
+  if (answer == platform::Answer::Action)
+    networkLogOnOpener(parent);
+}
+
 bool CHostLink::ShowLinkError(int code, QObject *parent) {
   if (code <= 0)
     return true;
-  platform::ShowMessage(ErrorText(code), QStringLiteral("ERROR"), platform::Buttons::Ok,
-                        platform::Icon::Error, parent);
+  ShowErrorBox(code, ErrorText(code), parent);
   if (KeepsLink(code))
     return true;
   HangUp();

@@ -1,5 +1,6 @@
 #include "profile/ui/NetworkLogonDlg.h"
 
+#include "link/HostLink.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/NetworkCredentials.h"
@@ -7,6 +8,8 @@
 
 #include <QLineEdit>
 #include <QTimer>
+
+#include <new>
 
 namespace profile::ui {
 
@@ -78,6 +81,21 @@ void CNetworkLogonDlg::accept() {
     return;
   }
   QDialog::accept();
+}
+
+void OpenNetworkLogOn(QWidget *parent) {
+  CNetworkLogonDlg *dialog = new (std::nothrow) CNetworkLogonDlg(parent);
+  if (dialog == nullptr) {
+    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    return;
+  }
+  dialog->exec();
+  delete dialog;
+}
+
+void InstallNetworkLogOnOpener() {
+  CHostLink::SetNetworkLogOnOpener(
+      [](QObject *parent) { OpenNetworkLogOn(qobject_cast<QWidget *>(parent)); });
 }
 
 } // namespace profile::ui
