@@ -103,7 +103,8 @@ TEST_F(TrackProgram, RowsReadByRealParsers) {
                 << "json";
     const TrackRun run = RunTrack(arguments + numbers);
     EXPECT_EQ(run.exitCode, 1) << "an invalid and an unknown number";
-    EXPECT_TRUE(run.err.contains("line 2: \"BAD-NUMBER\": Tracking Number is Invalid"))
+    EXPECT_TRUE(run.err.contains("line 2: \"BAD-NUMBER\": Tracking Number is Invalid: It has 9 "
+                                 "letters and digits"))
         << run.err.constData();
     const QJsonArray rows = ParsedByPython(run.out, json);
     ASSERT_EQ(rows.size(), 4) << run.out.constData();
