@@ -6,6 +6,7 @@
 #include "app/QrbView.h"
 #include "app/WindowPlacement.h"
 #include "link/HostLink.h"
+#include "link/ui/LineHangUp.h"
 #include "platform/Desktop.h"
 #include "profile/ProfileStore.h"
 
@@ -14,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +25,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,25 +43,46 @@ constexpr QSize kMinimumSize(480, 400);
 constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
 constexpr const char *kLockTexts[3] = {"CAP", "NUM", "SCRL"};
 
-// The picture at 1x and 2x and at the screen's own ratio, each rendered from the SVG, so
-// the toolbar is sharp on any screen.
-QIcon ButtonImage(const char *resource) {
-  QIcon icon;
-  QSvgRenderer renderer(QString::fromLatin1(resource));
-  QList<qreal> ratios = {1.0, 2.0};
-  if (!ratios.contains(qApp->devicePixelRatio()))
-    ratios.append(qApp->devicePixelRatio());
-  for (const qreal ratio : ratios) {
-    QPixmap pixmap(kButtonImageSize * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+// A toolbar picture drawn from its SVG at the size and pixel ratio asked for, when first
+// asked: sharp on any screen, and nothing is drawn before the window shows.
+class SvgButtonEngine : public QIconEngine {
+public:
+  explicit SvgButtonEngine(const char *resource) : resource_(QString::fromLatin1(resource)) {}
+  QIconEngine *clone() const override { return new SvgButtonEngine(*this); }
+  // size is in device pixels.
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    const quint64 key = quint64(size.width()) << 32 | quint64(size.height()) << 2 | quint64(mode);
+    if (const auto found = cache_.constFind(key); found != cache_.constEnd())
+      return *found;
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QSvgRenderer renderer(resource_);
     if (renderer.isValid()) {
-      QPainter painter(&pixmap);
-      renderer.render(&painter, QRectF(QPointF(0, 0), kButtonImageSize));
+      QPainter painter(&picture);
+      renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
-    icon.addPixmap(pixmap);
+    if (mode != QIcon::Normal) {
+      QStyleOption option;
+      picture = QApplication::style()->generatedIconPixmap(mode, pixmap(size, QIcon::Normal, state),
+                                                           &option);
+    }
+    cache_.insert(key, picture);
+    return picture;
   }
-  return icon;
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+    picture.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, picture);
+  }
+
+private:
+  QString resource_;
+  QHash<quint64, QPixmap> cache_;
+};
+
+QIcon ButtonImage(const char *resource) {
+  return QIcon(new SvgButtonEngine(resource));
 }
 
 QString ControlName(int id) {
@@ -136,6 +162,12 @@ void CMainFrame::BuildMenus() {
     }
     menu->addAction(action);
   }
+  // Hang Up is offered while there is a line to drop.
+  if (QMenu *line = menus.value(QStringLiteral("&Line")))
+    connect(line, &QMenu::aboutToShow, this, [this] {
+      if (QAction *hangUp = actions_.value(kCmdHangUp))
+        hangUp->setEnabled(hostlink::ui::CanHangUpLine());
+    });
   fileMenu_ = menus.value(QStringLiteral("&File"));
   if (fileMenu_)
     connect(fileMenu_, &QMenu::aboutToShow, this, &CMainFrame::ListRecentFiles);

@@ -8,6 +8,7 @@
 #include "app/MenuTable.h"
 #include "app/OpenService.h"
 #include "app/SplashDlg.h"
+#include "inquiries/ui/InquiryBatch.h"
 #include "link/HostLink.h"
 #include "link/IdleHangUp.h"
 #include "link/ui/CLineMonitorWnd.h"
@@ -52,6 +53,8 @@ CQrbApp::CQrbApp()
   responses::ui::SetRecentListStore(&recentBatches_);
   hostlink::SetApplicationLine(&line_);
   InstallProfileForLink();
+  savedBatchTracking_ = std::make_unique<InquiryBatch>();
+  CResponseDlg::SetSavedBatchTracking(savedBatchTracking_.get());
 }
 
 void CQrbApp::HangUpAtExit() {
@@ -65,6 +68,7 @@ void CQrbApp::HangUpAtExit() {
 CQrbApp::~CQrbApp() {
   delete frame_.data();
   responses::ui::SetRecentListStore(nullptr);
+  CResponseDlg::SetSavedBatchTracking(nullptr);
   if (&hostlink::ApplicationLine() == &line_)
     hostlink::SetApplicationLine(nullptr);
 }
@@ -168,9 +172,8 @@ void CQrbApp::PollIdleLine() {
   frame_->ShowLineIdleText(up ? timer.StatusText() : QString());
   // A batch waiting for its reply is busy, not idle; it notes its next request itself.
   if (up && timer.Due() && hostlink::ui::CanHangUpLine()) {
+    frame_->ShowLineIdleText(QString()); // no count of 0 s while the line drops
     HangUpLine();
-    if (frame_)
-      frame_->ShowLineIdleText(QString());
   }
 }
 

@@ -12,6 +12,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+class InquiryBatch;
 
 class QTimer;
 
@@ -87,6 +90,8 @@ private:
   HistoryService history_;
   platform::TerminationSignals *terminationSignals_ = nullptr;
   int exitStatus_ = 0;
+  // Tracks the packages listed in an opened saved batch.
+  std::unique_ptr<InquiryBatch> savedBatchTracking_;
 };
 
 // Dialog backgrounds white, dialog text black, for every dialog and message box.

@@ -21,19 +21,23 @@ QPixmap LoadBackdrop(qreal devicePixelRatio) {
   return pixmap;
 }
 
-CQrbView::CQrbView(QWidget *parent) : QWidget(parent), backdrop_(LoadBackdrop()) {
+CQrbView::CQrbView(QWidget *parent) : QWidget(parent) {
   // The picture covers everything it reaches; the rest stays the window colour.
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setAutoFillBackground(true);
 }
 
-void CQrbView::paintEvent(QPaintEvent *) {
+const QPixmap &CQrbView::Backdrop() const {
   // Drawn at the screen's own pixel ratio, so the picture stays sharp when scaled.
-  if (!qFuzzyCompare(backdrop_.devicePixelRatio(), devicePixelRatioF()))
+  if (backdrop_.isNull() || !qFuzzyCompare(backdrop_.devicePixelRatio(), devicePixelRatioF()))
     backdrop_ = LoadBackdrop(devicePixelRatioF());
+  return backdrop_;
+}
+
+void CQrbView::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setClipRect(rect());
-  painter.drawPixmap(0, 0, backdrop_);
+  painter.drawPixmap(0, 0, Backdrop());
 }
 
 } // namespace app

@@ -10,14 +10,15 @@ class CQrbView : public QWidget {
 public:
   explicit CQrbView(QWidget *parent = nullptr);
 
-  // The 640 x 480 backdrop as painted last (at the window's pixel ratio).
-  const QPixmap &Backdrop() const { return backdrop_; }
+  // The 640 x 480 backdrop as painted last (at the window's pixel ratio). It is drawn
+  // when first needed, so the window shows without waiting for it.
+  const QPixmap &Backdrop() const;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  QPixmap backdrop_;
+  mutable QPixmap backdrop_;
 };
 
 // Picture 183 rendered at its own size (640 x 480 device-independent pixels) for a screen

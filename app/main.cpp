@@ -2,6 +2,7 @@
 #include "platform/CommandLine.h"
 #include "platform/CoreDumps.h"
 #include "platform/ui/WidgetServices.h"
+#include "profile/ui/NetworkLogonDlg.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv) {
   // The help window may outlive the main window; closing the main window ends the program.
   QApplication::setQuitOnLastWindowClosed(false);
   platform::ui::InstallWidgetServices();
+  profile::ui::InstallNetworkLogOnOpener();
   app::CQrbApp program;
   QObject::connect(&program, &app::CQrbApp::MainWindowClosed, &application, &QCoreApplication::quit,
                    Qt::QueuedConnection);

@@ -16,18 +16,15 @@ QByteArray Pt22(const QByteArray &tracking) {
 }
 
 void BM_PacedReply4000(benchmark::State &state) {
-  const QByteArray speed = QByteArray::number(state.range(0));
   linkbench::BenchTree tree;
   testsupport::HostSimChild sim;
-  const QString target = linkbench::StartHostSim(
-      sim, {QStringLiteral("--pace"), QStringLiteral("--connect-speed"), QString::fromLatin1(speed),
-            QStringLiteral("--dial-delay"), QStringLiteral("200"), QStringLiteral("--data"),
-            QStringLiteral(QRB_SOURCE_DIR "/tests/link/data/sized-replies.json")});
-  if (target.isEmpty()) {
+  if (!linkbench::StartPacedHost(
+          sim, tree, state.range(0),
+          {QStringLiteral("--data"),
+           QStringLiteral(QRB_SOURCE_DIR "/tests/link/data/sized-replies.json")})) {
     state.SkipWithError("qrb-hostsim did not start");
     return;
   }
-  tree.PointAt(target, speed);
   linkbench::QuietLink link;
   int status = 0;
   int length = 0;

@@ -1,7 +1,8 @@
 // Our T.4 decoder against libtiff's on the same full-size signatures: 1728-pixel lines, as
 // much image as an 8,191-character signature section carries. libtiff is loaded at run time
-// so that nothing else in the build links it. Both decoders' pixels are compared first; the
-// ratio printed at the end is libtiff's time over ours, both decoding into a bitmap.
+// so that nothing else in the build links it. Both decode every scan line into the same
+// bitmap, compared pixel for pixel first; the ratio printed at the end is libtiff's time
+// over ours.
 #include "responses/Signature.h"
 #include "responses/T4Decoder.h"
 
@@ -209,72 +210,75 @@ const Signature &Data(int which) {
 
 const char *kNames[] = {"scribble", "stipple"};
 
+// Both sides decode every scan line of the same data into a bitmap of the same layout:
+// ours in its every-line mode (scan line k at y = k + 1), libtiff into its strip buffer.
+constexpr auto kAllLines = responses::T4Lines::Every;
+
 void Ours(benchmark::State &state) {
   const Signature &signature = Data(static_cast<int>(state.range(0)));
   std::size_t runs = 0;
   for (auto _ : state) {
-    const responses::T4Drawing drawing = responses::DecodeT4(signature.image);
+    const responses::T4Drawing drawing = responses::DecodeT4(signature.image, kAllLines);
     runs = drawing.runs.size();
     benchmark::DoNotOptimize(drawing.runs.data());
   }
   state.SetLabel(std::string(kNames[state.range(0)]) + ", " + std::to_string(signature.rows) +
                  " lines, " + std::to_string(signature.image.size()) + " bytes, " +
-                 std::to_string(runs) + " runs drawn");
+                 std::to_string(runs) + " runs");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * signature.image.size()));
 }
 
-// Our drawing as a bitmap: row y holds the runs drawn at y (scan line 2y - 1).
+// Our runs into a bitmap laid out as libtiff's: scan line k in row k.
 void FillBitmap(const responses::T4Drawing &drawing, std::vector<unsigned char> &bitmap) {
   std::fill(bitmap.begin(), bitmap.end(), 0);
   const std::size_t rows = bitmap.size() / kRowBytes;
   for (const responses::T4Run &run : drawing.runs) {
-    if (run.y < 0 || static_cast<std::size_t>(run.y) >= rows)
+    const std::size_t line = static_cast<std::size_t>(run.y);
+    if (run.y < 0 || line >= rows)
       continue;
-    unsigned char *row = bitmap.data() + static_cast<std::size_t>(run.y) * kRowBytes;
+    unsigned char *row = bitmap.data() + line * kRowBytes;
     const int end = std::min(run.x + run.length, kWidth);
     for (int x = run.x; x < end; ++x)
       row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
   }
 }
 
-std::vector<unsigned char> OurBitmap(const Signature &signature) {
-  return std::vector<unsigned char>(static_cast<std::size_t>((signature.rows / 2 + 1) * kRowBytes));
+std::vector<unsigned char> Bitmap(const Signature &signature) {
+  return std::vector<unsigned char>(static_cast<std::size_t>(signature.rows * kRowBytes));
 }
 
-// Ours, also filling a bitmap of the drawn lines, as libtiff fills its buffer.
 void OursIntoBitmap(benchmark::State &state) {
   const Signature &signature = Data(static_cast<int>(state.range(0)));
-  std::vector<unsigned char> bitmap = OurBitmap(signature);
+  std::vector<unsigned char> bitmap = Bitmap(signature);
   for (auto _ : state) {
-    FillBitmap(responses::DecodeT4(signature.image), bitmap);
+    FillBitmap(responses::DecodeT4(signature.image, kAllLines), bitmap);
     benchmark::DoNotOptimize(bitmap.data());
   }
   state.SetLabel(kNames[state.range(0)]);
 }
 
-// Both decoders must agree on every pixel before their times mean anything: our row y
-// against libtiff's scan line 2y - 1.
+// Both decoders must agree on every pixel of every line before their times mean anything.
 bool SamePixels(int which) {
   Signature signature = Data(which);
   TIFF *t = signature.file.Open("r");
   if (!t)
     return false;
-  std::vector<unsigned char> theirs(static_cast<std::size_t>(signature.rows * kRowBytes));
+  std::vector<unsigned char> theirs = Bitmap(signature);
   const tmsize_t n =
       Tiff().readEncodedStrip(t, 0, theirs.data(), static_cast<tmsize_t>(theirs.size()));
   Tiff().close(t);
   if (n != static_cast<tmsize_t>(theirs.size()))
     return false;
-  std::vector<unsigned char> ours = OurBitmap(signature);
-  const responses::T4Drawing drawing = responses::DecodeT4(signature.image);
-  if (drawing.outcome != responses::T4Outcome::Complete)
+  const responses::T4Drawing drawing = responses::DecodeT4(signature.image, kAllLines);
+  if (drawing.outcome != responses::T4Outcome::Complete || drawing.height != signature.rows)
     return false;
-  FillBitmap(drawing, ours);
-  for (int y = 1; 2 * y - 1 < signature.rows; ++y)
-    if (std::memcmp(ours.data() + y * kRowBytes, theirs.data() + (2 * y - 1) * kRowBytes,
-                    kRowBytes) != 0)
+  // Nothing may fall outside the lines the image has.
+  for (const responses::T4Run &run : drawing.runs)
+    if (run.y < 0 || run.y >= signature.rows || run.x + run.length > kWidth)
       return false;
-  return true;
+  std::vector<unsigned char> ours = Bitmap(signature);
+  FillBitmap(drawing, ours);
+  return ours == theirs;
 }
 
 void Libtiff(benchmark::State &state) {
@@ -284,7 +288,7 @@ void Libtiff(benchmark::State &state) {
     state.SkipWithError("libtiff cannot read its own file");
     return;
   }
-  std::vector<unsigned char> bitmap(static_cast<std::size_t>(signature.rows * kRowBytes));
+  std::vector<unsigned char> bitmap = Bitmap(signature);
   for (auto _ : state) {
     const tmsize_t n =
         Tiff().readEncodedStrip(t, 0, bitmap.data(), static_cast<tmsize_t>(bitmap.size()));
@@ -331,8 +335,8 @@ int main(int argc, char **argv) {
     const double ours = reporter.times["Ours" + arg];
     const double bitmap = reporter.times["OursIntoBitmap" + arg];
     const double theirs = reporter.times["Libtiff" + arg];
-    // The headline is like with like: both decode every line of the same data into a
-    // bitmap (libtiff's holds every scan line, ours the drawn ones); runs alone come second.
+    // The headline is like with like: both decode every line of the same data into the
+    // same bitmap; ours into runs only comes second.
     if (ours > 0 && bitmap > 0 && theirs > 0)
       std::printf("%s: libtiff time / ours = %.2f decoding into a bitmap (%.2f into runs only)\n",
                   kNames[which], theirs / bitmap, theirs / ours);

@@ -20,7 +20,16 @@ qt_add_binary_resources(qrb_help_file ${qrb_help_qrc}
   DESTINATION ${PROJECT_BINARY_DIR}/packaging/qrb.hlp)
 add_dependencies(qrb-install qrb_help_file)
 
-install(TARGETS qrb qrb-install RUNTIME DESTINATION ${QRB_MEDIUM_SUBDIR}
+# The programs go out without their debug info unless asked (`--strip` is then implied).
+option(QRB_INSTALL_STRIP "Strip the programs that cmake --install lays out" ON)
+install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)
+  set(CMAKE_INSTALL_DO_STRIP ${QRB_INSTALL_STRIP})
+endif()" COMPONENT ${QRB_PACKAGE_COMPONENT})
+# The package's programs, each with its manual page in resources/packaging/man, and those of
+# them that are on the path (links into the medium).
+set(qrb_package_programs qrb qrb-install qrb-track)
+set(qrb_path_programs qrb-install qrb-track)
+install(TARGETS ${qrb_package_programs} RUNTIME DESTINATION ${QRB_MEDIUM_SUBDIR}
   COMPONENT ${QRB_PACKAGE_COMPONENT})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/qrb.hlp DESTINATION ${QRB_MEDIUM_SUBDIR}
   COMPONENT ${QRB_PACKAGE_COMPONENT})
@@ -40,10 +49,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/installer/velantra-menu.svg
 # Manual pages and the package's changelog, compressed as Debian wants them (gzip -9n, so
 # that a rebuild gives the same bytes).
 set(qrb_compressed "")
-foreach(page qrb qrb-install)
+set(qrb_man_pages "")
+foreach(page IN LISTS qrb_package_programs)
   configure_file(${PROJECT_SOURCE_DIR}/resources/packaging/man/${page}.1
     ${PROJECT_BINARY_DIR}/packaging/man/${page}.1 @ONLY)
   list(APPEND qrb_compressed ${PROJECT_BINARY_DIR}/packaging/man/${page}.1)
+  list(APPEND qrb_man_pages ${PROJECT_BINARY_DIR}/packaging/man/${page}.1.gz)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/resources/packaging/changelog.in
   ${PROJECT_BINARY_DIR}/packaging/doc/changelog @ONLY)
@@ -54,9 +65,10 @@ foreach(file IN LISTS qrb_compressed)
   list(APPEND qrb_compressed_outputs ${file}.gz)
 endforeach()
 add_custom_target(qrb_package_docs ALL DEPENDS ${qrb_compressed_outputs})
-install(FILES ${PROJECT_BINARY_DIR}/packaging/man/qrb.1.gz
-  ${PROJECT_BINARY_DIR}/packaging/man/qrb-install.1.gz
-  DESTINATION share/man/man1 COMPONENT ${QRB_PACKAGE_COMPONENT})
+# Everything the package holds that is built, for a build of the package alone.
+add_custom_target(qrb_package_contents)
+add_dependencies(qrb_package_contents ${qrb_package_programs} qrb_help_file qrb_package_docs)
+install(FILES ${qrb_man_pages} DESTINATION share/man/man1 COMPONENT ${QRB_PACKAGE_COMPONENT})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/doc/changelog.gz
   ${PROJECT_SOURCE_DIR}/resources/packaging/copyright
   DESTINATION share/doc/velantra COMPONENT ${QRB_PACKAGE_COMPONENT})
@@ -71,8 +83,10 @@ install(CODE "
     \"\${staged}/share/applications/velantra-install.desktop\" @ONLY)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/share/applications/velantra-install.desktop\")
   file(MAKE_DIRECTORY \"\${staged}/bin\")
-  file(CREATE_LINK ../${QRB_MEDIUM_SUBDIR}/qrb-install \"\${staged}/bin/qrb-install\" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/bin/qrb-install\")
+  foreach(program ${qrb_path_programs})
+    file(CREATE_LINK ../${QRB_MEDIUM_SUBDIR}/\${program} \"\${staged}/bin/\${program}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/bin/\${program}\")
+  endforeach()
   message(STATUS \"Installing: \${staged}/share/applications/velantra-install.desktop\")
   # Staged for a package: the installer then leaves the programs where the package keeps them.
   if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
@@ -80,17 +94,6 @@ install(CODE "
       \"The programs here belong to the velantra package; qrb-install leaves them in place.\\n\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/${QRB_MEDIUM_SUBDIR}/installed-by-package\")
   endif()
-" COMPONENT ${QRB_PACKAGE_COMPONENT})
-
-# The command-line tracker beside the program, on the path, with its manual page.
-install(TARGETS qrb-track RUNTIME DESTINATION ${QRB_MEDIUM_SUBDIR} COMPONENT ${QRB_PACKAGE_COMPONENT})
-install(FILES ${PROJECT_SOURCE_DIR}/track/qrb-track.1 DESTINATION share/man/man1
-  COMPONENT ${QRB_PACKAGE_COMPONENT})
-install(CODE "
-  set(staged \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-  file(MAKE_DIRECTORY \"\${staged}/bin\")
-  file(CREATE_LINK ../${QRB_MEDIUM_SUBDIR}/qrb-track \"\${staged}/bin/qrb-track\" SYMBOLIC)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${staged}/bin/qrb-track\")
 " COMPONENT ${QRB_PACKAGE_COMPONENT})
 
 # The Debian package. Library dependencies come from dpkg-shlibdeps on the programs; the
@@ -124,7 +127,7 @@ include(CPack)
 # .note sections go. Only when staged for a package; an installation medium keeps them.
 install(CODE "
   if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
-    foreach(program qrb qrb-install)
+    foreach(program ${qrb_package_programs})
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
         --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QRB_MEDIUM_SUBDIR}/\${program}\"
         RESULT_VARIABLE stripped)

@@ -151,9 +151,9 @@ bool InquiryRun::ShowInquiryError(int code) {
   if (code <= 0)
     return true;
   const QString number = QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]);
-  platform::ShowMessage(
-      link_.ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
-      QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error, link_.Owner());
+  link_.ShowErrorBox(
+      code, link_.ErrorText(code) + QStringLiteral("\n\nNo reply was stored for %1.").arg(number),
+      link_.Owner());
   if (CHostLink::KeepsLink(code))
     return true;
   lastFailure_ = code;

@@ -42,8 +42,9 @@ NumberLinesCheck CheckNumberLines(const QString &text, const QString &numberKind
                      .arg(kMaxNumberLineLength)};
     if (++numbers > kMaxBatchNumbers)
       return {i, TooManyMessage(numberKind)};
-    if (!IsValidTrackingNumber(QByteArrayView(KeepLettersAndDigits(line))))
-      return {i, QString("%1 %2 is Invalid").arg(numberKind).arg(i + 1)};
+    const QString problem = TrackingNumberProblem(KeepLettersAndDigits(line));
+    if (!problem.isEmpty())
+      return {i, QString("%1 %2 is Invalid\n%3").arg(numberKind).arg(i + 1).arg(problem)};
   }
   if (numbers == 0)
     return {0, QString("You Must Enter At Least One %1").arg(numberKind)};

@@ -73,14 +73,24 @@ PastedNumbers TakePastedNumbers(const QString &pasted, const PastedNumberTest &i
       continue;
     }
     ++result.splitLines;
+    QStringList numbers;
+    bool allNumbers = true;
     for (const QString &field : SplitPastedFields(line)) {
       const QByteArray number = KeepLettersAndDigits(field).toUpper();
-      if (!number.isEmpty() && isNumber(number)) {
-        result.lines << QString::fromLatin1(number);
-        ++result.linesTaken;
-        break;
-      }
+      if (number.isEmpty())
+        continue;
+      if (isNumber(number))
+        numbers << QString::fromLatin1(number);
+      else
+        allNumbers = false;
     }
+    if (numbers.isEmpty())
+      continue;
+    if (!allNumbers)
+      numbers.resize(1);
+    result.lines << numbers;
+    ++result.linesTaken;
+    result.numbersTaken += static_cast<int>(numbers.size());
   }
   // A paste that ends in a line break leaves no extra empty line behind a split block.
   if (result.WasSplit() && !result.lines.isEmpty() && result.lines.back().isEmpty())

@@ -3,7 +3,8 @@
 // semicolons is split at them (a field in double quotes is unquoted, its doubled quotes
 // made single, and a separator inside it does not split), and the first field that passes
 // the number check after reduction to letters and digits is the line's number; its other
-// fields are dropped. A line without any separator is kept as it stands, so typed and
+// fields are dropped. A line whose every non-empty field passes gives all of them, one per
+// line. A line without any separator is kept as it stands, so typed and
 // plainly pasted text is unchanged; a split line with no valid number is dropped.
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,7 @@ struct PastedNumbers {
   // Lines that had separators, and how many of them gave a number.
   int splitLines = 0;
   int linesTaken = 0;
+  int numbersTaken = 0;
   // True when any line was split: the paste needs this treatment and a word to the user.
   bool WasSplit() const { return splitLines > 0; }
 };

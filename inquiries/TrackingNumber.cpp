@@ -65,3 +65,19 @@ bool IsValidTrackingNumber(QStringView number) {
       return false;
   return IsValidTrackingNumber(QByteArrayView(number.toLatin1()));
 }
+
+QString TrackingNumberProblem(QByteArrayView number) {
+  if (IsValidTrackingNumber(number))
+    return QString();
+  if (number.isEmpty())
+    return QStringLiteral("It holds no letters or digits.");
+  const qsizetype length = number.size();
+  if (length != 11 && length != 18 && length != 21)
+    return QStringLiteral("It has %1 letters and digits; a number has 11, 18 or 21.").arg(length);
+  const char last = number.back();
+  if (last < '0' || last > '9')
+    return QStringLiteral("Its last character is the letter %1, where the check digit belongs.")
+        .arg(QLatin1Char(last));
+  return QStringLiteral(
+      "Its check digit does not match the other characters: look for a mistyped one.");
+}

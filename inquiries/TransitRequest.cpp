@@ -46,14 +46,15 @@ int TypingLimit(Field field, Kind kind) {
   return limits != nullptr ? limits->typingLimit : 0;
 }
 
-QByteArray ReducedOrigin(const QByteArray &typed) {
+QByteArray ReducedTransitField(const QByteArray &typed) {
   return KeepLettersAndDigits(QString::fromLatin1(typed)).toUpper();
 }
 
 TransitCheck CheckTransitInput(const TransitInput &input) {
   const KindLimits *origin = LimitsOf(Field::Origin, input.originKind);
   const KindLimits *destination = LimitsOf(Field::Destination, input.destinationKind);
-  const QByteArray originText = ReducedOrigin(input.origin);
+  const QByteArray originText = ReducedTransitField(input.origin);
+  const QByteArray destinationText = ReducedTransitField(input.destination);
   if (origin == nullptr)
     return {QStringLiteral("You Must Select an Origin"), kErrorCaption};
   if (input.originKind == Kind::TrackingNumber &&
@@ -62,12 +63,12 @@ TransitCheck CheckTransitInput(const TransitInput &input) {
   if (destination == nullptr)
     return {QStringLiteral("You Must Select a Destination"), kErrorCaption};
   const bool originShort = originText.size() < origin->shortest;
-  if (originShort || input.destination.size() < destination->shortest)
+  if (originShort || destinationText.size() < destination->shortest)
     return {QStringLiteral("You Must Enter At Least %1 Characters")
                 .arg(originShort ? origin->shortest : destination->shortest),
             DefaultCaption(), originShort, !originShort};
   const bool originLong = originText.size() > origin->longest;
-  if (originLong || input.destination.size() > kDestinationLongest)
+  if (originLong || destinationText.size() > kDestinationLongest)
     return {QStringLiteral("Enter No More Then %1 Characters")
                 .arg(originLong ? origin->longest : kDestinationLongest),
             DefaultCaption(), originLong, !originLong};
@@ -80,8 +81,9 @@ QByteArray BuildTransitRecord(const TransitInput &input) {
   if (origin == nullptr || destination == nullptr)
     return {};
   return "PT20D" + QByteArray(1, destination->letter) +
-         LengthAndText(input.destination.left(kDestinationLongest), 10) + "O" +
-         QByteArray(1, origin->letter) + LengthAndText(ReducedOrigin(input.origin).left(40), 40);
+         LengthAndText(ReducedTransitField(input.destination).left(kDestinationLongest), 10) + "O" +
+         QByteArray(1, origin->letter) +
+         LengthAndText(ReducedTransitField(input.origin).left(40), 40);
 }
 
 TransitAnswer InterpretTransitReply(const QByteArray &reply) {

@@ -42,10 +42,11 @@ struct TransitCheck {
   bool Passed() const { return message.isEmpty(); }
 };
 
-// The origin as checked and sent: reduced to letters and digits, upper case.
-QByteArray ReducedOrigin(const QByteArray &typed);
+// An origin or destination as checked and sent: reduced to letters and digits, upper case.
+QByteArray ReducedTransitField(const QByteArray &typed);
 
-// Checks the input in the order Send does; the origin is taken as ReducedOrigin gives it.
+// Checks the input in the order Send does; origin and destination are taken as ReducedTransitField
+// gives them (letters and digits, upper case), as they are sent.
 TransitCheck CheckTransitInput(const TransitInput &input);
 
 // "PT20D%c%02d%-10sO%c%02d%-40s": 62 characters for accepted input.

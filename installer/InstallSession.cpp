@@ -173,13 +173,19 @@ std::optional<QString> InstallSession::SaveUserFiles(const Entries &entries) {
                         : kDefaultSpeedIndex;
   settings_.SetField(CommField::Speed, kSpeeds[static_cast<std::size_t>(speed)]);
   settings_.SetField(CommField::PortIndex, QByteArray::number(entries.portIndex));
+  // A line left empty in an existing log.fil takes the installer's own, so that the file
+  // can be written with the port, speed and prefix just chosen.
+  const profile::CommSettings defaults = InstallerDefaults();
+  for (int i = 0; i < profile::kCommFieldCount; ++i)
+    if (settings_.Field(static_cast<CommField>(i)).isEmpty())
+      settings_.SetField(static_cast<CommField>(i), defaults.Field(static_cast<CommField>(i)));
+  const QString file = UserFile(entries.userId, "log.fil");
   if (HasEmptyField(settings_))
-    return std::nullopt;
+    return file;
   profile::CommSettings lines = settings_;
   if (!entries.prefix.isEmpty())
     for (CommField line : {CommField::PrimaryPhone, CommField::SecondaryPhone})
       lines.SetField(line, WithPrefix(entries.prefix.toLatin1(), settings_.Field(line)));
-  const QString file = UserFile(entries.userId, "log.fil");
   if (!lines.SaveTo(file))
     return file;
   return std::nullopt;

@@ -69,8 +69,7 @@ QByteArray PrintableForTrace(const char *text) {
 bool CharChannel::ShowLinkError(int code, QObject *parent) {
   if (code <= 0)
     return true;
-  platform::ShowMessage(ErrorText(code), QStringLiteral("ERROR"), platform::Buttons::Ok,
-                        platform::Icon::Error, parent);
+  ShowErrorBox(code, ErrorText(code), parent);
   if (KeepsLink(code))
     return true;
   HangUp();

@@ -4,6 +4,7 @@
 #include "link/Line.h"
 #include "link/LinkDetail.h"
 #include "link/LinkProfile.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -76,6 +77,17 @@ void FrameChannel::SetRequestBody(const QByteArray &body) {
             sendBuffer_.data() + frame::kHeaderSize);
 }
 
+void FrameChannel::NoteLineQuiet() {
+  quietSinceMs_ = platform::TickMs();
+}
+
+void FrameChannel::PauseBeforeFrame(int ms) {
+  const qint64 quietMs = quietSinceMs_ < 0 ? 0 : platform::TickMs() - quietSinceMs_;
+  quietSinceMs_ = -1;
+  if (ms > quietMs)
+    Delay(static_cast<int>(ms - quietMs));
+}
+
 void FrameChannel::AnnounceFrame(bool control) {
   if (control)
     ReportStatus(line_.record.state, QStringLiteral("Receiving Message From QRB"));
@@ -114,8 +126,7 @@ int FrameChannel::TransmitFrame(bool control) {
   const std::size_t frameSize = wire.size();
 
   const long speed = LeadingNumber(line_.record.settings.speed);
-  if (speed > 0)
-    Delay(static_cast<int>(9600 / speed) * 250);
+  PauseBeforeFrame(speed > 0 ? static_cast<int>(9600 / speed) * 250 : 0);
 
   if (kit::CommPort *port = line_.Port())
     port->DrainInput();
@@ -317,6 +328,7 @@ void FrameChannel::DrainReply() {
   if (missing > 0)
     static_cast<void>(
         ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10));
+  ForgetLineQuiet(); // the rest of that reply was still coming: the pause starts again
 }
 
 int FrameChannel::ReceiveReplyFile() {

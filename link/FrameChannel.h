@@ -41,8 +41,15 @@ public:
   QString ReplyFileNativePath() const;
   const std::uint8_t *SendBuffer() const { return sendBuffer_.data(); }
   const std::uint8_t *ReceiveBuffer() const { return receiveBuffer_.data(); }
+  // The line is quiet from now on: the pause before the next frame counts from here.
+  // A whole reply read sets this too; each mark serves one frame.
+  void NoteLineQuiet();
 
 protected:
+  // The pause before a frame, less the time the line has been quiet since the mark.
+  void PauseBeforeFrame(int ms);
+  // The line was busy (dialling, the rest of a reply): the next pause is whole.
+  void ForgetLineQuiet() { quietSinceMs_ = -1; }
   // The status texts a send starts with.
   void AnnounceFrame(bool control);
   // True when the connection is up; a lost line turns the state to off line first.
@@ -69,6 +76,7 @@ protected:
   // The header in the send buffer.
   frame::Header SentHeader() const;
 
+  qint64 quietSinceMs_ = -1;
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;

@@ -113,7 +113,8 @@ PortSettings LookUpPortSettings(int portNumber) {
 }
 
 std::string PortNotInstalledHint(int portNumber) {
-  return QStringLiteral("COM%1 is not mapped in [ports] of %2")
+  return QStringLiteral("Choose a device for COM%1 in Communications Settings, Ports... (it is "
+                        "kept in [ports] of %2)")
       .arg(portNumber)
       .arg(platform::SystemProfilePath())
       .toStdString();

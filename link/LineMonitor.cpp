@@ -2,6 +2,8 @@
 
 #include "link/frame/Frame.h"
 
+#include <utility>
+
 #include <algorithm>
 
 namespace hostlink {
@@ -99,6 +101,12 @@ void LineFeed::FrameWatched(LineDirection direction, const std::uint8_t *data, s
                      .arg(word(frame::kOffSequence))
                      .arg(word(frame::kOffLength))
                      .arg(word(frame::kOffStatus));
+  // A received header alone waits for its body, so that the frame takes one line.
+  if (direction == LineDirection::Received && size == frame::kHeaderSize &&
+      word(frame::kOffLength) > 0) {
+    heldHeader_ = text;
+    return;
+  }
   const std::size_t body =
       std::min<std::size_t>(word(frame::kOffLength), size - frame::kHeaderSize);
   if (body > 0) {
@@ -113,9 +121,14 @@ void LineFeed::FrameWatched(LineDirection direction, const std::uint8_t *data, s
 
 void LineFeed::FrameBodyWatched(LineDirection direction, const std::uint8_t *data,
                                 std::size_t size) {
+  const QString header = std::exchange(heldHeader_, QString());
   Flush();
   const QByteArray bytes = MaskSecret(
       QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), secret_);
+  if (!header.isEmpty()) {
+    Emit(direction, header + QStringLiteral(": ") + PrintableLine(bytes, 80));
+    return;
+  }
   Emit(direction,
        QStringLiteral("Frame body, %1 bytes: %2").arg(size).arg(PrintableLine(bytes, 80)));
 }
@@ -126,6 +139,8 @@ void LineFeed::NoteWatched(const QString &text) {
 }
 
 void LineFeed::EndPending(bool atLineEnd) {
+  if (!heldHeader_.isEmpty()) // a header whose body did not come
+    Emit(LineDirection::Received, std::exchange(heldHeader_, QString()));
   if (pending_.isEmpty()) {
     if (atLineEnd)
       secretCarried_ = 0;

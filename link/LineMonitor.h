@@ -102,6 +102,7 @@ private:
   void Emit(LineDirection direction, const QString &text);
   QByteArray secret_;
   QByteArray pending_;
+  QString heldHeader_;          // a received frame's header, waiting for its body
   qsizetype secretCarried_ = 0; // password characters masked at the end of the part before
 };
 

@@ -5,6 +5,7 @@
 #include "link/LinkProfile.h"
 #include "platform/EventPump.h"
 #include "platform/Logging.h"
+#include "platform/MessageBox.h"
 
 #include <cstring>
 
@@ -14,6 +15,9 @@ namespace {
 
 // Link waits under way that let window events through; one count for the program.
 int waitsLettingEventsThrough = 0;
+
+// Opens Network Log-on for the error box; one for the program.
+LinkReport::NetworkLogOnOpener networkLogOnOpener;
 
 } // namespace
 
@@ -84,6 +88,29 @@ void LinkReport::SetHostErrorText(const QByteArray &text) {
   std::memset(entry.text, 0, sizeof entry.text);
   const QByteArray cut = text.left(kMaxErrorText);
   std::memcpy(entry.text, cut.constData(), static_cast<std::size_t>(cut.size()));
+}
+
+LinkReport::NetworkLogOnOpener LinkReport::SetNetworkLogOnOpener(NetworkLogOnOpener opener) {
+  std::swap(networkLogOnOpener, opener);
+  return opener;
+}
+
+bool LinkReport::CallsForNetworkLogOn(int code) const {
+  return code == LinkCode::HostError &&
+         (cause_ == LinkCause::NetworkLogOnNotSetUp || cause_ == LinkCause::NetworkLogOnRefused);
+}
+
+void LinkReport::ShowErrorBox(int code, const QString &text, QObject *parent) {
+  if (!CallsForNetworkLogOn(code) || !networkLogOnOpener) {
+    platform::ShowMessage(text, QStringLiteral("ERROR"), platform::Buttons::Ok,
+                          platform::Icon::Error, parent);
+    return;
+  }
+  const platform::Answer answer =
+      platform::ShowMessageWithAction(text, QStringLiteral("ERROR"), platform::Icon::Error, parent,
+                                      QStringLiteral("&Network Log-on..."));
+  if (answer == platform::Answer::Action)
+    networkLogOnOpener(parent);
 }
 
 void LinkReport::PumpOneMessage() {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // What lies behind the last failure, where a window may offer the fix; most failures
@@ -48,6 +49,15 @@ public:
   // The line's state, with any on-line value written back and returned as 4.
   int GetModemState();
   Line &LinkLine() const { return line_; }
+  // Shows text as the error box of code: caption "ERROR", and, when the code calls for the
+  // network's log-on and a way to open it is installed, a "Network Log-on..." button.
+  void ShowErrorBox(int code, const QString &text, QObject *parent);
+  // True when the failure reported by code is fixed in Network Log-on (the log-on is not
+  // set up, unreadable or not private). The one place that decides it.
+  bool CallsForNetworkLogOn(int code) const;
+  // How the error box opens Network Log-on over a window (installed by the program).
+  using NetworkLogOnOpener = std::function<void(QObject *parent)>;
+  static NetworkLogOnOpener SetNetworkLogOnOpener(NetworkLogOnOpener opener);
   // This object's text for a code (entry 31 as last set); empty beyond the table.
   QString ErrorText(int code) const;
   static bool KeepsLink(int code);

@@ -33,6 +33,7 @@ int RequestExchange::SendRequest() {
 int RequestExchange::SendDialling(bool control) {
   AnnounceFrame(control);
   if (!LineUp()) {
+    ForgetLineQuiet(); // the line was busy dialling
     if (const int r = DialAndLogOn())
       return r;
   }
@@ -202,6 +203,8 @@ int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered,
     if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
                             static_cast<std::size_t>(length)))
       bodyDamaged_ = true;
+    else if (got == static_cast<int>(frame::kCheckSize))
+      NoteLineQuiet(); // the whole reply is in: the next frame's pause starts now
   }
   if (bodyDamaged_)
     return LinkCode::BodyCheckFailed;

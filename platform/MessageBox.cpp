@@ -5,19 +5,30 @@
 namespace platform {
 
 namespace {
+
 MessageBoxResponder *installedResponder = nullptr;
+
+// Without a responder the box goes to stderr and is answered Ok.
+Answer Ask(const MessageRequest &request, QObject *owner) {
+  if (installedResponder)
+    return installedResponder->Respond(request, owner);
+  // No screen to show it on: the message goes to standard error.
+  qCWarning(MessageLog).noquote() << QStringLiteral("[%1] %2").arg(request.caption, request.text);
+  return Answer::Ok;
+}
+
 } // namespace
 
 Answer ShowMessage(const QString &text, const QString &caption, Buttons buttons, Icon icon,
                    QObject *owner) {
-  MessageRequest request{text, caption, buttons, icon};
-  if (installedResponder) {
-    const Answer answer = installedResponder->Respond(request, owner);
-    return buttons == Buttons::Ok ? Answer::Ok : answer;
-  }
-  // No screen to show it on: the message goes to standard error.
-  qCWarning(MessageLog).noquote() << QStringLiteral("[%1] %2").arg(caption, text);
-  return Answer::Ok;
+  const Answer answer = Ask({text, caption, buttons, icon, {}}, owner);
+  return buttons == Buttons::OkCancel && answer == Answer::Cancel ? Answer::Cancel : Answer::Ok;
+}
+
+Answer ShowMessageWithAction(const QString &text, const QString &caption, Icon icon, QObject *owner,
+                             const QString &action) {
+  const Answer answer = Ask({text, caption, Buttons::Ok, icon, action}, owner);
+  return answer == Answer::Action && !action.isEmpty() ? Answer::Action : Answer::Ok;
 }
 
 MessageBoxResponder *SetMessageBoxResponder(MessageBoxResponder *responder) {

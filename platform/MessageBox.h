@@ -13,7 +13,7 @@ namespace platform {
 
 enum class Buttons { Ok, OkCancel };
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Answer { Ok, Cancel };
+enum class Answer { Ok, Cancel, Action };
 
 // One box as it was asked for.
 struct MessageRequest {
@@ -21,6 +21,8 @@ struct MessageRequest {
   QString caption;
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
+  // A button beside OK that leads to the fix (say, the dialog to fill in); empty for none.
+  QString action;
 };
 
 // Shows a box and returns the user's answer.
@@ -38,6 +40,10 @@ inline constexpr const char *kDefaultCaption = "Velantra";
 Answer ShowMessage(const QString &text,
                    const QString &caption = QString::fromLatin1(kDefaultCaption),
                    Buttons buttons = Buttons::Ok, Icon icon = Icon::None, QObject *owner = nullptr);
+
+// An OK box with a second button named action; Answer::Action when that button was chosen.
+Answer ShowMessageWithAction(const QString &text, const QString &caption, Icon icon, QObject *owner,
+                             const QString &action);
 
 // Installs the responder used from now on (not owned); returns the previous one.
 MessageBoxResponder *SetMessageBoxResponder(MessageBoxResponder *responder);

@@ -123,7 +123,31 @@ QString TextPart(const QByteArray &body) {
   return QString::fromLatin1(body.constData(), end);
 }
 
-void SummarizeTracking(const QByteArray &body, SummaryRow *row) {
+// Date, time and place of a table row, from its DATE, TIME and LOCATION columns or from one
+// LAST ACTIVITY column holding a date and then the place.
+void ReadWhenAndWhere(const QString &line, const QList<Column> &columns, SummaryRow *row) {
+  row->date = Field(line, columns, "DATE");
+  row->time = Field(line, columns, "TIME");
+  row->place = Field(line, columns, "LOCATION");
+  const QString last = Field(line, columns, "LAST ACTIVITY");
+  if (last.isEmpty())
+    return;
+  const QString first = last.section(QLatin1Char(' '), 0, 0);
+  if (LooksLikeDate(first)) {
+    row->date = first;
+    row->place = last.section(QLatin1Char(' '), 1).trimmed();
+  } else {
+    row->place = last;
+  }
+}
+
+// The number column of a package table.
+bool IsPackageColumn(const Column &column) {
+  return column.name == QLatin1String("TRACKING NUMBER") || column.name == QLatin1String("PACKAGE");
+}
+
+// A tracking-layout reply: its own row, and one row per package when it lists packages.
+void SummarizeTracking(const QByteArray &body, SummaryRow *row, QList<SummaryRow> *packages) {
   if (IsHostErrorText(TextPart(body))) {
     row->status = ParcelStatus::HostError;
     return;
@@ -148,25 +172,23 @@ void SummarizeTracking(const QByteArray &body, SummaryRow *row) {
     const QString status = Field(line, *columns, "STATUS");
     if (!status.isEmpty())
       packageStatuses << StatusOfWords(status);
+    if (!status.isEmpty() && IsPackageColumn(columns->front())) {
+      SummaryRow package;
+      package.number =
+          line.mid(columns->front().start, columns->front().end - columns->front().start).trimmed();
+      package.status = packageStatuses.back();
+      ReadWhenAndWhere(line, *columns, &package);
+      packages->append(package);
+    }
     if (!firstRow)
       continue;
     firstRow = false;
-    row->date = Field(line, *columns, "DATE");
-    row->time = Field(line, *columns, "TIME");
-    row->place = Field(line, *columns, "LOCATION");
-    const QString last = Field(line, *columns, "LAST ACTIVITY");
-    if (!last.isEmpty()) {
-      const QString first = last.section(QLatin1Char(' '), 0, 0);
-      if (LooksLikeDate(first)) {
-        row->date = first;
-        row->place = last.section(QLatin1Char(' '), 1).trimmed();
-      } else {
-        row->place = last;
-      }
-    }
+    ReadWhenAndWhere(line, *columns, row);
   }
   if (!packageStatuses.isEmpty())
     row->status = StatusOfPackages(packageStatuses);
+  if (packages->size() > 1)
+    row->date = row->time = row->place = row->signedBy = QString();
 }
 
 // Display columns of a delivery row (see FormatDeliveryRow).
@@ -220,17 +242,46 @@ QString ParcelStatusText(ParcelStatus status) {
   return QStringLiteral("Unclassified");
 }
 
-SummaryRow SummarizeReply(ReplyKind kind, const ResponseRecord &record) {
+namespace {
+
+// Without a status the summary vouches for, a row keeps only its number.
+void DropDetailsOfUnsure(SummaryRow *row) {
+  if (row->status == ParcelStatus::Unclassified || row->status == ParcelStatus::HostError ||
+      row->status == ParcelStatus::NotFound)
+    row->date = row->time = row->place = row->signedBy = QString();
+}
+
+// The record's own row and its package rows.
+SummaryRow Summarize(ReplyKind kind, const ResponseRecord &record, QList<SummaryRow> *packages) {
   SummaryRow row;
-  row.number = QString::fromLatin1(record.number);
+  row.number = row.inquiry = QString::fromLatin1(record.number);
   if (kind == ReplyKind::DeliveryConfirmation)
     SummarizeDelivery(record.number, record.body, &row);
   else
-    SummarizeTracking(record.body, &row);
-  if (row.status == ParcelStatus::Unclassified || row.status == ParcelStatus::HostError ||
-      row.status == ParcelStatus::NotFound)
-    row.date = row.time = row.place = row.signedBy = QString();
+    SummarizeTracking(record.body, &row, packages);
+  DropDetailsOfUnsure(&row);
+  for (SummaryRow &package : *packages) {
+    package.inquiry = row.inquiry;
+    DropDetailsOfUnsure(&package);
+  }
   return row;
+}
+
+} // namespace
+
+SummaryRow SummarizeReply(ReplyKind kind, const ResponseRecord &record) {
+  QList<SummaryRow> packages;
+  return Summarize(kind, record, &packages);
+}
+
+QList<SummaryRow> SummarizeReplyRows(ReplyKind kind, const ResponseRecord &record, int reply) {
+  QList<SummaryRow> packages;
+  const SummaryRow row = Summarize(kind, record, &packages);
+  if (packages.isEmpty())
+    packages << row;
+  for (SummaryRow &package : packages)
+    package.reply = reply;
+  return packages;
 }
 
 QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes) {
@@ -239,7 +290,7 @@ QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes) {
     const std::optional<ResponseRecord> record = FindRecord(fileBytes, k);
     if (!record)
       break;
-    rows << SummarizeReply(kind, *record);
+    rows << SummarizeReplyRows(kind, *record, k);
   }
   return rows;
 }

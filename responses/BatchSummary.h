@@ -1,8 +1,9 @@
 #pragma once
-// One summary row per reply of a batch: the number, what became of the parcel in plain
+// One summary row per package of a batch: the number, what became of the parcel in plain
 // words, the date, time and place of the latest activity and who signed for it, read from
-// the display lines of the reply's layout. A reply the rules below do not recognise is
-// Unclassified and keeps only its number.
+// the display lines of the reply's layout. A reply names one package, or (reference and
+// shipment replies) lists several, each of which gets a row of its own. A reply the rules
+// below do not recognise is Unclassified and keeps only its number.
 //
 // Tracking layout (types 0, 2, 3): the "STATUS :" text of a tracking reply, or the status
 // column of the package rows of a reference or shipment reply (all delivered: delivered;
@@ -33,12 +34,18 @@ struct SummaryRow {
   QString time;
   QString place;
   QString signedBy;
+  QString inquiry; // the number that was asked (a reference's row names the package)
+  int reply = 0;   // the reply's place in the batch, from 0
 };
 
-// The summary row of one record of the response file.
+// The summary of one record as a whole: for a reply listing several packages the overall
+// status only, as no one date or place stands for all of them.
 SummaryRow SummarizeReply(ReplyKind kind, const ResponseRecord &record);
 
-// Every record of a whole response file, in order.
+// The rows of one record: one per listed package, else the record's own row.
+QList<SummaryRow> SummarizeReplyRows(ReplyKind kind, const ResponseRecord &record, int reply);
+
+// The rows of every record of a whole response file, in order.
 QList<SummaryRow> SummarizeBatch(ReplyKind kind, const QByteArray &fileBytes);
 
 // CSV (Csv.h): a header row, then one row per summary row.

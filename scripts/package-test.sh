@@ -55,7 +55,7 @@ step "build and package (two versions, the second for the upgrade)"
 package() { # suffix; prints the package's path
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRB_VERSION_SUFFIX="$1" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
-  nice cmake --build "$build" -j 6 --target qrb qrb-install qrb_help_file qrb_package_docs >/dev/null
+  nice cmake --build "$build" -j 6 --target qrb_package_contents >/dev/null
   rm -f "$build"/velantra_*.deb
   (cd "$build" && cpack -G DEB >/dev/null)
   local deb

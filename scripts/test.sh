@@ -11,10 +11,25 @@ jobs=$(nproc)
 fuzz_seconds=${QRB_FUZZ_SECONDS:-30}
 export QT_QPA_PLATFORM=offscreen
 
+# A compiler cache serves every later run: it lives in ~/.cache/ccache (or $CCACHE_DIR),
+# which CI keeps between runs. Paths are taken relative to the checkout, so a checkout
+# elsewhere still hits for the libraries (the test programs carry their paths).
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$root
+  export CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+# The sanitizer and fuzz builds need line numbers in their reports, not full debug info:
+# line tables compile faster and link smaller.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 run_suite() { # build dir, extra cmake args...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
 }
@@ -26,28 +41,44 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/asan -DQRB_SANITIZE=ON
+  run_suite build/asan -DQRB_SANITIZE=ON -DQRB_BENCHMARKS=OFF "${line_tables[@]}"
 
 echo "== fuzzers, ${fuzz_seconds} s each"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRB_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DQRB_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+  "${line_tables[@]}" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target fuzzers
-failed=0
-ran=0
-for fuzzer in build/fuzz/fuzz/fuzz_*; do
-  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+# Each fuzzer runs for its full time; as many run at once as there are cores.
+run_fuzzer() { # fuzzer
+  local fuzzer=$1 name
   name=$(basename "$fuzzer")
-  corpus=build/fuzz/corpus/$name
+  local corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  seeds=()
+  local seeds=()
   [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")
   if "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
       >"build/fuzz/$name.log" 2>&1; then
+    echo passed >"build/fuzz/$name.result"
+  else
+    echo FAILED >"build/fuzz/$name.result"
+  fi
+}
+names=()
+for fuzzer in build/fuzz/fuzz/fuzz_*; do
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+  names+=("$(basename "$fuzzer")")
+  rm -f "build/fuzz/${names[-1]}.result"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_fuzzer "$fuzzer" &
+done
+wait
+failed=0
+for name in "${names[@]}"; do
+  if [ "$(cat "build/fuzz/$name.result" 2>/dev/null)" = passed ]; then
     echo "fuzz: $name passed"
   else
     echo "fuzz: $name FAILED"; tail -40 "build/fuzz/$name.log"; failed=$((failed + 1))
   fi
-  ran=$((ran + 1))
 done
-echo "fuzz: $((ran - failed)) passed, $failed failed"
+echo "fuzz: $((${#names[@]} - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,5 @@
 // Shows one of the newer windows on its own, filled from the demo data, to look at it:
-//   qrb-preview summary | batch | ports | monitor | history
+//   qrb-preview summary | batch | ports | monitor | history | logon-error | tracer
 // (batch: the RESPONSE window with a demo batch opened as a saved one, its summary shown;
 // history: the History window on a history of the demo replies in a temporary directory)
 // The window stays until it is closed. Exit status 2 on bad usage.
@@ -9,12 +9,14 @@
 #include "link/LineMonitor.h"
 #include "link/ui/CLineMonitorWnd.h"
 #include "platform/CommandLine.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/WidgetServices.h"
 #include "profile/ui/CPortsDlg.h"
 #include "responses/BatchSummary.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/CBatchSummaryView.h"
 #include "responses/ui/CResponseDlg.h"
+#include "tracer/ui/CTracerDlg.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -34,6 +36,10 @@ int ShowSummary() {
   rows << responses::SummarizeReply(
       responses::ReplyKind::Tracking,
       {"1Z4A7E2W0312345685", QByteArray::fromStdString(data->TrackingReply("1Z4A7E2W0312345685"))});
+  rows << responses::SummarizeReplyRows(
+      responses::ReplyKind::Tracking,
+      {"3SPO44721", QByteArray::fromStdString(data->ReferenceReply("4X2Y87", "3SPO44721"))},
+      static_cast<int>(rows.size()));
   responses::ui::CBatchSummaryView view;
   view.setWindowTitle(QStringLiteral("Batch summary"));
   view.SetRows(rows);
@@ -66,6 +72,22 @@ int ShowPorts() {
   profile::ui::CPortsDlg dialog(nullptr, 2400, examples + platform::DetectedSerialDevices());
   dialog.show();
   return QApplication::exec();
+}
+
+int ShowTracer() {
+  CTracerDlg form;
+  form.show();
+  return QApplication::exec();
+}
+
+// The error box of a Track for a user without the packet network's log-on.
+int ShowLogOnError() {
+  platform::ShowMessageWithAction(
+      QStringLiteral("Packet network log-on not set up: see Communications Settings, Network "
+                     "Log-on\n\nNo reply was stored for 1Z4A7E2W0312345677."),
+      QStringLiteral("ERROR"), platform::Icon::Error, nullptr,
+      QStringLiteral("&Network Log-on..."));
+  return 0;
 }
 
 int ShowMonitor() {
@@ -133,22 +155,25 @@ int main(int argc, char **argv) {
   platform::CommandLine line("qrb-preview",
                              QStringLiteral("Shows one of the newer windows on its own, filled "
                                             "from the demo data."));
-  line.Parser().addPositionalArgument(QStringLiteral("window"),
-                                      QStringLiteral("summary, batch, ports, monitor or history."));
+  line.Parser().addPositionalArgument(
+      QStringLiteral("window"),
+      QStringLiteral("summary, batch, ports, monitor, history, logon-error or tracer."));
   line.AllowPositionalArguments();
   if (const std::optional<int> status = line.Process(argc, argv))
     return *status;
   const QStringList what = line.Parser().positionalArguments();
   const QString window = what.size() == 1 ? what[0] : QString();
-  int (*show)() = window == QLatin1String("summary")   ? ShowSummary
-                  : window == QLatin1String("batch")   ? ShowBatch
-                  : window == QLatin1String("ports")   ? ShowPorts
-                  : window == QLatin1String("monitor") ? ShowMonitor
-                  : window == QLatin1String("history") ? ShowHistory
-                                                       : nullptr;
+  int (*show)() = window == QLatin1String("summary")       ? ShowSummary
+                  : window == QLatin1String("batch")       ? ShowBatch
+                  : window == QLatin1String("ports")       ? ShowPorts
+                  : window == QLatin1String("monitor")     ? ShowMonitor
+                  : window == QLatin1String("history")     ? ShowHistory
+                  : window == QLatin1String("logon-error") ? ShowLogOnError
+                  : window == QLatin1String("tracer")      ? ShowTracer
+                                                           : nullptr;
   if (show == nullptr)
-    return line.Refuse(
-        QStringLiteral("Name one window: summary, batch, ports, monitor or history."));
+    return line.Refuse(QStringLiteral(
+        "Name one window: summary, batch, ports, monitor, history, logon-error or tracer."));
   QApplication app(argc, argv);
   platform::ui::InstallWidgetServices();
   return show();

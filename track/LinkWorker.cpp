@@ -24,7 +24,12 @@ void LinkWorker::AskBatch(const QList<Ask> &batch, Done done) {
     run_.SetNumber(slot, batch[slot].number);
   BatchOutcome outcome;
   if (!CancelRequested()) {
-    const InquiryRun::Result result = run_.Run(type_, subType_, shipperNumber_);
+    QList<bool> fromHistory;
+    const InquiryRun::Result result =
+        run_.Run(type_, subType_, shipperNumber_, [this, &fromHistory](int) {
+          fromHistory << run_.RememberedNote().has_value();
+          return true;
+        });
     outcome.lineFailed = !result.allAnswered;
     failure_ = result.allAnswered ? 0 : run_.LastFailureCode();
     const QString path = responses::ResponseFileNativePath();
@@ -35,7 +40,8 @@ void LinkWorker::AskBatch(const QList<Ask> &batch, Done done) {
           bytes ? responses::FindRecord(*bytes, k) : std::nullopt;
       if (!record)
         break;
-      outcome.answers << Answer{batch[k].index, batch[k].number, true, record->body};
+      outcome.answers << Answer{batch[k].index, batch[k].number, true, record->body,
+                                fromHistory.value(k)};
     }
   } else {
     outcome.lineFailed = true;

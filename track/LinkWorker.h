@@ -28,6 +28,9 @@ public:
     statusListener_ = std::move(listener);
   }
   void ReportStatus(int state, const QString &text) override;
+  // Numbers whose latest history entry says delivered are answered from the installed
+  // history without a call.
+  void SetAnswerDeliveredFromHistory(bool on) { run_.SetAnswerDeliveredFromHistory(on); }
 
   // The link code that ended the last failed batch (-1 four empty replies, -2 a reply that
   // could not be stored), 0 when none failed.

@@ -80,8 +80,13 @@ InputNumber TakeInputNumber(const QByteArray &line, NumberKind kind) {
     return taken;
   }
   taken.number = AsSent(text, kind);
-  if (taken.number.isEmpty())
+  if (taken.number.isEmpty()) {
     taken.refusal = QStringLiteral("%1 is Invalid").arg(NumberKindText(kind));
+    // The same reason the number box gives for it.
+    if (kind != NumberKind::Reference)
+      taken.refusal += QStringLiteral(": ") +
+                       TrackingNumberProblem(QByteArrayView(KeepLettersAndDigits(text).toUpper()));
+  }
   return taken;
 }
 

@@ -25,6 +25,7 @@ struct TrackRow {
   QString place;
   QString signedBy;
   QString text; // the reply's lines, one a line; or why an input line was refused
+  bool fromHistory = false;
 };
 
 TrackRow RowOfAnswer(responses::ReplyKind kind, const Answer &answer, bool withText);
@@ -32,7 +33,15 @@ TrackRow RowOfRefusal(const InputNumber &refused);
 
 enum class OutputFormat { Csv, Json };
 
-QByteArray HeaderLine(OutputFormat format, bool withText);
-QByteArray RowLine(OutputFormat format, const TrackRow &row, bool withText);
+// The columns beside number, status, date, time, place and signed_by, in this order.
+struct Columns {
+  bool source = false; // "host" or "history" for an answered number, empty otherwise
+  bool text = false;
+};
+inline constexpr char kFromHost[] = "host";
+inline constexpr char kFromHistory[] = "history";
+
+QByteArray HeaderLine(OutputFormat format, Columns columns);
+QByteArray RowLine(OutputFormat format, const TrackRow &row, Columns columns);
 
 } // namespace track

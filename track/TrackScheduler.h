@@ -29,7 +29,8 @@ struct Answer {
   int index = 0;
   QByteArray number;
   bool answered = false;
-  QByteArray body; // the reply's record body, when answered
+  QByteArray body;          // the reply's record body, when answered
+  bool fromHistory = false; // answered from the tracking history, without asking the host
 };
 
 struct BatchOutcome {

@@ -2,9 +2,11 @@
 // user's line in batches of twenty, exactly as the tracking windows do, and writes one row
 // per number to standard output.
 #include "app/linkprofile/ProfileForLink.h"
+#include "history/HistoryKeeper.h"
 #include "inquiries/NumberLines.h"
 #include "link/HostLink.h"
 #include "link/LinkCodes.h"
+#include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
 #include "platform/PdfFile.h"
 #include "platform/TextFile.h"
@@ -83,10 +85,6 @@ void WriteOut(const QByteArray &bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
-// The one place a finished row is handed on beyond the output: the history store takes
-// the rows here once it is part of the program.
-void RecordInHistory(const track::TrackRow &) {}
-
 // The users of the installation: DAT sub-folders with a profile record.
 QStringList InstallationUsers() {
   QStringList users;
@@ -133,32 +131,11 @@ int RunDemo(const QStringList &arguments) {
   return kExitUsage;
 }
 
-bool WantsGui(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray argument(argv[i]);
-    if (argument.startsWith("--letters") || argument.startsWith("--signatures"))
-      return true;
-  }
-  return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-  // PDF letters need fonts, which need a display platform: the offscreen one is enough.
-  std::unique_ptr<QCoreApplication> app;
-  if (WantsGui(argc, argv)) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  QCoreApplication::setApplicationName(QStringLiteral("qrb-track"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(QRB_VERSION));
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
+  platform::CommandLine commandLine(
+      "qrb-track",
       QStringLiteral("Asks the carrier's host about many numbers at once, in batches of twenty "
                      "over the user's line, and writes one row per number (number, status, "
                      "date, time, place, signed by) to standard output.\n\n"
@@ -167,11 +144,11 @@ int main(int argc, char **argv) {
                      "Exit codes: 0 every number answered; 1 some numbers not found, refused "
                      "by the host or invalid; 2 the line failed; 64 usage; 75 the user is "
                      "signed in elsewhere; 130 interrupted (what arrived is written)."));
-  parser.addHelpOption();
-  parser.addVersionOption();
+  QCommandLineParser &parser = commandLine.Parser();
   parser.addPositionalArgument(QStringLiteral("numbers"),
                                QStringLiteral("Numbers to ask about (else --input or stdin)."),
                                QStringLiteral("[numbers...]"));
+  commandLine.AllowPositionalArguments();
   const QCommandLineOption installationOption(
       QStringLiteral("installation"),
       QStringLiteral("The installation directory (default: the current directory)."),
@@ -209,6 +186,10 @@ int main(int argc, char **argv) {
   const QCommandLineOption linesOption(
       QStringLiteral("lines"), QStringLiteral("The lines to use (COM1 .. COM4, comma-separated)."),
       QStringLiteral("LIST"));
+  const QCommandLineOption skipDeliveredOption(
+      QStringLiteral("skip-delivered"),
+      QStringLiteral("Answer numbers the tracking history knows as delivered from it, without "
+                     "asking the host; adds the column source (host or history)."));
   const QCommandLineOption quietOption(QStringLiteral("quiet"),
                                        QStringLiteral("No progress bar on standard error."));
   const QCommandLineOption demoOption(
@@ -216,26 +197,27 @@ int main(int argc, char **argv) {
       QStringLiteral("Run against the built-in host simulator with a demo installation."));
   parser.addOptions({installationOption, userOption, inputOption, confirmOption, referenceOption,
                      shipperOption, formatOption, withTextOption, saveBatchOption, signaturesOption,
-                     lettersOption, linesOption, quietOption, demoOption});
-  if (!parser.parse(QCoreApplication::arguments())) {
-    Say(parser.errorText());
-    return kExitUsage;
+                     lettersOption, linesOption, skipDeliveredOption, quietOption, demoOption});
+  if (const std::optional<int> status = commandLine.Process(argc, argv, kExitUsage))
+    return *status;
+  // PDF letters need fonts, which need a display platform: the offscreen one is enough.
+  std::unique_ptr<QCoreApplication> app;
+  if (parser.isSet(lettersOption) || parser.isSet(signaturesOption)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
   }
-  if (parser.isSet(QStringLiteral("help"))) {
-    std::fputs(qPrintable(parser.helpText()), stdout);
-    return 0;
-  }
-  if (parser.isSet(QStringLiteral("version"))) {
-    std::printf("qrb-track %s\n", QRB_VERSION);
-    return 0;
-  }
+  QCoreApplication::setApplicationName(QStringLiteral("qrb-track"));
+  QCoreApplication::setApplicationVersion(platform::ProgramVersion());
   if (parser.isSet(demoOption))
     return RunDemo(QCoreApplication::arguments());
 
   // --- the run's kind
   if (parser.isSet(confirmOption) && parser.isSet(referenceOption)) {
-    Say(QStringLiteral("--confirm and --reference cannot be used together"));
-    return kExitUsage;
+    return commandLine.Refuse(QStringLiteral("--confirm and --reference cannot be used together"),
+                              kExitUsage);
   }
   track::NumberKind kind = track::NumberKind::Tracking;
   qint16 type = kTrackingInquiry;
@@ -247,34 +229,36 @@ int main(int argc, char **argv) {
     kind = track::NumberKind::Reference;
     type = kReferenceInquiry;
     if (!IsShipperNumberLongEnough(parser.value(shipperOption))) {
-      Say(QString::fromLatin1(kShortShipperMessage).trimmed() +
-          QStringLiteral(" (--reference needs --shipper N)"));
-      return kExitUsage;
+      return commandLine.Refuse(QString::fromLatin1(kShortShipperMessage).trimmed() +
+                                    QStringLiteral(" (--reference needs --shipper N)"),
+                                kExitUsage);
     }
     shipper = ReducedShipperNumber(parser.value(shipperOption));
   } else if (parser.isSet(shipperOption)) {
-    Say(QStringLiteral("--shipper belongs to --reference"));
-    return kExitUsage;
+    return commandLine.Refuse(QStringLiteral("--shipper belongs to --reference"), kExitUsage);
   }
   const QString format = parser.value(formatOption).toLower();
   if (format != QLatin1String("csv") && format != QLatin1String("json")) {
-    Say(QStringLiteral("--format is csv or json, not %1").arg(parser.value(formatOption)));
-    return kExitUsage;
+    return commandLine.Refuse(
+        QStringLiteral("--format is csv or json, not %1").arg(parser.value(formatOption)),
+        kExitUsage);
   }
   const track::OutputFormat outputFormat =
       format == QLatin1String("json") ? track::OutputFormat::Json : track::OutputFormat::Csv;
   const bool withText = parser.isSet(withTextOption);
+  const bool skipDelivered = parser.isSet(skipDeliveredOption);
+  const track::Columns columns{skipDelivered, withText};
   if (parser.isSet(inputOption) && !parser.positionalArguments().isEmpty()) {
-    Say(QStringLiteral("numbers come either as arguments or from --input, not both"));
-    return kExitUsage;
+    return commandLine.Refuse(
+        QStringLiteral("numbers come either as arguments or from --input, not both"), kExitUsage);
   }
   QStringList lines = parser.value(linesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
   for (const QString &line : lines) {
     const QString name = line.trimmed().toUpper();
     if (name.size() != 4 || !name.startsWith(QLatin1String("COM")) || name[3] < QLatin1Char('1') ||
         name[3] > QLatin1Char('4')) {
-      Say(QStringLiteral("--lines names COM1 to COM4, not %1").arg(line));
-      return kExitUsage;
+      return commandLine.Refuse(QStringLiteral("--lines names COM1 to COM4, not %1").arg(line),
+                                kExitUsage);
     }
   }
   // The program has one line per process for now: a second line is accepted and its share
@@ -286,24 +270,26 @@ int main(int argc, char **argv) {
 
   // --- installation and user
   if (parser.isSet(installationOption) && !QDir::setCurrent(parser.value(installationOption))) {
-    Say(QStringLiteral("no installation directory %1").arg(parser.value(installationOption)));
-    return kExitUsage;
+    return commandLine.Refuse(
+        QStringLiteral("no installation directory %1").arg(parser.value(installationOption)),
+        kExitUsage);
   }
   const QStringList users = InstallationUsers();
   QString user = parser.value(userOption).toUpper();
   if (user.isEmpty()) {
     if (users.size() != 1) {
-      Say(users.isEmpty()
+      return commandLine.Refuse(
+          users.isEmpty()
               ? QStringLiteral("%1 has no user; run qrb-install or name one with --user")
                     .arg(QDir::currentPath())
               : QStringLiteral("%1 has several users (%2): name one with --user")
-                    .arg(QDir::currentPath(), users.join(QStringLiteral(", "))));
-      return kExitUsage;
+                    .arg(QDir::currentPath(), users.join(QStringLiteral(", "))),
+          kExitUsage);
     }
     user = users.first();
   } else if (!users.contains(user, Qt::CaseInsensitive)) {
-    Say(QStringLiteral("%1 has no user %2").arg(QDir::currentPath(), user));
-    return kExitUsage;
+    return commandLine.Refuse(QStringLiteral("%1 has no user %2").arg(QDir::currentPath(), user),
+                              kExitUsage);
   }
   switch (profile::SignedInLock().Acquire(user)) {
   case profile::SessionLockResult::Held:
@@ -322,9 +308,10 @@ int main(int argc, char **argv) {
     const QString own =
         QStringLiteral("COM%1").arg(profile::CommSettings().PortIndex().toInt() + 1);
     if (lines.first().trimmed().toUpper() != own) {
-      Say(QStringLiteral("user %1's line is %2 (Communications Settings); --lines %3 is not it")
-              .arg(user, own, lines.first()));
-      return kExitUsage;
+      return commandLine.Refuse(
+          QStringLiteral("user %1's line is %2 (Communications Settings); --lines %3 is not it")
+              .arg(user, own, lines.first()),
+          kExitUsage);
     }
   }
 
@@ -356,13 +343,14 @@ int main(int argc, char **argv) {
                             ? file.open(stdin, QIODevice::ReadOnly)
                             : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened) {
-      Say(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-      return kExitUsage;
+      return commandLine.Refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()),
+                                kExitUsage);
     }
     QString error;
     if (!track::ReadInputNumbers(file, kind, take, &error)) {
-      Say(QStringLiteral("reading %1 stopped: %2").arg(path.isEmpty() ? "stdin" : path, error));
-      return kExitUsage;
+      return commandLine.Refuse(
+          QStringLiteral("reading %1 stopped: %2").arg(path.isEmpty() ? "stdin" : path, error),
+          kExitUsage);
     }
   }
   QList<track::Ask> asks;
@@ -370,23 +358,31 @@ int main(int argc, char **argv) {
     if (!inputs[i].number.isEmpty())
       asks << track::Ask{i, inputs[i].number};
   if (inputs.isEmpty()) {
-    Say(QStringLiteral("You Must Enter At Least One %1").arg(track::NumberKindText(kind)));
-    return kExitUsage;
+    return commandLine.Refuse(
+        QStringLiteral("You Must Enter At Least One %1").arg(track::NumberKindText(kind)),
+        kExitUsage);
   }
   const QString saveBatchPath = parser.value(saveBatchOption);
   if (!saveBatchPath.isEmpty() && asks.size() > responses::kMaxSavedRecords) {
-    Say(QStringLiteral("a saved batch holds at most %1 replies; this run has %2 numbers")
+    return commandLine.Refuse(
+        QStringLiteral("a saved batch holds at most %1 replies; this run has %2 numbers")
             .arg(responses::kMaxSavedRecords)
-            .arg(asks.size()));
-    return kExitUsage;
+            .arg(asks.size()),
+        kExitUsage);
   }
   const QString signatureDir = parser.value(signaturesOption);
   if (!signatureDir.isEmpty() && !QDir().mkpath(signatureDir)) {
-    Say(QStringLiteral("cannot make the folder %1").arg(signatureDir));
-    return kExitUsage;
+    return commandLine.Refuse(QStringLiteral("cannot make the folder %1").arg(signatureDir),
+                              kExitUsage);
   }
 
   // --- the run
+  // Every reply is kept in the tracking history; one that fails is told once, and the run
+  // goes on without it.
+  history::HistoryKeeper keeper([](const QString &text) { Say(text); });
+  keeper.Open(QDir::currentPath());
+  if (skipDelivered && keeper.Store() == nullptr)
+    Say(QStringLiteral("--skip-delivered has no history to answer from: every number is asked"));
   StderrBoxes boxes;
   platform::SetMessageBoxResponder(&boxes);
   struct sigaction action {};
@@ -399,11 +395,12 @@ int main(int argc, char **argv) {
   hostlink::Line line; // the program's line, for as long as it asks
   track::LinkWorker worker(type, 0, shipper, line);
   worker.SetInterruptTest([] { return interrupted.load(); });
+  worker.SetAnswerDeliveredFromHistory(skipDelivered);
   track::TrackProgress progress(static_cast<int>(asks.size()),
                                 !parser.isSet(quietOption) && isatty(STDERR_FILENO) == 1);
 
   const responses::ReplyKind replyKind = responses::ReplyKindOfInquiry(type);
-  WriteOut(track::HeaderLine(outputFormat, withText));
+  WriteOut(track::HeaderLine(outputFormat, columns));
   int nextInput = 0;
   int notAnswered = 0;
   int notFound = 0;
@@ -411,8 +408,7 @@ int main(int argc, char **argv) {
   int savedCount = 0;
   QList<QByteArray> delivered;
   const auto emitRow = [&](const track::TrackRow &row) {
-    WriteOut(track::RowLine(outputFormat, row, withText));
-    RecordInHistory(row);
+    WriteOut(track::RowLine(outputFormat, row, columns));
   };
   const auto emitRefusedBefore = [&](int index) {
     for (; nextInput < index; ++nextInput)

@@ -6,10 +6,28 @@
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ui/DialogHelp.h"
 
+#include <QHash>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// Per dialog resource, the texts of its boxes when it was closed after a failed batch.
+QHash<QString, QHash<int, QString>> &KeptEntries() {
+  static QHash<QString, QHash<int, QString>> kept;
+  return kept;
+}
+
+bool IsTextBox(const QWidget *control) {
+  return qobject_cast<const QLineEdit *>(control) != nullptr ||
+         qobject_cast<const QPlainTextEdit *>(control) != nullptr;
+}
+
+} // namespace
 
 CInquiryDlg::CInquiryDlg(QWidget *parent) : QDialog(parent), batch_(this) {}
 
@@ -45,7 +63,32 @@ void CInquiryDlg::showEvent(QShowEvent *event) {
   if (opened_)
     return;
   opened_ = true;
+  RestoreEntries();
   OnOpen();
+}
+
+void CInquiryDlg::RestoreEntries() {
+  const auto kept = KeptEntries().constFind(objectName());
+  if (kept == KeptEntries().constEnd())
+    return;
+  for (auto entry = kept->constBegin(); entry != kept->constEnd(); ++entry) {
+    platform::ui::SetControlText(this, entry.key(), entry.value());
+    entryControls_.append(entry.key());
+  }
+  failedEntries_ = true;
+}
+
+void CInquiryDlg::KeepEntries() {
+  QHash<int, QString> texts;
+  bool typed = false;
+  for (int id : entryControls_) {
+    texts.insert(id, platform::ui::ControlText(this, id));
+    typed = typed || !texts.value(id).trimmed().isEmpty();
+  }
+  if (failedEntries_ && typed)
+    KeptEntries().insert(objectName(), texts);
+  else
+    KeptEntries().remove(objectName());
 }
 
 void CInquiryDlg::FocusBoxAfterBatch(int box) {
@@ -61,8 +104,11 @@ bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shippe
                            std::initializer_list<int> disabledControls) {
   auto *cancel = platform::ui::ControlAs<QPushButton>(this, kCancelButton);
   busy_ = true;
-  for (int id : disabledControls)
+  for (int id : disabledControls) {
     platform::ui::EnableControl(this, id, false);
+    if (IsTextBox(platform::ui::Control(this, id)) && !entryControls_.contains(id))
+      entryControls_.append(id);
+  }
   if (cancel != nullptr) {
     cancel->setDefault(true);
     cancel->setFocus();
@@ -88,6 +134,7 @@ bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shippe
   busy_ = false;
   batch_.SetOwner(this);
   ShowLinkOnline();
+  failedEntries_ = result != 1;
   return result == 1;
 }
 
@@ -96,5 +143,6 @@ void CInquiryDlg::reject() {
     batch_.RequestCancel();
     return;
   }
+  KeepEntries();
   QDialog::reject();
 }

@@ -4,10 +4,13 @@
 // status line (2020), F1 help, and the way a batch is run. While it runs the dialog's entry
 // controls and Track are disabled, Cancel is the default button and only asks the link to
 // stop; afterwards everything is enabled again and the status line tells the link state.
+// What was typed into a window that is closed after a failed batch is kept until the
+// program ends and comes back when a window of the same kind opens.
 #include "inquiries/ui/InquiryBatch.h"
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 
 #include <initializer_list>
 
@@ -62,7 +65,12 @@ protected:
   void FocusBoxAfterBatch(int box);
 
 private:
+  void KeepEntries();
+  void RestoreEntries();
+
   InquiryBatch batch_;
+  QList<int> entryControls_;   // the text boxes a batch disables
+  bool failedEntries_ = false; // the boxes hold what a failed batch was sent
   CLinkStateButton *picture_ = nullptr;
   bool busy_ = false;
   bool opened_ = false;

@@ -95,6 +95,9 @@ QWidget *InquiryBatch::OwnerWidget() const {
 }
 
 int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumber) {
+  // The line has been quiet since before the command: the first request's pause runs
+  // while the RESPONSE window is being built.
+  NoteLineQuiet();
   ++runningCount;
   run_.SetRun(type, subType, shipperNumber);
   const int total = run_.FilledFromStart();

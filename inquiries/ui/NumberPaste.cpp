@@ -29,9 +29,13 @@ void AcceptPastedNumbers(QWidget *dialog, int boxId, PastedNumberTest isNumber) 
         taken.removeAll(QString());
         if (!multiLine && taken.size() > 1)
           taken.resize(1); // one number fits a single-line box
-        platform::ShowMessage(QStringLiteral("%1 of %2 pasted lines were taken.")
-                                  .arg(taken.size())
-                                  .arg(pastedLines.size()),
+        const int linesTaken = multiLine ? numbers.linesTaken : static_cast<int>(taken.size());
+        const QString counted = taken.size() == 1
+                                    ? QStringLiteral("1 number was taken")
+                                    : QStringLiteral("%1 numbers were taken").arg(taken.size());
+        platform::ShowMessage(counted + QStringLiteral(" from %1 of %2 pasted lines.")
+                                            .arg(linesTaken)
+                                            .arg(pastedLines.size()),
                               QString::fromLatin1(platform::kDefaultCaption), platform::Buttons::Ok,
                               platform::Icon::None, owner.data());
         return multiLine ? numbers.lines.join(u'\n') : taken.value(0);

@@ -30,14 +30,34 @@ constexpr std::array<std::uint16_t, 256> MakeKermitTable() {
   return table;
 }
 
+// Slicing-by-8 for CRC-16 as well: table t holds a byte's value followed by t zero bytes.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> MakeCrc16Tables() {
+  std::array<std::array<std::uint16_t, 256>, 8> tables{};
+  tables[0] = detail::kCrc16Table;
+  for (unsigned i = 0; i < 256; ++i)
+    for (int t = 1; t < 8; ++t)
+      tables[t][i] =
+          static_cast<std::uint16_t>((tables[t - 1][i] << 8) ^ tables[0][tables[t - 1][i] >> 8]);
+  return tables;
+}
+
+constexpr auto kCrc16Tables = MakeCrc16Tables();
 constexpr auto kCrc32Tables = MakeCrc32Tables();
 constexpr auto kKermitTable = MakeKermitTable();
 
 } // namespace
 
 std::uint16_t Crc16(const std::uint8_t *data, std::size_t count, std::uint16_t crc) {
-  for (std::size_t i = 0; i < count; ++i)
-    crc = Crc16Byte(data[i], crc);
+  const auto &t = kCrc16Tables;
+  while (count >= 8) {
+    crc = static_cast<std::uint16_t>(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFF)] ^
+                                     t[5][data[2]] ^ t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^
+                                     t[1][data[6]] ^ t[0][data[7]]);
+    data += 8;
+    count -= 8;
+  }
+  while (count--)
+    crc = Crc16Byte(*data++, crc);
   return crc;
 }
 

@@ -76,8 +76,15 @@ int TransferLine::WaitTurn(std::int64_t deadline, bool justRead) {
 int TransferLine::Fill(int timeoutMs) {
   if (pos_ < end_)
     return 0;
-  // Fast path: a port that has input waiting needs no deadline and no idle turn.
   pos_ = end_ = 0;
+  // Right after our answer the line is empty: a read now would only find nothing, so the
+  // first syscall is the sleep until the sender's next bytes arrive.
+  if (answered_) {
+    answered_ = false;
+    const auto realMs = platform::RealMs(timeoutMs);
+    port_.WaitForInput(static_cast<int>(std::clamp<std::int64_t>(realMs, 1, kTurnRealMs)));
+  }
+  // Fast path: a port that has input waiting needs no deadline and no idle turn.
   const std::size_t got = port_.ReadBlock(buffer_.data(), buffer_.size());
   if (got > 0) {
     end_ = got;
@@ -140,6 +147,7 @@ void TransferLine::DropPending() {
 }
 
 bool TransferLine::Send(const std::uint8_t *data, std::size_t count) {
+  answered_ = pos_ == end_;
   return count == 0 || port_.WriteBlock(data, count) == 0;
 }
 

@@ -85,6 +85,7 @@ private:
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   unsigned fastFills_ = 0;
+  bool answered_ = false; // we sent with nothing buffered: the next fill waits first
   int floorRealMs_ = 200;
 };
 

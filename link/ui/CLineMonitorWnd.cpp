@@ -23,8 +23,9 @@ constexpr ControlSpec kControls[] = {
     {kCtlMonitorText, ControlKind::Edit, "", 4, 4, 392, 196,
      platform::ui::kMultiline | platform::ui::kReadOnly | platform::ui::kVScroll |
          platform::ui::kAutoHScroll | platform::ui::kHScroll},
-    {kCtlMonitorSave, ControlKind::PushButton, "&Save...", 286, 204, 52, 14},
-    {kCtlMonitorClear, ControlKind::PushButton, "C&lear", 344, 204, 52, 14},
+    {kCtlMonitorSave, ControlKind::PushButton, "&Save...", 228, 204, 52, 14},
+    {kCtlMonitorClear, ControlKind::PushButton, "C&lear", 286, 204, 52, 14},
+    {kCtlMonitorClose, ControlKind::PushButton, "Close", 344, 204, 52, 14},
 };
 
 } // namespace
@@ -54,6 +55,8 @@ CLineMonitorWnd::CLineMonitorWnd(QWidget *parent) : QWidget(parent, Qt::Window) 
       if (text_)
         text_->clear();
     });
+  if (auto *close = platform::ui::ControlAs<QPushButton>(this, kCtlMonitorClose))
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
   // Opened before a batch, it goes on showing and saving while the batch's dialogs are up.
   new platform::ui::BesideDialogs(this);
   askPath_ = [this] {

@@ -15,6 +15,7 @@ namespace hostlink::ui {
 inline constexpr int kCtlMonitorText = 3101;
 inline constexpr int kCtlMonitorSave = 3102;
 inline constexpr int kCtlMonitorClear = 3103;
+inline constexpr int kCtlMonitorClose = 3104;
 
 class CLineMonitorWnd : public QWidget, public LineObserver {
   Q_OBJECT

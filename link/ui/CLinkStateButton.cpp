@@ -97,6 +97,17 @@ bool CLinkStateButton::Attach(QWidget *dialog, int controlId) {
   control->setEnabled(false);
   control->setFocusPolicy(Qt::NoFocus);
   control->installEventFilter(this);
+  if (!followsHangUps_) {
+    followsHangUps_ = true;
+    hostlink::ui::OnLineHungUp(this, [this] {
+      if (!control_)
+        return;
+      QWidget *window = control_->window();
+      if (const int status = StatusControlOf(window))
+        hostlink::ui::ShowLinkOnline(window, status, this);
+      RepaintNow();
+    });
+  }
   return true;
 }
 
@@ -156,15 +167,16 @@ void CLinkStateButton::ShowLineMenu(const QPoint &globalPos) {
   menu->popup(globalPos);
 }
 
+int CLinkStateButton::StatusControlOf(const QWidget *window) {
+  for (int id : {2020, 1200, 950})
+    if (window && platform::ui::Control(window, id))
+      return id;
+  return 0;
+}
+
 void CLinkStateButton::HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateButton> self) {
   // The window's own status line shows the hang-up's steps.
-  int statusControl = 0;
-  for (int id : {2020, 1200, 950}) {
-    if (window && platform::ui::Control(window, id)) {
-      statusControl = id;
-      break;
-    }
-  }
+  const int statusControl = StatusControlOf(window);
   hostlink::ui::HangUpLine([self, window, statusControl](const QString &text) {
     if (window && statusControl != 0)
       hostlink::ui::SetStatusLine(window, statusControl, text);

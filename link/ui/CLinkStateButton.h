@@ -9,7 +9,8 @@
 // picture, and nothing is drawn before the first choice. The picture is repainted only when
 // its window paints or when a status report asks for it, never on a timer.
 //
-// A right-click on the picture offers Hang Up.
+// A right-click on the picture offers Hang Up. After any hang-up the picture and its
+// window's status line show the line off.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -58,5 +59,8 @@ protected:
 private:
   // Runs after the menu is gone; either may go during the hang-up's pauses.
   static void HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateButton> self);
+  // The window's status line (2020 the entry dialogs, 1200 the tracer, 950 RESPONSE), or 0.
+  static int StatusControlOf(const QWidget *window);
   QPointer<QWidget> control_;
+  bool followsHangUps_ = false;
 };

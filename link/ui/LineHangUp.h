@@ -4,6 +4,7 @@
 // is under way. While the line drops (about ten seconds), window input is held back except
 // in the windows kept usable beside dialogs (help, the line monitor), so nothing starts
 // an exchange in the middle of it.
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -16,5 +17,9 @@ bool HangUpLine(const std::function<void(const QString &text)> &report);
 
 // True when HangUpLine would run now.
 bool CanHangUpLine();
+
+// Calls listener after every hang-up HangUpLine runs (the menu's, a picture's or the idle
+// one), for as long as context lives: the windows showing the line follow it.
+void OnLineHungUp(QObject *context, std::function<void()> listener);
 
 } // namespace hostlink::ui

@@ -1,7 +1,9 @@
 #pragma once
-// The file dialog: where to save a file or which file to open. Save starts in the user's
-// documents folder with a suggested name; Open starts in the folder of the suggested path,
-// or the documents folder. Tests install a chooser that answers in place of the dialog.
+// The file dialog: where to save a file or which file to open. Save starts in the folder
+// used last (or the user's documents folder) with a suggested name; Open starts in the
+// folder of the suggested path, else the folder used last, else the documents folder. The
+// folder used last is kept until the program ends. Tests install a chooser that answers in
+// place of the dialog.
 #include <QString>
 
 #include <functional>
@@ -22,6 +24,9 @@ struct FileQuestion {
 
 // The native path chosen, or empty when the user cancelled.
 QString AskFileName(QWidget *parent, const FileQuestion &question);
+
+// The folder the dialog opens in for question.
+QString StartFolder(const FileQuestion &question);
 
 // Replaces the dialog (tests answer it); returns the previous chooser. An empty chooser
 // restores the dialog.

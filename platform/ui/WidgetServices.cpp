@@ -6,7 +6,11 @@
 #include "platform/ui/HelpWindow.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
 
 namespace platform::ui {
 
@@ -50,7 +54,20 @@ public:
       box.setEscapeButton(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    // Wide enough for the whole caption with the title bar's buttons beside it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+      const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                                   .horizontalAdvance(request.caption);
+      grid->addItem(
+          new QSpacerItem(captionWidth + 120, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+          grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    QPushButton *action =
+        request.action.isEmpty() ? nullptr : box.addButton(request.action, QMessageBox::ActionRole);
+    const int result = box.exec();
+    if (action != nullptr && box.clickedButton() == action)
+      return Answer::Action;
+    return result == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
   }
 };
 

@@ -7,6 +7,7 @@
 #include "platform/SystemProfileWriter.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/PortAddress.h"
+#include "profile/ui/DialogHelp.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,14 +38,15 @@ constexpr ControlSpec kControls[] = {
     {kCtlPortTest + 3, ControlKind::PushButton, "&Test", 252, 67, 40, 14},
     {-1, ControlKind::Static,
      "A device path (/dev/ttyUSB0) or rfc2217://host:port or "
-     "tcp://host:port; empty: not installed.",
-     8, 88, 284, 18, platform::ui::kNoPrefix},
-    {kCtlPortResult, ControlKind::Static, "", 8, 108, 284, 18, platform::ui::kNoPrefix},
-    {1, ControlKind::PushButton, "OK", 186, 128, 50, 14, platform::ui::kDefault},
-    {2, ControlKind::PushButton, "Cancel", 242, 128, 50, 14},
+     "tcp://host:port; empty: not installed. OK writes the system profile at once: Cancel in "
+     "Communications Settings does not undo it.",
+     8, 88, 284, 26, platform::ui::kNoPrefix},
+    {kCtlPortResult, ControlKind::Static, "", 8, 116, 284, 18, platform::ui::kNoPrefix},
+    {1, ControlKind::PushButton, "OK", 186, 136, 50, 14, platform::ui::kDefault},
+    {2, ControlKind::PushButton, "Cancel", 242, 136, 50, 14},
 };
 
-constexpr platform::ui::DialogSpec kDialog{kPortsDialogId, "Ports", 300, 150, kControls};
+constexpr platform::ui::DialogSpec kDialog{kPortsDialogId, "Ports", 300, 158, kControls};
 
 QComboBox *PortBox(const QWidget *dialog, int index) {
   return platform::ui::ControlAs<QComboBox>(dialog, kCtlPortBox + index);
@@ -55,6 +57,7 @@ QComboBox *PortBox(const QWidget *dialog, int index) {
 CPortsDlg::CPortsDlg(QWidget *parent, long testSpeed, const QList<platform::SerialDevice> &devices)
     : QDialog(parent), testSpeed_(testSpeed) {
   platform::ui::BuildDialog(this, kDialog);
+  InstallDialogHelp(this, kPortsDialogId);
   const QList<platform::SerialPortEntry> installed = platform::InstalledSerialPorts();
   for (int i = 0; i < kPortCount; ++i) {
     QComboBox *box = PortBox(this, i);
@@ -70,13 +73,25 @@ CPortsDlg::CPortsDlg(QWidget *parent, long testSpeed, const QList<platform::Seri
       if (entry.name.compare(QStringLiteral("COM%1").arg(i + 1), Qt::CaseInsensitive) == 0)
         address = entry.address;
     box->setEditText(address);
-    if (auto *button = platform::ui::ControlAs<QPushButton>(this, kCtlPortTest + i))
+    // Screen readers name each box and button by its port, never by what the box holds.
+    const QString port = QStringLiteral("COM%1").arg(i + 1);
+    box->setAccessibleName(port);
+    if (box->lineEdit() != nullptr)
+      box->lineEdit()->setAccessibleName(port);
+    if (auto *button = platform::ui::ControlAs<QPushButton>(this, kCtlPortTest + i)) {
+      button->setAccessibleName(QStringLiteral("Test ") + port);
       connect(button, &QPushButton::clicked, this, [this, i] { TestPort(i); });
+    }
   }
-  if (auto *result = platform::ui::ControlAs<QLabel>(this, kCtlPortResult)) {
+  if (auto *result = platform::ui::ControlAs<QLabel>(this, kCtlPortResult))
     result->setWordWrap(true);
-    result->setAccessibleName(QStringLiteral("Test result"));
-  }
+  ShowResult(QString());
+}
+
+void CPortsDlg::ShowResult(const QString &text) {
+  platform::ui::SetControlText(this, kCtlPortResult, text);
+  if (QWidget *result = platform::ui::Control(this, kCtlPortResult))
+    result->setAccessibleName(text.isEmpty() ? QStringLiteral("Test result") : text);
 }
 
 QString CPortsDlg::Address(int index) const {
@@ -85,16 +100,14 @@ QString CPortsDlg::Address(int index) const {
 }
 
 void CPortsDlg::TestPort(int index) {
-  platform::ui::SetControlText(this, kCtlPortResult,
-                               QStringLiteral("Testing COM%1...").arg(index + 1));
+  ShowResult(QStringLiteral("Testing COM%1...").arg(index + 1));
   repaint();
   kit::PortProbeResult result;
   {
     const platform::WaitCursor wait;
     result = kit::ProbePort(Address(index), testSpeed_);
   }
-  platform::ui::SetControlText(this, kCtlPortResult,
-                               QStringLiteral("COM%1: ").arg(index + 1) + result.message);
+  ShowResult(QStringLiteral("COM%1: ").arg(index + 1) + result.message);
 }
 
 void CPortsDlg::accept() {

@@ -2,14 +2,15 @@
 // Ports: what COM1 to COM4 stand for. Each box takes a detected serial device from its
 // list, a device path typed by hand or a network serial server address; Test opens that
 // port, sends "AT" and shows the modem's answer or the error. OK writes the [ports]
-// section of the system profile, keeping everything else in it.
+// section of the system profile at once, keeping everything else in it; the dialog says
+// so, as Cancel in Communications Settings does not undo it.
 #include "platform/SerialDevices.h"
 
 #include <QDialog>
 
 namespace profile::ui {
 
-inline constexpr int kPortsDialogId = 1670;
+inline constexpr int kPortsDialogId = 1668;
 inline constexpr int kCtlPortBox = 3001;  // 3001..3004: COM1..COM4
 inline constexpr int kCtlPortTest = 3011; // 3011..3014
 inline constexpr int kCtlPortResult = 3020;
@@ -31,6 +32,8 @@ public slots:
   void accept() override;
 
 private:
+  // The result line, also what a screen reader reads of it.
+  void ShowResult(const QString &text);
   long testSpeed_;
 };
 

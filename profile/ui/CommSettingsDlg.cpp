@@ -3,7 +3,6 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
-#include "platform/ui/OutOfMemory.h"
 #include "profile/ui/CPortsDlg.h"
 #include "profile/ui/DialogHelp.h"
 #include "profile/ui/NetworkLogonDlg.h"
@@ -14,6 +13,7 @@
 #include <QShortcut>
 
 #include <new>
+#include <utility>
 
 namespace profile::ui {
 
@@ -33,17 +33,18 @@ constexpr ControlSpec kControls[] = {
     {kCtlSecondaryPhone, ControlKind::Edit, "", 108, 23, 116, 12, 0, kPhoneLimit},
     {-1, ControlKind::Static, "Com Port:", 8, 41, 96, 10},
     {kCtlComPort, ControlKind::ComboBox, "", 108, 39, 60, 60},
-    {kCtlPorts, ControlKind::PushButton, "P&orts...", 174, 38, 50, 14},
     {-1, ControlKind::Static, "Baud Rate:", 8, 57, 96, 10},
     {kCtlBaudRate, ControlKind::ComboBox, "", 108, 55, 60, 60},
     {-1, ControlKind::Static, "File Transfer Method:", 8, 73, 96, 10},
     {kCtlTransferMethod, ControlKind::ComboBox, "", 108, 71, 76, 70, platform::ui::kDisabled},
     {-1, ControlKind::Static, "Modem Init Characters", 8, 89, 96, 10},
     {kCtlModemInit, ControlKind::Edit, "", 108, 87, 116, 12, 0, kModemInitLimit},
-    {kCtlNetworkLogon, ControlKind::PushButton, "&Network Log-on...", 8, 110, 76, 14},
     {1, ControlKind::PushButton, "OK", 118, 110, 50, 14, platform::ui::kDefault},
     {2, ControlKind::PushButton, "Cancel", 174, 110, 50, 14},
     {kCtlDebugSwitch, ControlKind::PushButton, "&D", 0, 0, 12, 12, platform::ui::kHidden},
+    // Added buttons come after the original controls, so Tab keeps its path through them.
+    {kCtlPorts, ControlKind::PushButton, "P&orts...", 174, 38, 50, 14},
+    {kCtlNetworkLogon, ControlKind::PushButton, "&Network Log-on...", 8, 110, 76, 14},
 };
 
 constexpr platform::ui::DialogSpec kDialog{kCommSettingsDialogId, "Communications Settings", 232,
@@ -129,6 +130,16 @@ void CCommSettingsDlg::accept() {
   const int port = Combo(this, kCtlComPort)->currentIndex();
   const int speed = Combo(this, kCtlBaudRate)->currentIndex();
   const int transfer = Combo(this, kCtlTransferMethod)->currentIndex();
+  // Settings without both numbers are never stored; the clerk is told and keeps the dialog.
+  for (const auto &[box, text] : {std::pair{kCtlPrimaryPhone, kEmptyPrimaryPhoneText},
+                                  std::pair{kCtlSecondaryPhone, kEmptySecondaryPhoneText}}) {
+    if (!platform::ui::ControlText(this, box).isEmpty())
+      continue;
+    platform::ShowMessage(QString::fromLatin1(text), platform::kDefaultCaption,
+                          platform::Buttons::Ok, platform::Icon::None, this);
+    platform::ui::FocusControl(this, box);
+    return;
+  }
   QDialog::accept();
 
   settings_.SetText(CommField::PrimaryPhone, primary);
@@ -169,13 +180,7 @@ void CCommSettingsDlg::OnDebugSwitch() {
 }
 
 void CCommSettingsDlg::OnNetworkLogon() {
-  CNetworkLogonDlg *dialog = new (std::nothrow) CNetworkLogonDlg(this);
-  if (dialog == nullptr) {
-    platform::ui::ShowOutOfMemory();
-    return;
-  }
-  dialog->exec();
-  delete dialog;
+  OpenNetworkLogOn(this);
 }
 
 } // namespace profile::ui

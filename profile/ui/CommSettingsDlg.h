@@ -20,6 +20,13 @@ inline constexpr int kCtlPorts = 196; // opens the Ports dialog
 
 inline constexpr const char *kDefaultModemInit = "ATE0V1L0Y1&D2&C1";
 inline constexpr const char *kPortNotInstalledText = "The Selected Port Is Not Installed";
+// The settings are stored only with both numbers; OK with an empty one says so and stays.
+inline constexpr const char *kEmptyPrimaryPhoneText =
+    "The Primary Phone Number is empty, so nothing was stored.\nEnter a number, or Cancel to "
+    "keep the settings as they were.";
+inline constexpr const char *kEmptySecondaryPhoneText =
+    "The Secondary Phone Number is empty, so nothing was stored.\nEnter a number, or Cancel to "
+    "keep the settings as they were.";
 
 class CCommSettingsDlg : public QDialog {
   Q_OBJECT

@@ -1,12 +1,16 @@
 #include "profile/ui/NetworkLogonDlg.h"
 
+#include "link/HostLink.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/OutOfMemory.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ui/DialogHelp.h"
 
 #include <QLineEdit>
 #include <QTimer>
+
+#include <new>
 
 namespace profile::ui {
 
@@ -78,6 +82,21 @@ void CNetworkLogonDlg::accept() {
     return;
   }
   QDialog::accept();
+}
+
+void OpenNetworkLogOn(QWidget *parent) {
+  CNetworkLogonDlg *dialog = new (std::nothrow) CNetworkLogonDlg(parent);
+  if (dialog == nullptr) {
+    platform::ui::ShowOutOfMemory();
+    return;
+  }
+  dialog->exec();
+  delete dialog;
+}
+
+void InstallNetworkLogOnOpener() {
+  CHostLink::SetNetworkLogOnOpener(
+      [](QObject *parent) { OpenNetworkLogOn(qobject_cast<QWidget *>(parent)); });
 }
 
 } // namespace profile::ui

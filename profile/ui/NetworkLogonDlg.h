@@ -33,4 +33,9 @@ private:
   QString loadProblem_; // told once when the dialog opens
 };
 
+// Runs the dialog over parent.
+void OpenNetworkLogOn(QWidget *parent);
+// Lets the link's error boxes open this dialog over the window they belong to.
+void InstallNetworkLogOnOpener();
+
 } // namespace profile::ui

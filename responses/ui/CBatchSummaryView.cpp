@@ -48,6 +48,7 @@ void CBatchSummaryView::SetRows(const QList<SummaryRow> &rows) {
     for (int c = 0; c < fields.size(); ++c) {
       auto *item = new QTableWidgetItem(fields[c]);
       item->setData(Qt::AccessibleTextRole, c == 0 ? sentence : fields[c]);
+      item->setToolTip(fields[c]); // the whole text where the column is too narrow
       setItem(r, c, item);
     }
   }

@@ -375,6 +375,12 @@ void CResponseDlg::FinishBatch(int total) {
     responses::ui::NoteShownBatch(*batch_);
 }
 
+NestedTracking *CResponseDlg::savedBatchTracking = nullptr;
+
+void CResponseDlg::SetSavedBatchTracking(NestedTracking *tracking) {
+  savedBatchTracking = tracking;
+}
+
 CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const QString &fileName,
                                       QWidget *owner) {
   auto *window = new (std::nothrow) CResponseDlg(batch.inquiryType, {}, owner);
@@ -387,8 +393,8 @@ CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const 
   window->setWindowTitle(QStringLiteral("RESPONSE - ") + fileName);
   window->ShowReply(-1);
   window->FinishBatch(responses::CountWellFormedRecords(batch.responseBytes).value_or(0));
-  // The letter is a request to the host: a saved batch has no link.
-  platform::ui::EnableControl(window, kPrintLetter, false);
+  // The letter and a package's tracking are requests of their own: they dial as any does.
+  window->nested_ = savedBatchTracking;
   platform::ui::SetControlText(window, kStatusLine, QStringLiteral("Saved batch ") + fileName);
   return window;
 }
@@ -399,8 +405,11 @@ void CResponseDlg::BuildBatchControls() {
   summary_ = new responses::ui::CBatchSummaryView(this);
   summary_->setGeometry(fullListGeometry_);
   summary_->hide();
-  connect(summary_, &responses::ui::CBatchSummaryView::RowActivated, this,
-          &CResponseDlg::GoToReply);
+  // A row stands for a package; several packages may share one reply.
+  connect(summary_, &responses::ui::CBatchSummaryView::RowActivated, this, [this](int row) {
+    if (row >= 0 && row < summary_->Rows().size())
+      GoToReply(summary_->Rows()[row].reply);
+  });
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSummaryButton))
     connect(button, &QPushButton::clicked, this, &CResponseDlg::ToggleSummary);
   if (auto *button = platform::ui::ControlAs<QPushButton>(this, kSaveBatchButton))
@@ -478,6 +487,11 @@ void CResponseDlg::ExportSummary() {
 
 void CResponseDlg::BeginNestedRun() {
   show();
+  // Down and to the right of the window it was started from, which stays visible beneath.
+  if (const QWidget *below = parentWidget(); below != nullptr && below->isVisible()) {
+    const int step = 2 * fontMetrics().height();
+    move(below->frameGeometry().topLeft() + QPoint(step, step));
+  }
   platform::ui::SetControlText(this, kCloseButton, kCancelText);
   platform::ui::EnableControl(this, kCloseButton, true);
   platform::ui::EnableControl(this, kPrevious, false);

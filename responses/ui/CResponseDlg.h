@@ -97,6 +97,8 @@ public:
 
   // Installs what a double-click on a shipment line runs (not owned; may be null).
   void SetNestedTracking(NestedTracking *nested) { nested_ = nested; }
+  // What a saved batch's window tracks a listed package with (not owned; null: nothing).
+  static void SetSavedBatchTracking(NestedTracking *tracking);
 
   // Draws the held image with its origin at (x0, y0) on the printer, or into the signature
   // box at (0, 0) when printer is null. False when the drawing did not complete.
@@ -179,6 +181,7 @@ private:
   QWidget *signatureCanvas_ = nullptr;
   CLinkStateButton *picture_ = nullptr;
   NestedTracking *nested_ = nullptr;
+  static NestedTracking *savedBatchTracking;
   QSize openingSize_;
   QHash<QWidget *, QRect> openingGeometry_;
   responses::ui::CBatchSummaryView *summary_ = nullptr;

@@ -6,12 +6,15 @@
 #include "app/QrbApp.h"
 #include "app/WindowPlacement.h"
 #include "platform/TextFile.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/FileDialog.h"
+#include "responses/ReplyLayout.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/BatchFiles.h"
 #include "responses/ui/CResponseDlg.h"
 #include "tests/support/PipeWatchdog.h"
 
+#include <QListWidget>
 #include <QMenu>
 #include <QSettings>
 
@@ -108,6 +111,52 @@ TEST_F(AppFixture, CtrlOOnAPipeSaysSoWithoutWaiting) {
   }
   EXPECT_FALSE(watchdog.Stop());
   EXPECT_TRUE(OpenResponseWindows().isEmpty());
+}
+
+// One display row of a tracking-layout reply: a leading byte, then the padded text.
+QByteArray Row(const QByteArray &text) {
+  return ' ' + text.leftJustified(responses::kTrackingRowLength - 1, ' ');
+}
+
+// An opened saved batch works as a fresh one for what needs the host: Print Letter and a
+// double-click on a shipment's package line each make a request of their own. Here the user
+// has no port, so the request stops at the port and says so.
+TEST_F(AppFixture, ASavedBatchPrintsLettersAndTracksListedPackagesByDialling) {
+  MakeUser("NAAA111", "111111");
+  profile::SetCurrentUserId("NAAA111");
+  ASSERT_TRUE(
+      tree.WriteFile("DAT/NAAA111/log.fil", "1\r\n2\r\nP\r\nZORERI\r\n3\r\nATZ\r\n2400\r\n1\r\n"));
+  ASSERT_TRUE(tree.WriteSystemProfile("[ports]\n"));
+  app::CQrbApp program;
+
+  std::unique_ptr<CResponseDlg> tracking(CResponseDlg::OpenSaved(
+      {0, responses::ReplyEntry("1Z4A7E2W0312345677", "STATUS : DELIVERED")}, "t.qrb", nullptr));
+  ASSERT_NE(tracking, nullptr);
+  EXPECT_TRUE(platform::ui::Control(tracking.get(), CResponseDlg::kPrintLetter)->isEnabled());
+
+  std::unique_ptr<CResponseDlg> shipment(CResponseDlg::OpenSaved(
+      {3,
+       responses::ReplyEntry("1Z4A7E2W0312345677", Row("PACKAGE                 STATUS") +
+                                                       Row("1Z4A7E2W0312345677      DELIVERED"))},
+      "s.qrb", nullptr));
+  ASSERT_NE(shipment, nullptr);
+  shipment->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shipment.get()));
+  auto *list = platform::ui::ControlAs<QListWidget>(shipment.get(), CResponseDlg::kReplyList);
+  ASSERT_NE(list, nullptr);
+  QListWidgetItem *line = nullptr;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text().startsWith(QStringLiteral("1Z4A7E2W0312345677")))
+      line = list->item(i);
+  ASSERT_NE(line, nullptr) << shipment->Lines().join('\n').toStdString();
+  list->setCurrentItem(line);
+  const QRect cell = list->visualItemRect(line);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_FALSE(boxes.Shown().isEmpty());
+  EXPECT_TRUE(boxes.Shown().front().text.startsWith("Selected Port Not Installed In Windows"))
+      << boxes.Shown().front().text.toStdString();
+  EXPECT_TRUE(boxes.Shown().front().text.contains("1Z4A7E2W0312345677"));
 }
 
 } // namespace

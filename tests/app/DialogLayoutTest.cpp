@@ -133,6 +133,9 @@ TEST_F(DialogLayoutTest, ServiceWindowsCutNothingOffAtTheDesktopFontSizes) {
     for (const QWidget *window : windows) {
       SCOPED_TRACE(qPrintable(window->windowTitle()));
       EXPECT_EQ(ClippedTexts(window), QStringList());
+      // Their 8-point text grows with the desktop font, as in the other dialogs.
+      for (const QLabel *label : window->findChildren<QLabel *>())
+        EXPECT_EQ(label->font().pointSize(), points) << label->objectName().toStdString();
     }
   }
 }

@@ -2,6 +2,7 @@
 #include "app/CommandIds.h"
 #include "app/MenuTable.h"
 #include "platform/ui/HelpWindow.h"
+#include "profile/ui/CPortsDlg.h"
 
 #include <QFile>
 
@@ -51,6 +52,27 @@ TEST(HelpTopicsTest, EachServiceSectionLinksToItsWindowsTopic) {
     EXPECT_TRUE(text.contains(QStringLiteral("href=\"%1\"").arg(link)))
         << service.command << " should link to " << link.toStdString();
   }
+}
+
+// F1 in the Ports dialog opens its own topic, which tells that OK writes at once.
+TEST_F(AppFixture, PortsDialogHasItsOwnTopic) {
+  profile::ui::CPortsDlg ports(nullptr, 2400, {});
+  ports.show();
+  QApplication::setActiveWindow(&ports);
+  QTest::keyClick(&ports, Qt::Key_F1);
+  ASSERT_EQ(helpRequests.size(), 1);
+  const unsigned long own = helpRequests.front();
+  EXPECT_NE(own, app::kHelpResourceBase + 1670ul); // Package Tracking's
+  platform::ui::HelpWindow help;
+  const QUrl topic = help.UrlOfContext(own);
+  ASSERT_FALSE(topic.isEmpty()) << own;
+  QFile file(QLatin1Char(':') + topic.path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const qsizetype start = html.indexOf(QStringLiteral("name=\"%1\"").arg(topic.fragment()));
+  ASSERT_GE(start, 0);
+  const QString text = html.mid(start, html.indexOf(QLatin1String("<h1"), start) - start);
+  EXPECT_TRUE(text.contains(QStringLiteral("at once"))) << text.toStdString();
 }
 
 } // namespace

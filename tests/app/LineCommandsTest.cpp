@@ -6,13 +6,18 @@
 #include "link/ui/CLineMonitorWnd.h"
 #include "platform/Desktop.h"
 #include "platform/ui/DialogTemplate.h"
+#include "responses/ui/CResponseDlg.h"
 #include "tests/link/HostSimFixture.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -83,8 +88,9 @@ TEST_F(LineCommandsTest, MonitorShowsTheSessionWithThePasswordMaskedAndSavesIt) 
   EXPECT_TRUE(has(QStringLiteral(R"(< .*C ZORERI,QRBDEMO1,\*\*\*\*\*\*.*)"))) << text.toStdString();
   EXPECT_TRUE(
       has(QStringLiteral(R"(> Frame type 1, sequence \d+, length \d+, status 0: PT22 .*)")));
-  EXPECT_TRUE(has(QStringLiteral(R"(< Frame type 1, .*)")));
-  EXPECT_TRUE(has(QStringLiteral(R"(< Frame body, \d+ bytes: .*DELIVERED.*)")));
+  // A received frame: its header and body on one line.
+  EXPECT_TRUE(has(QStringLiteral(R"(< Frame type 1, .*, status \d+: .*DELIVERED.*)")));
+  EXPECT_FALSE(has(QStringLiteral(R"(< Frame body.*)")));
   EXPECT_TRUE(has(QStringLiteral(R"(- Hang up$)")));
   EXPECT_TRUE(has(QStringLiteral(R"(> ATH$)")));
   EXPECT_TRUE(has(QStringLiteral(R"(- Off line$)")));
@@ -213,6 +219,83 @@ TEST_F(LineCommandsTest, IdleLineIsHungUpAfterItsMinutesUnlessZero) {
     EXPECT_TRUE(pane->text().isEmpty());
     program.reset();
   }
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+  explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      ++paints;
+    return false;
+  }
+};
+
+// Every window that shows the line follows a hang-up, whoever asked for it: the idle
+// hang-up puts the RESPONSE window's status line and picture back to off line, the idle
+// pane empties as the hang-up starts, and Line > Hang Up is offered only while the line is up.
+TEST_F(LineCommandsTest, WindowsShowingTheLineFollowTheIdleHangUp) {
+  Start({}, Comm("P"));
+  StartProgram("1"); // a minute, scaled down by QRB_TIME_SCALE
+  QMenu *lineMenu = nullptr;
+  for (QAction *menu : program->MainFrame()->menuBar()->actions())
+    if (menu->text() == QStringLiteral("&Line"))
+      lineMenu = menu->menu();
+  ASSERT_NE(lineMenu, nullptr);
+  const auto hangUpOffered = [&] {
+    QMetaObject::invokeMethod(lineMenu, "aboutToShow");
+    return program->MainFrame()->Action(app::kCmdHangUp)->isEnabled();
+  };
+  EXPECT_FALSE(hangUpOffered());
+
+  RecordingLink link;
+  QByteArray reply;
+  ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
+  EXPECT_TRUE(hangUpOffered());
+  CResponseDlg response(0, {}, program->MainFrame()); // package tracking
+  response.show();
+  response.ShowLinkOnline();
+  ASSERT_EQ(platform::ui::ControlText(&response, CResponseDlg::kStatusLine), "Modem On-Line");
+  QWidget *picture = platform::ui::Control(&response, CResponseDlg::kPicture);
+  ASSERT_NE(picture, nullptr);
+  QCoreApplication::processEvents();
+  PaintCounter paints(picture);
+
+  // The status bar repaints at every step of the hang-up; the idle pane never counts 0 s.
+  QStringList idlePaneDuringHangUp;
+  class PaneWatch : public QObject {
+  public:
+    PaneWatch(QLabel *pane, QStringList *seen) : pane_(pane), seen_(seen) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::Paint && pane_->isVisible() &&
+          pane_->text().contains(QStringLiteral(" 0 s")))
+        *seen_ << pane_->text();
+      return false;
+    }
+
+  private:
+    QLabel *pane_;
+    QStringList *seen_;
+  } watch(program->MainFrame()->LinePane(), &idlePaneDuringHangUp);
+  program->MainFrame()->statusBar()->installEventFilter(&watch);
+  QDeadlineTimer deadline(60000);
+  while (ApplicationLinkState().state >= LinkStates::Online && !deadline.hasExpired()) {
+    QTest::qWait(20);
+    program->PollIdleLine();
+  }
+  program->MainFrame()->statusBar()->removeEventFilter(&watch);
+  ASSERT_EQ(ApplicationLinkState().state, LinkStates::Offline);
+  EXPECT_EQ(idlePaneDuringHangUp, QStringList{});
+  EXPECT_EQ(platform::ui::ControlText(&response, CResponseDlg::kStatusLine), "Modem Off-Line");
+  QCoreApplication::processEvents();
+  EXPECT_GT(paints.paints, 0);
+  EXPECT_FALSE(hangUpOffered());
 }
 
 // Opened before a batch, the monitor stays usable while a modal dialog is open.

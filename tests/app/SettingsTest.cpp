@@ -474,15 +474,33 @@ TEST_F(CommSettingsTest, StoredNumbersLongerThanTheTypingLimitAreSavedWhole) {
       tree.ReadFile("DAT/NAAA111/log.fil").startsWith(primary + "\r\n" + secondary + "\r\n"));
 }
 
+// Nothing is written, and the dialog stays open saying why, with the empty box focused.
 TEST_F(CommSettingsTest, EmptyTelephoneNumberWritesNothing) {
   const QByteArray stored = "1\r\n2\r\nS\r\nZORERI\r\n0\r\nATZ\r\n2400\r\n1\r\n";
-  ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/log.fil", stored));
-  CCommSettingsDlg dialog;
-  RunDialog(dialog, [](QDialog *shown) {
-    Type(shown, 1220, "");
-    Click(shown, 1);
-  });
-  EXPECT_EQ(tree.ReadFile("DAT/NAAA111/log.fil"), stored);
+  const struct {
+    int box;
+    const char *message;
+  } cases[] = {
+      {930, profile::ui::kEmptyPrimaryPhoneText},
+      {1220, profile::ui::kEmptySecondaryPhoneText},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.box);
+    ASSERT_TRUE(tree.WriteFile("DAT/NAAA111/log.fil", stored));
+    boxes.Clear();
+    CCommSettingsDlg dialog;
+    const int result = RunDialog(dialog, [&](QDialog *shown) {
+      Type(shown, 770, "ATZ5");
+      Type(shown, c.box, "");
+      QTest::keyClick(shown->focusWidget(), Qt::Key_Return);
+      EXPECT_TRUE(shown->isVisible());
+      EXPECT_EQ(boxes.Texts(), QStringList{c.message});
+      EXPECT_TRUE(FocusIn(shown, c.box));
+      EXPECT_EQ(BoxText(shown, 770), "ATZ5"); // what was typed is still there
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(tree.ReadFile("DAT/NAAA111/log.fil"), stored);
+  }
 }
 
 TEST_F(CommSettingsTest, HiddenSwitchTogglesDebugForAListedPortOnly) {

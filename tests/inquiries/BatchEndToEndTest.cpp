@@ -56,7 +56,7 @@ TEST(BatchEndToEndTest, PastedNumbersAreTrackedSummedUpAndSavedFromTheResponseWi
                                                        "40119\tA1234567895\tT Nakamura\n"));
   box->setFocus();
   QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-  ASSERT_EQ(boxes.Texts(), QStringList{"3 of 4 pasted lines were taken."});
+  ASSERT_EQ(boxes.Texts(), QStringList{"3 numbers were taken from 3 of 4 pasted lines."});
 
   // While the batch waits for its window: the summary, a row opened, Save As, OK.
   QStringList summaryNumbers;

@@ -317,6 +317,7 @@ TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
   QByteArray nestedFile;
   int nestedType = -1;
   int runsDuringNested = 0;
+  QPoint nestedOffset;
   bool clickedLineFound = false;
   QString outerLetterAfter = "unset";
   Poller nestedCloser([&] {
@@ -330,6 +331,7 @@ TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
       nestedFile = install.ResponseFile();
       nestedType = nested->InquiryType();
       runsDuringNested = InquiryBatch::RunningCount();
+      nestedOffset = nested->frameGeometry().topLeft() - outer->frameGeometry().topLeft();
       QTest::mouseClick(outer, Qt::LeftButton, {}, QPoint(4, 4)); // only beeps
       ControlAs<QPushButton>(nested, 2)->click();
       return true;
@@ -359,6 +361,9 @@ TEST_F(EndToEndTest, DoubleClickOnAShipmentLineTracksThatPackage) {
   EXPECT_TRUE(clickedLineFound);
   EXPECT_EQ(nestedType, kTrackingInquiry);
   EXPECT_EQ(runsDuringNested, 2);
+  // The nested window stands off the one below it, so both can be seen.
+  EXPECT_GE(nestedOffset.x(), 16);
+  EXPECT_GE(nestedOffset.y(), 16);
   ASSERT_FALSE(nestedLines.isEmpty());
   EXPECT_TRUE(nestedLines[0].contains("1Z2B6W1Y0344100917")) << qPrintable(nestedLines[0]);
   EXPECT_EQ(beeps_, 1);

@@ -69,7 +69,7 @@ bool HostSimInstallation::Start(const QStringList &simulatorArguments, int trans
   user.SetShipperNumber(kShipperNumber);
   profile::CommSettings comm{profile::CommSettings::NoLoad{}};
   comm.FillEmptyWithDefaults();
-  comm.SetField(profile::CommField::AccessMethod, "P");
+  comm.SetField(profile::CommField::AccessMethod, accessMethod_);
   comm.SetField(profile::CommField::PortIndex, "0");
   comm.SetField(profile::CommField::Speed, "9600");
   comm.SetField(profile::CommField::TransferMethod, QByteArray::number(transferMethod));

@@ -26,6 +26,8 @@ public:
   // arguments. False when the simulator did not come up.
   bool Start(const QStringList &simulatorArguments = {}, int transferMethod = 1);
   QString Error() const { return error_; }
+  // How the user's files say to call (P the primary number, S the packet network); before Start.
+  void SetAccessMethod(const QByteArray &method) { accessMethod_ = method; }
 
   // The bytes of the user's response file.
   QByteArray ResponseFile() const;
@@ -40,6 +42,7 @@ private:
   QString previousDirectory_;
   QByteArray previousSystemIni_;
   QString error_;
+  QByteArray accessMethod_ = "P";
 };
 
 // Calls step every few milliseconds while the event loop runs (inside modal loops and the

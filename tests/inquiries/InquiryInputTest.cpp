@@ -27,6 +27,12 @@ TEST(TransitRecord, BuildsThePt20RecordByteForByte) {
       {"21-character tracking number typed with blanks, in lower case",
        {Kind::TrackingNumber, "vla004512 gr0001234561", Kind::ZipCode, "10001"},
        "PT20DZ0510001     OT21VLA004512GR0001234561" + QByteArray(19, ' ')},
+      {"destination shipper number typed with a hyphen is sent without it, as the origin",
+       {Kind::ZipCode, "30301", Kind::ShipperNumber, "4x-2y87"},
+       "PT20DS064X2Y87    OZ0530301" + QByteArray(35, ' ')},
+      {"destination zip code with a hyphen and a blank",
+       {Kind::ZipCode, "10001", Kind::ZipCode, "30301-12 34"},
+       "PT20DZ09303011234 OZ0510001" + QByteArray(35, ' ')},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +94,7 @@ TEST(TransitCheck, RefusesInTheOrderSendChecks) {
        true,
        false},
       {"11-character destination",
-       {Kind::ZipCode, "30301", Kind::ZipCode, "30301-12345"},
+       {Kind::ZipCode, "30301", Kind::ZipCode, "30301-123456"}, // the hyphen does not count
        "Enter No More Then 10 Characters",
        "Velantra",
        false,

@@ -56,7 +56,8 @@ TEST_F(NumberPasteTest, PackageTrackingTakesOneNumberPerPastedRow) {
   EXPECT_EQ(box->toPlainText(),
             QStringLiteral("B2046135788\n1Z4A7E2W0312345677\n1Z9X0R5V0318877662"));
   ASSERT_EQ(boxes_.Shown().size(), 1);
-  EXPECT_EQ(boxes_.Shown()[0].text, QStringLiteral("2 of 4 pasted lines were taken."));
+  EXPECT_EQ(boxes_.Shown()[0].text,
+            QStringLiteral("2 numbers were taken from 2 of 4 pasted lines."));
   EXPECT_EQ(dlg->Text(), box->toPlainText()) << "the dialog's text follows the box";
 
   // One quoted CSV line from a mail: its quotes go, the comma inside them does not split.
@@ -65,7 +66,17 @@ TEST_F(NumberPasteTest, PackageTrackingTakesOneNumberPerPastedRow) {
   EXPECT_EQ(box->toPlainText(),
             QStringLiteral("B2046135788\n1Z4A7E2W0312345677\n1Z9X0R5V0318877662\nA1234567895"));
   ASSERT_EQ(boxes_.Shown().size(), 2);
-  EXPECT_EQ(boxes_.Shown()[1].text, QStringLiteral("1 of 1 pasted lines were taken."));
+  EXPECT_EQ(boxes_.Shown()[1].text, QStringLiteral("1 number was taken from 1 of 1 pasted lines."));
+
+  // A line of numbers only, from a mail: every number goes in, one per line.
+  QTest::keyClick(box, Qt::Key_Return);
+  Paste(box, QStringLiteral("1Z4A7E2W0312345677, 1z9x0r5v0318877662,A1234567895,\r\n"));
+  EXPECT_EQ(box->toPlainText(),
+            QStringLiteral("B2046135788\n1Z4A7E2W0312345677\n1Z9X0R5V0318877662\nA1234567895\n"
+                           "1Z4A7E2W0312345677\n1Z9X0R5V0318877662\nA1234567895"));
+  ASSERT_EQ(boxes_.Shown().size(), 3);
+  EXPECT_EQ(boxes_.Shown()[2].text,
+            QStringLiteral("3 numbers were taken from 1 of 1 pasted lines."));
 }
 
 TEST_F(NumberPasteTest, PlainPastesGoInUnchangedWithoutAWord) {
@@ -83,7 +94,7 @@ TEST_F(NumberPasteTest, SingleLineKeyBoxTakesTheFirstNumber) {
   Paste(key, QStringLiteral("40117;1Z4A7E2W0312345677;Harbor Line\n40118;A1234567895;Cascade\n"));
   EXPECT_EQ(key->text(), QStringLiteral("1Z4A7E2W0312345677"));
   ASSERT_EQ(boxes_.Shown().size(), 1);
-  EXPECT_EQ(boxes_.Shown()[0].text, QStringLiteral("1 of 2 pasted lines were taken."));
+  EXPECT_EQ(boxes_.Shown()[0].text, QStringLiteral("1 number was taken from 1 of 2 pasted lines."));
   key->clear();
   Paste(key, QStringLiteral("1z4a7e2w0312345677"));
   EXPECT_EQ(key->text(), QStringLiteral("1Z4A7E2W0312345677"));
@@ -131,7 +142,7 @@ TEST_F(NumberPasteTest, TimeInTransitTakesTheFieldOfTheChosenKind) {
   ASSERT_NE(origin, nullptr);
   Paste(origin, QStringLiteral("New York;10001;NY"));
   EXPECT_EQ(origin->text(), QStringLiteral("10001"));
-  EXPECT_EQ(boxes_.Texts(), QStringList{"1 of 1 pasted lines were taken."});
+  EXPECT_EQ(boxes_.Texts(), QStringList{"1 number was taken from 1 of 1 pasted lines."});
 }
 
 } // namespace

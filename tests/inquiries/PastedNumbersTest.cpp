@@ -29,6 +29,27 @@ TEST(PastedNumbersTest, QuotedCsvFieldsAreUnquoted) {
   EXPECT_EQ(taken.linesTaken, 1);
 }
 
+// A line whose fields are all numbers gives every one of them; one field that is not a
+// number (or fails its check) brings back the first-number rule.
+TEST(PastedNumbersTest, ALineOfNumbersOnlyGivesThemAll) {
+  const struct {
+    const char *line;
+    QStringList numbers;
+  } cases[] = {
+      {"1Z4A7E2W0312345677, A1234567895;\t1z9x0r5v0318877662,",
+       {"1Z4A7E2W0312345677", "A1234567895", "1Z9X0R5V0318877662"}},
+      {"1Z4A7E2W0312345677,A1234567894,A1234567895", {"1Z4A7E2W0312345677"}},
+      {"Harbor,1Z4A7E2W0312345677,A1234567895", {"1Z4A7E2W0312345677"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    const PastedNumbers taken = TakePastedNumbers(QString::fromLatin1(c.line));
+    EXPECT_EQ(taken.lines, c.numbers);
+    EXPECT_EQ(taken.linesTaken, 1);
+    EXPECT_EQ(taken.numbersTaken, c.numbers.size());
+  }
+}
+
 TEST(PastedNumbersTest, LinesWithoutSeparatorsStayAsTheyStand) {
   const PastedNumbers plain = TakePastedNumbers(QStringLiteral("1z4a7e2w0312345677\nnot a number"));
   EXPECT_FALSE(plain.WasSplit());

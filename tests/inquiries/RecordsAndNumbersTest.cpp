@@ -111,8 +111,15 @@ TEST(NumberLines, ChecksReportTheFirstFailingLine) {
   } cases[] = {
       {"two valid numbers", valid + "\nXY123456AB76543219\n", -1, ""},
       {"blanks between two numbers", valid + "\n   \n" + valid + "\n", 1,
-       "Tracking Number 2 is Invalid"},
-      {"bad check digit after empty lines", "\n\nA1234567894\n", 2, "Tracking Number 3 is Invalid"},
+       "Tracking Number 2 is Invalid\nIt holds no letters or digits."},
+      {"bad check digit after empty lines", "\n\nA1234567894\n", 2,
+       "Tracking Number 3 is Invalid\nIts check digit does not match the other characters: look "
+       "for a mistyped one."},
+      {"a letter where the check digit belongs", "1Z4A7E2W031234567Z\n", 0,
+       "Tracking Number 1 is Invalid\nIts last character is the letter Z, where the check digit "
+       "belongs."},
+      {"a length no number has", "1Z4A7E2W03123456\n", 0,
+       "Tracking Number 1 is Invalid\nIt has 16 letters and digits; a number has 11, 18 or 21."},
       {"empty box", "\n", 0, "You Must Enter At Least One Tracking Number"},
       {"only empty lines", "\n\n\n", 0, "You Must Enter At Least One Tracking Number"},
       {"blanks and hyphens are dropped", "A12-345 67895\n", -1, ""},
@@ -146,7 +153,9 @@ TEST(NumberLines, ControlNumbersTakeTheCheckDigitTest) {
     const NumberLinesCheck check = CheckNumberLines(c.text, "Control Number");
     EXPECT_EQ(check.failedLine, c.failedLine) << qPrintable(c.text);
     if (c.failedLine > 0) {
-      EXPECT_EQ(check.message, QString("Control Number %1 is Invalid").arg(c.failedLine + 1));
+      EXPECT_TRUE(
+          check.message.startsWith(QString("Control Number %1 is Invalid\n").arg(c.failedLine + 1)))
+          << qPrintable(check.message);
     }
   }
 }

@@ -178,13 +178,24 @@ TEST_F(TrackNumbersDlgTest, RejectedTextNamesAndHighlightsTheLineAndNeverReaches
     int rule;
   } cases[] = {
       {"blank line between numbers", false, "A1234567895\n   \nXY123456AB76543219",
-       "Tracking Number 2 is Invalid", "   ", 1},
-      {"bad check digit", false, "A1234567894\n", "Tracking Number 1 is Invalid", "A1234567894", 0},
-      {"blank control number", true, "C6218402150\n \n", "Control Number 2 is Invalid", " ", 1},
+       "Tracking Number 2 is Invalid\nIt holds no letters or digits.", "   ", 1},
+      {"bad check digit", false, "A1234567894\n",
+       "Tracking Number 1 is Invalid\nIts check digit does not match the other characters: look "
+       "for a mistyped one.",
+       "A1234567894", 0},
+      {"blank control number", true, "C6218402150\n \n",
+       "Control Number 2 is Invalid\nIt holds no letters or digits.", " ", 1},
       {"control number without check digit", true, "C6218402150\n40215\n",
-       "Control Number 2 is Invalid", "40215", 1},
-      {"control number, wrong check digit", true, "C6218402151\n", "Control Number 1 is Invalid",
+       "Control Number 2 is Invalid\nIt has 5 letters and digits; a number has 11, 18 or 21.",
+       "40215", 1},
+      {"control number, wrong check digit", true, "C6218402151\n",
+       "Control Number 1 is Invalid\nIts check digit does not match the other characters: look "
+       "for a mistyped one.",
        "C6218402151", 0},
+      {"control number, letter for the check digit", true, "C621840215X\n",
+       "Control Number 1 is Invalid\nIts last character is the letter X, where the check digit "
+       "belongs.",
+       "C621840215X", 0},
       {"empty box", false, "", "You Must Enter At Least One Tracking Number", "", 0},
       {"twenty-one numbers", false, twentyOne + "\n",
        "Up To 20 Tracking Numbers Can Be Sent At Once", "A1234567895", 20},

@@ -308,17 +308,32 @@ TEST_F(InstallStepsTest, APrefixThatWouldNotFitItsLineIsRefused) {
   EXPECT_FALSE(session.Check(entries).has_value());
 }
 
-TEST_F(InstallStepsTest, AnEmptyLineLeavesLogFilUnwritten) {
-  profile::UserProfile record(profile::UserProfile::NoLoad{});
-  record.SetUserId("NSHORT1");
-  MakeInstallation("NSHORT1", record, "1\r\n2\r\nS\r\n"); // five lines missing
-  installer::InstallSession session(tree.Path("medium"));
-  ASSERT_TRUE(session.ReadExisting("C", "\\QRBWIN", "NSHORT1").found);
-  installer::Entries entries{"NSHORT1", "123456", "C", "\\QRBWIN", "", 0, 1};
-  ASSERT_TRUE(session.MakeDirectories(entries));
-  EXPECT_FALSE(session.SaveUserFiles(entries).has_value());
-  EXPECT_EQ(tree.ReadFile("c/QRBWIN/DAT/NSHORT1/log.fil"), "1\r\n2\r\nS\r\n");
-  EXPECT_EQ(Stored("c/QRBWIN/DAT/NSHORT1/sys.dat").ShipperNumber(), "123456");
+// A log.fil with empty lines still gets the port, speed and prefix chosen; its empty lines
+// take the installer's own, and what it held stays.
+TEST_F(InstallStepsTest, AnEmptyLineIsFilledAndTheChosenSettingsAreWritten) {
+  const struct {
+    const char *name;
+    QByteArray stored;
+    QByteArray written;
+  } cases[] = {
+      {"five lines missing", "1\r\n2\r\nS\r\n",
+       "9,1\r\n9,2\r\nS\r\nZORERI\r\n3\r\nATE0V1L0Y1&D2&C1\r\n9600\r\n1\r\n"},
+      {"one empty line in the middle", "1\r\n2\r\nP\r\n\r\n0\r\nATZ\r\n1200\r\n4\r\n",
+       "9,1\r\n9,2\r\nP\r\nZORERI\r\n3\r\nATZ\r\n9600\r\n4\r\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    profile::UserProfile record(profile::UserProfile::NoLoad{});
+    record.SetUserId("NSHORT1");
+    MakeInstallation("NSHORT1", record, c.stored);
+    installer::InstallSession session(tree.Path("medium"));
+    ASSERT_TRUE(session.ReadExisting("C", "\\QRBWIN", "NSHORT1").found);
+    installer::Entries entries{"NSHORT1", "123456", "C", "\\QRBWIN", "9", 3, 2};
+    ASSERT_TRUE(session.MakeDirectories(entries));
+    EXPECT_FALSE(session.SaveUserFiles(entries).has_value());
+    EXPECT_EQ(tree.ReadFile("c/QRBWIN/DAT/NSHORT1/log.fil"), c.written);
+    EXPECT_EQ(Stored("c/QRBWIN/DAT/NSHORT1/sys.dat").ShipperNumber(), "123456");
+  }
 }
 
 TEST_F(InstallStepsTest, WithoutLogFilTheInstallersLinesStay) {

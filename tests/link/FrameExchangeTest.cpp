@@ -85,6 +85,49 @@ TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
   }
 }
 
+// Time the line has already been quiet for counts towards the pause before the next frame:
+// from the end of a whole reply, or from a mark the caller sets; each quiet time serves
+// one frame only, and a frame after no mark, or after the rest of a reply was drained,
+// waits the whole pause.
+TEST_F(LinkTest, QuietTimeCountsTowardsThePauseOnce) {
+  GoOnline();
+  ApplicationLinkState().settings.speed = "9600";
+  QByteArray body = "ABC";
+  FrameResponder host(line, [&body](const frame::Header &h, const QByteArray &) {
+    return Frame(h.sequence, 0, body);
+  });
+  RecordingLink link;
+  int status = 0;
+  int length = 0;
+  struct Step {
+    const char *what;
+    bool mark;
+    qint64 quietMs;
+    bool readWhole;
+    qint64 pauseMs;
+  } steps[] = {{"marked, 100 ms quiet", true, 100, false, 150},
+               {"marked, but the last reply was still coming", true, 100, false, 250},
+               {"reply left unread, no mark", false, 100, true, 250},
+               {"after a whole reply, 40 ms", false, 40, true, 210},
+               {"after a whole reply, longer than the pause", false, 400, false, 0},
+               {"nothing since", false, 0, false, 250}};
+  for (const Step &step : steps) {
+    if (step.mark)
+      link.NoteLineQuiet();
+    clock.Advance(step.quietMs);
+    const qint64 before = clock.DelayedMs();
+    ASSERT_EQ(link.NSPsend("PT22", "X", &status, &length), 0) << step.what;
+    EXPECT_EQ(clock.DelayedMs() - before, step.pauseMs) << step.what;
+    if (step.readWhole) {
+      char text[8];
+      int delivered = 0;
+      bool end = false;
+      ASSERT_EQ(link.ReadReply(text, length, &delivered, &end), 0) << step.what;
+      EXPECT_EQ(QByteArray(text, delivered), body) << step.what;
+    }
+  }
+}
+
 struct SequenceCase {
   int offset; // reply sequence relative to recvSeq; -100 for 0
   int result;

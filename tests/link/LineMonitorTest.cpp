@@ -73,6 +73,11 @@ TEST(LineMonitorTest, SaveAndClearFromTheButtons) {
   ASSERT_EQ(QApplication::focusWidget(), platform::ui::Control(&monitor, ui::kCtlMonitorClear));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_TRUE(monitor.Text().isEmpty());
+  // Then Close, which closes the window.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), platform::ui::Control(&monitor, ui::kCtlMonitorClose));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(monitor.isVisible());
 
   QAccessibleInterface *text =
       QAccessible::queryAccessibleInterface(platform::ui::Control(&monitor, ui::kCtlMonitorText));
@@ -150,6 +155,31 @@ TEST(LineMonitorTest, FramesShowTheirHeaderWordsAndBody) {
   EXPECT_EQ(monitor.Text(),
             QStringLiteral("12:00:00.00 > Frame type 1, sequence 3, length 4, status 0: PT22\n"
                            "12:00:00.00 > <CR>"));
+}
+
+// A received frame arrives as its header and then its body; it takes one line, as a sent
+// frame does. A header whose body never comes is still shown, before what follows.
+TEST(LineMonitorTest, AReceivedFrameTakesOneLine) {
+  platform::ManualClock clock;
+  ui::CLineMonitorWnd monitor;
+  monitor.show();
+  LineFeed feed;
+  std::uint8_t header[frame::kHeaderSize] = {};
+  frame::WriteWord(header + frame::kOffType, 2, frame::ByteOrder::LowFirst);
+  frame::WriteWord(header + frame::kOffSequence, 3, frame::ByteOrder::LowFirst);
+  frame::WriteWord(header + frame::kOffLength, 4, frame::ByteOrder::LowFirst);
+  feed.Frame(LineDirection::Received, header, sizeof header);
+  const std::uint8_t body[] = {'D', 'L', 'V', 'D'};
+  feed.FrameBody(LineDirection::Received, body, sizeof body);
+  feed.Frame(LineDirection::Received, header, sizeof header);
+  feed.Note(QStringLiteral("A late answer to a request sent again: dropped"));
+  frame::WriteWord(header + frame::kOffLength, 0, frame::ByteOrder::LowFirst);
+  feed.Frame(LineDirection::Received, header, sizeof header);
+  EXPECT_EQ(monitor.Text(),
+            QStringLiteral("12:00:00.00 < Frame type 2, sequence 3, length 4, status 0: DLVD\n"
+                           "12:00:00.00 < Frame type 2, sequence 3, length 4, status 0\n"
+                           "12:00:00.00 - A late answer to a request sent again: dropped\n"
+                           "12:00:00.00 < Frame type 2, sequence 3, length 0, status 0"));
 }
 
 } // namespace

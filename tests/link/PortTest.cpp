@@ -504,9 +504,9 @@ TEST_F(LinkTest, PortNotInstalledNamesThePortAndTheSystemProfile) {
   EXPECT_FALSE(link.ShowLinkError(LinkCode::PortNotInstalled, nullptr));
   ASSERT_EQ(boxes.Texts().size(), 1);
   EXPECT_EQ(boxes.Texts().first(),
-            QStringLiteral("Selected Port Not Installed In Windows\nCOM2 is not mapped in [ports] "
-                           "of ") +
-                tree.Path(QStringLiteral("system.ini")));
+            QStringLiteral("Selected Port Not Installed In Windows\nChoose a device for COM2 in "
+                           "Communications Settings, Ports... (it is kept in [ports] of ") +
+                tree.Path(QStringLiteral("system.ini")) + ")");
 }
 
 class VanishingHost : public SimulatorUserTest {

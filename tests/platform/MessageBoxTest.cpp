@@ -14,6 +14,22 @@ using platform::Answer;
 using platform::Buttons;
 using platform::Icon;
 
+// Safety net: never leave a modal box open.
+class ModalGuard {
+public:
+  ModalGuard() {
+    timer_.setInterval(2000);
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+      if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+    });
+    timer_.start();
+  }
+
+private:
+  QTimer timer_;
+};
+
 TEST(ScriptedMessageBoxes, RecordsEveryBoxWithItsDefaultCaption) {
   platform::ScriptedMessageBoxes boxes;
   platform::ShowMessage("first");
@@ -88,14 +104,7 @@ TEST(WidgetMessageBoxes, ShowRealBoxAndReturnTheButtonPressed) {
       else
         box->reject();
     });
-    // Safety net: never leave a modal box open.
-    QTimer guard;
-    guard.setInterval(2000);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-      if (QWidget *modal = QApplication::activeModalWidget())
-        modal->close();
-    });
-    guard.start();
+    const ModalGuard guard;
     const Answer answer =
         platform::ShowMessage("Delete it?", "WARNING", Buttons::OkCancel, Icon::Warning);
     EXPECT_EQ(answer, c.expected);
@@ -103,6 +112,36 @@ TEST(WidgetMessageBoxes, ShowRealBoxAndReturnTheButtonPressed) {
     EXPECT_EQ(seenText, "Delete it?");
     EXPECT_EQ(buttonCount, 2);
   }
+  platform::SetMessageBoxResponder(nullptr);
+}
+
+// A box is wide enough for its whole caption, and an action button answers Action.
+TEST(WidgetMessageBoxes, CaptionFitsAndTheActionButtonAnswers) {
+  platform::ui::InstallWidgetServices();
+  const QString caption = QStringLiteral("TRACER ERROR MESSAGE(S)");
+  int width = 0, needed = 0;
+  QString actionText;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+      return;
+    width = box->width();
+    needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption);
+    for (QAbstractButton *button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::ActionRole) {
+        actionText = button->text();
+        button->click();
+        return;
+      }
+    box->reject();
+  });
+  const ModalGuard guard;
+  const Answer answer = platform::ShowMessageWithAction("X", caption, Icon::None, nullptr,
+                                                        QStringLiteral("&Network Log-on..."));
+  EXPECT_EQ(answer, Answer::Action);
+  EXPECT_EQ(actionText, "&Network Log-on...");
+  // Room for the caption and the title bar's buttons.
+  EXPECT_GE(width, needed + 96) << needed;
   platform::SetMessageBoxResponder(nullptr);
 }
 

@@ -67,7 +67,8 @@ TEST_F(AccessibleNamesTest, PortsDialogNamesItsBoxesAndButtons) {
   const std::map<QString, QString> names = AccessibleNames(dialog);
   EXPECT_EQ(names.at("c3001"), "COM1:");
   EXPECT_EQ(names.at("c3004"), "COM4:");
-  EXPECT_EQ(names.at("c3011"), "Test");
+  EXPECT_EQ(names.at("c3011"), "Test COM1");
+  EXPECT_EQ(names.at("c3014"), "Test COM4");
   EXPECT_EQ(names.at("c3020"), "Test result");
   for (const auto &[control, name] : names)
     EXPECT_FALSE(name.isEmpty()) << control.toStdString() << " has no accessible name";

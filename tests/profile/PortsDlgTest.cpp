@@ -12,6 +12,7 @@
 #include "tests/support/TempTree.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -140,6 +141,32 @@ TEST_F(PortsDlgTest, TestShowsTheModemsAnswerOrTheError) {
   EXPECT_TRUE(boxes.Texts().isEmpty());
 }
 
+// What a screen reader hears: each box and Test button named after its port whatever the
+// box holds, and the test result read out with its text.
+TEST_F(PortsDlgTest, BoxesButtonsAndTheResultAreNamedForScreenReaders) {
+  ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM2=/dev/velantra-no-such-device\n"));
+  CPortsDlg dialog(nullptr, 2400, kDevices);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const auto name = [](QObject *object) {
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
+    return face != nullptr ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+  };
+  for (int i = 0; i < kPortCount; ++i) {
+    SCOPED_TRACE(i);
+    const QString port = QStringLiteral("COM%1").arg(i + 1);
+    // The box's edit field is what takes the focus and is read out.
+    EXPECT_EQ(name(Box(dialog, i)->lineEdit()), port);
+    EXPECT_EQ(name(platform::ui::Control(&dialog, kCtlPortTest + i)), "Test " + port);
+  }
+  QPushButton *test2 = platform::ui::ControlAs<QPushButton>(&dialog, kCtlPortTest + 1);
+  test2->setFocus();
+  QTest::keyClick(test2, Qt::Key_Space);
+  const QString result = name(platform::ui::Control(&dialog, kCtlPortResult));
+  EXPECT_TRUE(result.contains("COM2: /dev/velantra-no-such-device could not be opened"))
+      << result.toStdString();
+}
+
 // Communications Settings opens the dialog from its Ports button.
 using PortsFromCommSettingsTest = ProfileFixture;
 
@@ -150,13 +177,13 @@ TEST_F(PortsFromCommSettingsTest, PortsButtonOpensTheDialog) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
   testsupport::ModalDriver driver;
   QString seenCom1;
-  driver.Then(QStringLiteral("d1670"), [&](QDialog *dialog) {
+  driver.Then(QStringLiteral("d%1").arg(kPortsDialogId), [&](QDialog *dialog) {
     seenCom1 = static_cast<CPortsDlg *>(dialog)->Address(0);
     dialog->reject();
   });
   ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=/dev/ttyUSB3\n"));
   QTest::mouseClick(platform::ui::ControlAs<QPushButton>(&settings, kCtlPorts), Qt::LeftButton);
-  EXPECT_EQ(driver.Seen(), QStringList{"d1670"});
+  EXPECT_EQ(driver.Seen(), QStringList{QStringLiteral("d%1").arg(kPortsDialogId)});
   EXPECT_EQ(seenCom1, QStringLiteral("/dev/ttyUSB3"));
   EXPECT_FALSE(driver.TimedOut());
 }

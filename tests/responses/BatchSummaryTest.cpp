@@ -59,17 +59,17 @@ TEST(BatchSummaryTest, OtherReplyLayoutsOfTheDemoData) {
        d.TrackingReply("1Z4A7E2W0312345685"), ParcelStatus::NotFound, "", "", "", ""},
       {"invalid number", ReplyKind::Tracking, "1Z123", d.TrackingReply("1Z123"),
        ParcelStatus::NotFound, "", "", "", ""},
+      // Two packages: no one date or place stands for both (the batch lists each package).
       {"reference, one delivered and one on its way", ReplyKind::Tracking, "3SPO44721",
-       d.ReferenceReply("4X2Y87", "3SPO44721"), ParcelStatus::InTransit, "12/18/26", "",
-       "ATLANTA, GA, US", ""},
+       d.ReferenceReply("4X2Y87", "3SPO44721"), ParcelStatus::InTransit, "", "", "", ""},
       {"reference, one delivered", ReplyKind::Tracking, "3SINV2026118",
        d.ReferenceReply("7Q5518", "3SINV2026118"), ParcelStatus::Delivered, "12/16/26", "",
        "PHILADELPHIA, PA, US", ""},
       {"reference not on file", ReplyKind::Tracking, "3SNONE", d.ReferenceReply("4X2Y87", "3SNONE"),
        ParcelStatus::NotFound, "", "", "", ""},
       {"shipment, one in transit", ReplyKind::Tracking, "1Z4A7E2W0312345677",
-       d.ShipmentReply("4X2Y87", 'T', "1Z4A7E2W0312345677"), ParcelStatus::InTransit, "12/18/26",
-       "", "ATLANTA, GA, US", ""},
+       d.ShipmentReply("4X2Y87", 'T', "1Z4A7E2W0312345677"), ParcelStatus::InTransit, "", "", "",
+       ""},
       {"shipment not on file", ReplyKind::Tracking, "1Z4A7E2W0312345677",
        d.ShipmentReply("000000", 'T', "1Z4A7E2W0312345677"), ParcelStatus::NotFound, "", "", "",
        ""},
@@ -202,6 +202,54 @@ TEST(BatchSummaryTest, WholeFileGivesOneRowPerRecord) {
   EXPECT_EQ(rows[1].status, ParcelStatus::HostError);
 }
 
+// A reference or shipment reply lists packages: each gets its own row, with its own status,
+// date and place, in the table and in the CSV, and remembers the reply it came from and the
+// number that was asked.
+TEST(BatchSummaryTest, ReferenceAndShipmentRepliesGiveOneRowPerPackage) {
+  QByteArray file;
+  file += ReplyEntry("1Z9X0R5V0318877662",
+                     QByteArray::fromStdString(Demo().TrackingReply("1Z9X0R5V0318877662")));
+  file += ReplyEntry("3SPO44721",
+                     QByteArray::fromStdString(Demo().ReferenceReply("4X2Y87", "3SPO44721")));
+  file += ReplyEntry("1Z4A7E2W0312345677", QByteArray::fromStdString(Demo().ShipmentReply(
+                                               "4X2Y87", 'T', "1Z4A7E2W0312345677")));
+  const QList<SummaryRow> rows = SummarizeBatch(ReplyKind::Tracking, file);
+  const struct {
+    const char *number, *inquiry;
+    int reply;
+    ParcelStatus status;
+    const char *date, *place;
+  } expected[] = {
+      {"1Z9X0R5V0318877662", "1Z9X0R5V0318877662", 0, ParcelStatus::InTransit, "12/19/26",
+       "HODGKINS, IL, US"},
+      {"1Z4A7E2W0312345677", "3SPO44721", 1, ParcelStatus::Delivered, "12/18/26",
+       "ATLANTA, GA, US"},
+      {"1Z9X0R5V0318877662", "3SPO44721", 1, ParcelStatus::InTransit, "12/19/26",
+       "HODGKINS, IL, US"},
+      {"1Z4A7E2W0312345677", "1Z4A7E2W0312345677", 2, ParcelStatus::Delivered, "12/18/26",
+       "ATLANTA, GA, US"},
+      {"1Z9X0R5V0318877662", "1Z4A7E2W0312345677", 2, ParcelStatus::InTransit, "12/19/26",
+       "HODGKINS, IL, US"},
+      {"1Z2B6W1Y0344100917", "1Z4A7E2W0312345677", 2, ParcelStatus::Delivered, "12/18/26",
+       "AUSTIN, TX, US"},
+  };
+  ASSERT_EQ(rows.size(), std::size(expected));
+  const QList<QStringList> csv = ParseCsv(SummaryCsv(rows));
+  ASSERT_EQ(csv.size(), rows.size() + 1);
+  for (int i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].number, expected[i].number);
+    EXPECT_EQ(rows[i].inquiry, expected[i].inquiry);
+    EXPECT_EQ(rows[i].reply, expected[i].reply);
+    EXPECT_EQ(rows[i].status, expected[i].status);
+    EXPECT_EQ(rows[i].date, expected[i].date);
+    EXPECT_EQ(rows[i].place, expected[i].place);
+    EXPECT_EQ(csv[i + 1].value(1), ParcelStatusText(expected[i].status));
+    EXPECT_EQ(csv[i + 1].value(4), expected[i].place);
+    EXPECT_EQ(csv[i + 1].value(0), expected[i].number);
+  }
+}
+
 // The table as the user meets it: keys, Enter, double-click, and what a screen reader reads.
 TEST(BatchSummaryTest, ViewReportsTheChosenRowAndNamesItsRows) {
   QList<SummaryRow> rows;
@@ -234,6 +282,15 @@ TEST(BatchSummaryTest, ViewReportsTheChosenRowAndNamesItsRows) {
             QStringLiteral("1Z4A7E2W0312345677, Delivered, 12/18/26 10:42, ATLANTA, GA, US, "
                            "signed by J WALKER"));
   EXPECT_EQ(view.item(2, 1)->text(), QStringLiteral("Exception"));
+  // A cell too narrow for its text still gives all of it, and its column fits the content.
+  for (int row = 0; row < view.rowCount(); ++row)
+    for (int column = 0; column < view.columnCount(); ++column) {
+      const QTableWidgetItem *item = view.item(row, column);
+      EXPECT_EQ(item->toolTip(), item->text());
+      if (column + 1 < view.columnCount()) {
+        EXPECT_GE(view.columnWidth(column), view.fontMetrics().horizontalAdvance(item->text()));
+      }
+    }
 }
 
 } // namespace

@@ -209,8 +209,8 @@ TEST_F(BatchWindowTest, SavedBatchOpensReadOnlyAndSavesBackByteForByte) {
   EXPECT_EQ(opened->Total(), 3);
   EXPECT_EQ(opened->Summary()->rowCount(), 3);
   EXPECT_TRUE(platform::ui::Control(opened, CResponseDlg::kPrint)->isEnabled());
-  EXPECT_FALSE(platform::ui::Control(opened, CResponseDlg::kPrintLetter)->isEnabled())
-      << "the letter would need the link";
+  EXPECT_TRUE(platform::ui::Control(opened, CResponseDlg::kPrintLetter)->isEnabled())
+      << "the letter dials the host as any request does";
   EXPECT_EQ(platform::ui::ControlText(opened, CResponseDlg::kCloseButton), QStringLiteral("OK"));
 
   // Saved again from the opened window: the same bytes, and both files on the recent list.

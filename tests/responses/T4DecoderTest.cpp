@@ -48,6 +48,7 @@ struct DecodeCase {
   std::string bits;
   T4Outcome outcome;
   std::vector<T4Run> runs;
+  T4Lines lines = T4Lines::EverySecond;
 };
 
 class T4Decode : public ::testing::TestWithParam<DecodeCase> {};
@@ -55,7 +56,7 @@ class T4Decode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(T4Decode, DrawsEverySecondLine) {
   const DecodeCase &c = GetParam();
   const std::vector<std::uint8_t> bytes = Bits(c.bits);
-  const T4Drawing drawing = DecodeT4(bytes);
+  const T4Drawing drawing = DecodeT4(bytes, c.lines);
   EXPECT_EQ(drawing.outcome, c.outcome);
   EXPECT_EQ(drawing.runs, c.runs);
 }
@@ -75,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                        Eols(6),
                    T4Outcome::Complete,
                    {{2, 1, 3}, {5, 2, 2}}},
+        DecodeCase{"EveryLineDrawsEachScanLineAtItsOwnRow",
+                   kEol + "0111 10 " + kEol + "1100 11 " + kEol + "0111 10 000111 " + Eols(6),
+                   T4Outcome::Complete,
+                   {{2, 0, 3}, {5, 1, 2}, {2, 2, 3}},
+                   T4Lines::Every},
         DecodeCase{"WithoutLeadingEolLineZeroIsDrawn",
                    "0111 10 " + Eols(6),
                    T4Outcome::Complete,

@@ -155,6 +155,33 @@ TEST_F(SubmissionTest, CenterDownAndEmptyAnswersAreReported) {
   EXPECT_TRUE(form_->isVisible());
 }
 
+// After a Send Enter acts as Cancel; a filled-in form is never closed without asking,
+// whatever the host answered.
+TEST_F(SubmissionTest, EnterAfterASendAsksBeforeErasingTheForm) {
+  Open({"--center-down", "--empty-reply", "1"});
+  const char *answers[] = {"Invalid Response, Retry Request", "Center Is Down, Try again later\n"};
+  for (const char *answer : answers) {
+    SCOPED_TRACE(answer);
+    boxes_.Clear();
+    if (answer == answers[0])
+      FillAndSend();
+    else
+      QTest::mouseClick(platform::ui::ControlAs<QPushButton>(form_.get(), CTracerDlg::kSendButton),
+                        Qt::LeftButton);
+    ASSERT_EQ(boxes_.Texts(), QStringList{answer}) << qPrintable(Log());
+    boxes_.Clear();
+    boxes_.Queue(platform::Answer::Cancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(boxes_.Texts(), QStringList{"Request Will Be Erased"});
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(ControlText(form_.get(), kMerchandise), "TABLE LAMPS");
+  }
+  boxes_.Clear();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // and OK erases it
+  EXPECT_EQ(boxes_.Texts(), QStringList{"Request Will Be Erased"});
+  EXPECT_FALSE(form_->isVisible());
+}
+
 TEST_F(SubmissionTest, EscapeAndCloseWhileSendingOnlyCancel) {
   Open({"--reply-delay", "300000"});
   bool triedToClose = false;

@@ -226,6 +226,14 @@ TEST_F(TracerFormTest, TypingLimitsMoveOnAndCut) {
   EXPECT_EQ(FocusedId(), kFaxNumber);
   QTest::keyClicks(Edit(kFaxNumber), "(404) 555-12129");
   EXPECT_EQ(Edit(kFaxNumber)->text(), "(404) 555-121"); // "404 555121" is ten
+  // A paste is held to the same ten, however long it is.
+  Edit(kFaxNumber)->selectAll();
+  QTest::keyClick(Edit(kFaxNumber), Qt::Key_Delete);
+  QApplication::clipboard()->setText("4045551212999888777666");
+  QTest::keyClick(Edit(kFaxNumber), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Edit(kFaxNumber)->text(), "4045551212");
+  form_->ReadControls();
+  EXPECT_EQ(form_->Request().Field(kFaxNumber), "4045551212");
 }
 
 TEST_F(TracerFormTest, LeavingFieldsCopiesSameAndChecksTheDate) {
@@ -309,7 +317,7 @@ TEST_F(TracerFormTest, ScrollingInPagesAndLinesFollowsTheFocus) {
   EXPECT_EQ(across->maximum(), 0); // at the left end the bar goes away
 }
 
-TEST_F(TracerFormTest, CancelAsksOnlyWhenAFieldFails) {
+TEST_F(TracerFormTest, CancelAsksBeforeErasingAFilledForm) {
   tracertest::FillPassingForm(*form_, QDate(2026, 6, 15));
   Type(kContactTelephone, "555-1212");
   boxes_.Queue(platform::Answer::Cancel);

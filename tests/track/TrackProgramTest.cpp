@@ -1,6 +1,7 @@
 // qrb-track as a user runs it: the program against a private simulator, its output read
 // by real CSV and JSON parsers, its exit codes, an interrupt in the middle, a line lost in
 // the middle, the per-user lock, the letters PDF and a terminal for the progress bar.
+#include "history/HistoryStore.h"
 #include "profile/SessionLock.h"
 #include "responses/SavedBatch.h"
 #include "tests/inquiries/HostSimInstallation.h"
@@ -70,6 +71,15 @@ QStringList Column(const QJsonArray &rows, const QString &name) {
   return values;
 }
 
+// How often the simulator's log shows an inquiry about number.
+qsizetype TimesAsked(const QString &log, const QString &number) {
+  qsizetype times = 0;
+  for (const QString &line : log.split(QLatin1Char('\n')))
+    if (line.contains(QLatin1String("frame in:")) && line.contains(number))
+      ++times;
+  return times;
+}
+
 class TrackProgram : public ::testing::Test {
 protected:
   void Start(const QStringList &simulatorArguments = {}) {
@@ -93,7 +103,8 @@ TEST_F(TrackProgram, RowsReadByRealParsers) {
                 << "json";
     const TrackRun run = RunTrack(arguments + numbers);
     EXPECT_EQ(run.exitCode, 1) << "an invalid and an unknown number";
-    EXPECT_TRUE(run.err.contains("line 2: \"BAD-NUMBER\": Tracking Number is Invalid"))
+    EXPECT_TRUE(run.err.contains("line 2: \"BAD-NUMBER\": Tracking Number is Invalid: It has 9 "
+                                 "letters and digits"))
         << run.err.constData();
     const QJsonArray rows = ParsedByPython(run.out, json);
     ASSERT_EQ(rows.size(), 4) << run.out.constData();
@@ -262,6 +273,79 @@ TEST_F(TrackProgram, LettersAndSignatures) {
   const QImage signature(signatures + "/1Z4A7E2W0312345677.png");
   EXPECT_EQ(signature.size(), QSize(400, 120));
   EXPECT_EQ(qRound(signature.dotsPerMeterY() * 0.0254), 196);
+}
+
+// Every reply goes into the tracking history; with --skip-delivered a number it knows as
+// delivered is answered from it without a call, and the others are still asked.
+TEST_F(TrackProgram, RepliesAreKeptAndDeliveredNumbersAnsweredFromTheHistory) {
+  Start();
+  const QString delivered = "1Z4A7E2W0312345677";
+  const QString inTransit = "1Z9X0R5V0318877662";
+  const TrackRun first = RunTrack({delivered, inTransit});
+  ASSERT_EQ(first.exitCode, 0) << first.err.constData();
+  EXPECT_TRUE(first.err.isEmpty()) << first.err.constData();
+  QString error;
+  std::unique_ptr<history::HistoryStore> store =
+      history::OpenFromSettings(site_.Directory(), &error);
+  ASSERT_NE(store, nullptr) << error.toStdString();
+  const std::optional<QList<history::HistoryEntry>> kept = store->Search({});
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), 2);
+  EXPECT_EQ(kept->at(1).number, delivered.toLatin1());
+  EXPECT_EQ(kept->at(1).status, "Delivered");
+  EXPECT_EQ(kept->at(1).userId, inquirytest::kUserId);
+  EXPECT_EQ(kept->at(0).status, "In transit");
+  const QString logBefore = site_.SimulatorLog();
+  EXPECT_EQ(TimesAsked(logBefore, delivered), 1) << logBefore.toStdString();
+
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "csv");
+    QStringList arguments{"--skip-delivered", "--with-text", delivered, inTransit};
+    if (json)
+      arguments << "--format"
+                << "json";
+    const TrackRun second = RunTrack(arguments);
+    ASSERT_EQ(second.exitCode, 0) << second.err.constData();
+    const QJsonArray rows = ParsedByPython(second.out, json);
+    ASSERT_EQ(rows.size(), 2) << second.out.constData();
+    EXPECT_EQ(Column(rows, "status"), (QStringList{"Delivered", "In transit"}));
+    EXPECT_EQ(Column(rows, "source"), (QStringList{"history", "host"}));
+    EXPECT_EQ(rows[0].toObject().value("signed_by").toString(), "J WALKER");
+    EXPECT_TRUE(rows[0].toObject().value("text").toString().contains("ATLANTA, GA, US"));
+  }
+  const QString logAfter = site_.SimulatorLog();
+  EXPECT_EQ(TimesAsked(logAfter, delivered), 1) << "asked again: " << logAfter.toStdString();
+  EXPECT_EQ(TimesAsked(logAfter, inTransit), 3) << logAfter.toStdString();
+  const std::optional<QList<history::HistoryEntry>> after = store->Search({});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->size(), 4) << "only the replies of the host are kept again";
+
+  // Nothing left to ask: the host is never dialled, and the saved batch has the reply.
+  const QString saved = Path("remembered.qrb");
+  const TrackRun onlyDelivered = RunTrack({"--skip-delivered", "--save-batch", saved, delivered});
+  EXPECT_EQ(onlyDelivered.exitCode, 0) << onlyDelivered.err.constData();
+  EXPECT_EQ(site_.SimulatorLog(), logAfter);
+  const responses::SavedBatchResult batch = responses::ReadSavedBatch(saved);
+  ASSERT_TRUE(batch.batch) << responses::SavedBatchErrorText(batch.error).toStdString();
+  EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), 1);
+}
+
+// A history that cannot be opened is told once on standard error; tracking goes on.
+TEST_F(TrackProgram, AHistoryThatFailsIsToldOnceAndTrackingGoesOn) {
+  Start();
+  ASSERT_TRUE(QDir().mkpath(Path("history.db"))) << "a folder where the file should be";
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "--skip-delivered" : "plain");
+    QStringList arguments{"1Z4A7E2W0312345677", "A1234567895"};
+    if (skip)
+      arguments << "--skip-delivered";
+    const TrackRun run = RunTrack(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(Column(ParsedByPython(run.out, false), "status"),
+              (QStringList{"Delivered", "Delivered"}));
+    EXPECT_EQ(run.err.count("without a history"), 1) << run.err.constData();
+    EXPECT_EQ(run.err.contains("every number is asked"), skip) << run.err.constData();
+  }
 }
 
 // The bar is drawn on a terminal (a pseudo-terminal here) and never into a pipe.

@@ -401,13 +401,17 @@ TEST(TransferChecks, KnownCheckValues) {
   EXPECT_EQ(kit::transfer::Crc16(digits.data(), digits.size()), 0x31C3);
   EXPECT_EQ(~kit::transfer::Crc32(digits.data(), digits.size(), 0xFFFFFFFFu), 0xCBF43926u);
   EXPECT_EQ(kit::transfer::CrcKermit(digits.data(), digits.size()), 0x2189);
-  // The sliced CRC-32 path and the byte path agree on every length.
+  // The sliced CRC-32 and CRC-16 paths and the byte paths agree on every length.
   const Bytes data = Filled(100, 3);
   for (std::size_t n = 0; n <= data.size(); ++n) {
     std::uint32_t byByte = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i)
+    std::uint16_t byByte16 = 0x1D0F;
+    for (std::size_t i = 0; i < n; ++i) {
       byByte = kit::transfer::Crc32(&data[i], 1, byByte);
+      byByte16 = kit::transfer::Crc16(&data[i], 1, byByte16);
+    }
     EXPECT_EQ(kit::transfer::Crc32(data.data(), n, 0xFFFFFFFFu), byByte) << n;
+    EXPECT_EQ(kit::transfer::Crc16(data.data(), n, 0x1D0F), byByte16) << n;
   }
 }
 

@@ -180,7 +180,7 @@ void CTracerDlg::Build() {
   setWindowTitle(QStringLiteral("Request For Information - On-line Tracer Entry"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
-  const QFont font = platform::ui::MapFont(QStringLiteral("MS Sans Serif"), 8);
+  const QFont font = platform::ui::DialogFont(QStringLiteral("MS Sans Serif"), 8);
   setFont(font);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
@@ -344,9 +344,13 @@ void CTracerDlg::OnTextEdited(int control) {
   };
 
   if (control == kFaxNumber) {
+    // Only letters, digits and blanks count; typed or pasted, the text ends after the last
+    // of them that fits.
     if (FilterToClass(text, kNumbersOrLetters).size() > def->max) {
-      text.chop(1);
-      edit->setText(text);
+      qsizetype end = 0;
+      for (int counted = 0; end < text.size() && counted < def->max; ++end)
+        counted += FilterToClass(text.mid(end, 1), kNumbersOrLetters).size();
+      cutTo(static_cast<int>(end));
     }
     return;
   }
@@ -725,10 +729,12 @@ void CTracerDlg::CancelCommand() {
   if (detailOpen_)
     return;
   ReadControls();
-  if (IsBlankRequest(request_) || CheckAllFields(false)) {
+  if (IsBlankRequest(request_)) {
     QDialog::reject();
     return;
   }
+  // A filled-in request is never dropped without asking; a failing field takes the focus.
+  CheckAllFields(false);
   if (platform::ShowMessage(QStringLiteral("Request Will Be Erased"), QStringLiteral("WARNING"),
                             platform::Buttons::OkCancel, platform::Icon::None,
                             this) == platform::Answer::Ok)
