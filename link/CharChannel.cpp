@@ -17,12 +17,6 @@
 
 namespace hostlink {
 
-using detail::EventsLetThrough;
-using detail::kBodyCapacity;
-using detail::kMaxErrorText;
-using detail::Latin1;
-using detail::LeadingNumber;
-
 namespace {
 
 constexpr int kIdleWaitMs = 5; // one idle turn blocks this long on port input
@@ -90,7 +84,7 @@ void CharChannel::IdleForInput() {
   if (kit::CommPort *port = line_.Port()) {
     port->WaitForInput(kIdleWaitMs);
   } else {
-    EventsLetThrough waiting;
+    detail::EventsLetThrough waiting;
     platform::WaitForEvents(kIdleWaitMs);
   }
 }
@@ -150,7 +144,7 @@ int CharChannel::OpenPort() {
   line_.record.userIdCheck = frame::UserIdCheck(userId.toStdString());
 
   ReportStatus(line_.record.state, QStringLiteral("Opening The Com Port..."));
-  const long portIndex = LeadingNumber(line_.record.settings.portIndex);
+  const long portIndex = detail::LeadingNumber(line_.record.settings.portIndex);
   const QString target = portIndex >= 0 && portIndex < 1000
                              ? kit::LookUpPortTarget(static_cast<int>(portIndex) + 1)
                              : QString();
@@ -161,7 +155,7 @@ int CharChannel::OpenPort() {
   }
 
   std::unique_ptr<kit::CommPort> port =
-      OpenLinkPort(target, LeadingNumber(line_.record.settings.speed));
+      OpenLinkPort(target, detail::LeadingNumber(line_.record.settings.speed));
   if (!port || port->Status() < 0) {
     std::string reason = port ? port->ErrorText() : std::string();
     if (reason.empty())
@@ -257,7 +251,7 @@ int CharChannel::SendFailure() const {
 }
 
 void CharChannel::Delay(int ms) {
-  EventsLetThrough waiting;
+  detail::EventsLetThrough waiting;
   platform::Delay(ms);
 }
 

@@ -15,12 +15,6 @@
 
 namespace hostlink {
 
-using detail::EventsLetThrough;
-using detail::kBodyCapacity;
-using detail::kMaxErrorText;
-using detail::Latin1;
-using detail::LeadingNumber;
-
 namespace {
 
 constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
@@ -125,7 +119,7 @@ int FrameChannel::TransmitFrame(bool control) {
   const std::uint8_t *h = sendBuffer_.data();
   const std::size_t frameSize = wire.size();
 
-  const long speed = LeadingNumber(line_.record.settings.speed);
+  const long speed = detail::LeadingNumber(line_.record.settings.speed);
   PauseBeforeFrame(speed > 0 ? static_cast<int>(9600 / speed) * 250 : 0);
 
   if (kit::CommPort *port = line_.Port())
@@ -295,7 +289,7 @@ void FrameChannel::ReadErrorText() {
     // The body came as a file.
     QFile file(ReplyFileNativePath());
     if (file.open(QIODevice::ReadOnly))
-      text = file.read(kMaxErrorText);
+      text = file.read(detail::kMaxErrorText);
   } else {
     const int have = std::clamp(receivedCount_, 0, length);
     int got = 0;
@@ -312,7 +306,7 @@ void FrameChannel::ReadErrorText() {
   const qsizetype zero = text.indexOf('\0');
   if (zero >= 0)
     text.truncate(zero);
-  SetHostErrorText(text.left(kMaxErrorText));
+  SetHostErrorText(text.left(detail::kMaxErrorText));
 }
 
 // ---------------------------------------------------------------- dialling and log-on
@@ -323,7 +317,7 @@ void FrameChannel::DrainReply() {
   if (length > static_cast<int>(frame::kMaxBody) || receivedCount_ >= length)
     return;
   ReportStatus(line_.record.state, QStringLiteral("Cleaning Up Receive Buffer"));
-  const int missing = std::min(length, static_cast<int>(kBodyCapacity)) - receivedCount_;
+  const int missing = std::min(length, static_cast<int>(detail::kBodyCapacity)) - receivedCount_;
   // Only clearing the line: what does not come is not waited for again.
   if (missing > 0)
     static_cast<void>(
@@ -332,7 +326,7 @@ void FrameChannel::DrainReply() {
 }
 
 int FrameChannel::ReceiveReplyFile() {
-  const int method = static_cast<int>(LeadingNumber(line_.record.settings.transferMethod));
+  const int method = static_cast<int>(detail::LeadingNumber(line_.record.settings.transferMethod));
   const QString target = ReplyFileNativePath();
   // A file left from an earlier reply must never be read as this one.
   QFile::remove(target);

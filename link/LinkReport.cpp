@@ -29,12 +29,6 @@ detail::EventsLetThrough::~EventsLetThrough() {
   --waitsLettingEventsThrough;
 }
 
-using detail::EventsLetThrough;
-using detail::kBodyCapacity;
-using detail::kMaxErrorText;
-using detail::Latin1;
-using detail::LeadingNumber;
-
 LinkReport::LinkReport(QObject *owner, Line &line)
     : owner_(owner), line_(line), errorText_(DefaultLinkErrorText()) {
   {
@@ -86,7 +80,7 @@ void LinkReport::SetHostErrorText(const QByteArray &text) {
     SetErrorDetail(0, QString());
   LinkErrorEntry &entry = errorText_[LinkCode::HostError];
   std::memset(entry.text, 0, sizeof entry.text);
-  const QByteArray cut = text.left(kMaxErrorText);
+  const QByteArray cut = text.left(detail::kMaxErrorText);
   std::memcpy(entry.text, cut.constData(), static_cast<std::size_t>(cut.size()));
 }
 
@@ -114,7 +108,7 @@ void LinkReport::ShowErrorBox(int code, const QString &text, QObject *parent) {
 }
 
 void LinkReport::PumpOneMessage() {
-  EventsLetThrough waiting;
+  detail::EventsLetThrough waiting;
   platform::PumpOneMessage(owner_.data());
 }
 

@@ -10,12 +10,6 @@
 
 namespace hostlink {
 
-using detail::EventsLetThrough;
-using detail::kBodyCapacity;
-using detail::kMaxErrorText;
-using detail::Latin1;
-using detail::LeadingNumber;
-
 int LogOn::DialAndLogOn() {
   int budget = 5;
   QString dialFailure; // the first call that was busy or not answered
@@ -60,10 +54,11 @@ int LogOn::DialAndLogOn() {
         if (r != LinkCode::DialRetry)
           return r;
         if (dialFailure.isEmpty())
-          dialFailure = lastDialBusy_ ? QStringLiteral("The %1 number was busy")
-                                            .arg(method == 'P' ? QStringLiteral("primary")
-                                                               : QStringLiteral("secondary"))
-                                      : QStringLiteral("No answer at %1").arg(Latin1(number));
+          dialFailure = lastDialBusy_
+                            ? QStringLiteral("The %1 number was busy")
+                                  .arg(method == 'P' ? QStringLiteral("primary")
+                                                     : QStringLiteral("secondary"))
+                            : QStringLiteral("No answer at %1").arg(detail::Latin1(number));
         method = method == 'P' ? 'S' : 'P';
         --budget;
       }
@@ -77,7 +72,7 @@ int LogOn::DialAndLogOn() {
     if (configured != 'L' && !carrierSeenAtConnect_) {
       kit::CommPort *port = line_.Port();
       if (port && port->IsOpen() && !port->Carrier()) {
-        const long portNumber = LeadingNumber(line_.record.settings.portIndex) + 1;
+        const long portNumber = detail::LeadingNumber(line_.record.settings.portIndex) + 1;
         cause_ = LinkCause::NoCarrierLine;
         SetHostErrorText("The modem said CONNECT, but the port's carrier-detect line stayed off.");
         SetErrorDetail(LinkCode::HostError,
@@ -121,7 +116,7 @@ int LogOn::DialAndLogOn() {
 
 int LogOn::DialNumber(const QByteArray &number) {
   line_.record.state = LinkStates::Dialing;
-  ReportStatus(LinkStates::Dialing, QStringLiteral("DIALING: %1").arg(Latin1(number)));
+  ReportStatus(LinkStates::Dialing, QStringLiteral("DIALING: %1").arg(detail::Latin1(number)));
   Trace("\r\nAbout To Send The Dial");
   if (kit::CommPort *port = line_.Port()) {
     port->FlushOutput();
@@ -175,7 +170,7 @@ int LogOn::DialNumber(const QByteArray &number) {
       carrierSeenAtConnect_ = line_.Port() && line_.Port()->Carrier();
       const qsizetype word = line.indexOf("CONNECT");
       ReportStatus(line_.record.state,
-                   word >= 0 ? Latin1(line.mid(word)) : QStringLiteral("Connected"));
+                   word >= 0 ? detail::Latin1(line.mid(word)) : QStringLiteral("Connected"));
       return 0;
     }
   }
@@ -212,7 +207,7 @@ int LogOn::LogOnS() {
   if (const int r = CheckNetworkLogOn(&user, &password))
     return r;
   Delay(2000);
-  if (LeadingNumber(line_.record.settings.speed) == 1200) {
+  if (detail::LeadingNumber(line_.record.settings.speed) == 1200) {
     SendChar('\r');
     SendChar('\r');
   } else {

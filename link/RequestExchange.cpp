@@ -10,12 +10,6 @@
 
 namespace hostlink {
 
-using detail::EventsLetThrough;
-using detail::kBodyCapacity;
-using detail::kMaxErrorText;
-using detail::Latin1;
-using detail::LeadingNumber;
-
 namespace {
 
 constexpr int kAttempts = 4; // of a request, NSPsend's and any asked again by ReadReply
