@@ -119,6 +119,33 @@ TEST_F(DialogLayoutTest, DialogsFollowTheDesktopFontAndNothingIsCutOff) {
   }
 }
 
+// The reply keeps its fixed-pitch font so columns line up; the RESPONSE window's buttons
+// and texts take the dialog font of the other dialogs.
+TEST_F(DialogLayoutTest, ResponseWindowKeepsTheFixedFontForTheReplyOnly) {
+  for (const int points : {8, 11}) {
+    SCOPED_TRACE(points);
+    DesktopFont desktop(points);
+    CResponseDlg response(0, {}, nullptr);
+    const QFont dialog = platform::ui::DialogFont(QStringLiteral("MS Sans Serif"), 8);
+    const QWidget *reply = platform::ui::Control(&response, CResponseDlg::kReplyList);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(QFontInfo(reply->font()).fixedPitch());
+    EXPECT_EQ(reply->font().pointSize(), points);
+    QList<const QWidget *> texts;
+    for (const QAbstractButton *button : response.findChildren<QAbstractButton *>())
+      if (!button->text().isEmpty())
+        texts << button;
+    for (const QLabel *label : response.findChildren<QLabel *>())
+      texts << label;
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QWidget *text : texts) {
+      SCOPED_TRACE(text->objectName().toStdString());
+      EXPECT_EQ(text->font().family().toStdString(), dialog.family().toStdString());
+      EXPECT_EQ(text->font().pointSize(), points);
+    }
+  }
+}
+
 // The service windows opened from the menu and the RESPONSE window, at the same sizes.
 TEST_F(DialogLayoutTest, ServiceWindowsCutNothingOffAtTheDesktopFontSizes) {
   for (const int points : {9, 10, 11}) {
