@@ -102,6 +102,8 @@ private:
   bool contextHelp_ = false;
   bool closing_ = false;
   bool frameFitted_ = false;
+  bool placementRestored_ = false;
+  int toolbarWidth_ = 0;
   QMenu *fileMenu_ = nullptr;
   std::function<QStringList()> recentFiles_;
   std::function<void(const QString &)> openRecent_;
