@@ -120,6 +120,12 @@ void CMainFrame::FitFrame(const QMargins &frame) {
 }
 
 bool CMainFrame::event(QEvent *event) {
+  // Also without a frame (no window manager): the opening width holds every toolbar button.
+  if (event->type() == QEvent::Show && !opened_) {
+    opened_ = true;
+    if (!placementRestored_ && width() < toolbarWidth_)
+      resize(toolbarWidth_, height());
+  }
   // The frame is known only once the window manager has put one round the window.
   if (!frameFitted_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
                         event->type() == QEvent::Resize)) {

@@ -103,6 +103,7 @@ private:
   bool closing_ = false;
   bool frameFitted_ = false;
   bool placementRestored_ = false;
+  bool opened_ = false;
   int toolbarWidth_ = 0;
   QMenu *fileMenu_ = nullptr;
   std::function<QStringList()> recentFiles_;

@@ -130,30 +130,36 @@ TEST_F(DialogLayoutTest, ToolbarLabelsFollowTheDesktopFontAndEveryButtonShows) {
                               QStringLiteral("Reference"), QStringLiteral("Tracer"),
                               QStringLiteral("Exit"),      QStringLiteral("Info")};
   for (const int points : {8, 10, 11}) {
+    // A window manager's frames, and none at all (a session without a window manager).
     for (const QMargins frame : {QMargins(), QMargins(4, 24, 4, 4), QMargins(10, 30, 10, 10)}) {
-      SCOPED_TRACE(points);
-      SCOPED_TRACE(frame.left());
-      DesktopFont desktop(points);
-      app::CMainFrame main;
-      main.resize(640, 480);
-      main.FitFrame(frame);
-      main.show();
-      QToolBar *bar = main.ToolBar();
-      const QList<QAction *> actions = bar->actions();
-      ASSERT_EQ(actions.size(), labels.size());
-      if (points == 8) { // the size the pictures were drawn for
-        EXPECT_EQ(bar->widgetForAction(actions[0])->size(), QSize(80, 65));
-      }
-      for (qsizetype i = 0; i < actions.size(); ++i) {
-        SCOPED_TRACE(labels[i].toStdString());
-        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(actions[i]));
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        EXPECT_EQ(button->text(), labels[i]);
-        EXPECT_EQ(button->font().pointSize(), points);
-        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(labels[i]) + 6, button->width());
-        EXPECT_TRUE(button->isVisible());
-        EXPECT_TRUE(main.rect().contains(button->mapTo(&main, button->rect().bottomRight())));
+      for (const bool frameless : {false, true}) {
+        SCOPED_TRACE(points);
+        SCOPED_TRACE(frame.left());
+        SCOPED_TRACE(frameless);
+        DesktopFont desktop(points);
+        app::CMainFrame main;
+        if (frameless)
+          main.setWindowFlag(Qt::FramelessWindowHint);
+        main.resize(640, 480);
+        main.FitFrame(frame);
+        main.show();
+        QToolBar *bar = main.ToolBar();
+        const QList<QAction *> actions = bar->actions();
+        ASSERT_EQ(actions.size(), labels.size());
+        if (points == 8) { // the size the pictures were drawn for
+          EXPECT_EQ(bar->widgetForAction(actions[0])->size(), QSize(80, 65));
+        }
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+          SCOPED_TRACE(labels[i].toStdString());
+          auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(actions[i]));
+          ASSERT_NE(button, nullptr);
+          EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+          EXPECT_EQ(button->text(), labels[i]);
+          EXPECT_EQ(button->font().pointSize(), points);
+          EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(labels[i]) + 6, button->width());
+          EXPECT_TRUE(button->isVisible());
+          EXPECT_TRUE(main.rect().contains(button->mapTo(&main, button->rect().bottomRight())));
+        }
       }
     }
   }
