@@ -119,13 +119,17 @@ void CMainFrame::FitFrame(const QMargins &frame) {
          size().height() - extra.height());
 }
 
-bool CMainFrame::event(QEvent *event) {
+void CMainFrame::setVisible(bool visible) {
   // Also without a frame (no window manager): the opening width holds every toolbar button.
-  if (event->type() == QEvent::Show && !opened_) {
+  if (visible && !opened_) {
     opened_ = true;
     if (!placementRestored_ && width() < toolbarWidth_)
       resize(toolbarWidth_, height());
   }
+  QMainWindow::setVisible(visible);
+}
+
+bool CMainFrame::event(QEvent *event) {
   // The frame is known only once the window manager has put one round the window.
   if (!frameFitted_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
                         event->type() == QEvent::Resize)) {

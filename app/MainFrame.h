@@ -73,6 +73,7 @@ public:
   // The sizes given before the window manager framed the window are its outer sizes: takes
   // frame off them, once.
   void FitFrame(const QMargins &frame);
+  void setVisible(bool visible) override;
 
 protected:
   bool event(QEvent *event) override;
