@@ -8,6 +8,7 @@
 #include "link/HostLink.h"
 #include "link/ui/LineHangUp.h"
 #include "platform/Desktop.h"
+#include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"
 
 #include <QAction>
@@ -36,8 +37,9 @@ namespace app {
 
 namespace {
 
+// At the template's desktop font; the label under the picture grows with the desktop's.
 constexpr QSize kButtonSize(80, 65);
-constexpr QSize kButtonImageSize(74, 58);
+constexpr QSize kButtonPictureSize(74, 46);
 // Frame included, like the opening size.
 constexpr QSize kMinimumSize(480, 400);
 constexpr Qt::Key kLockKeys[3] = {Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock};
@@ -111,7 +113,20 @@ void CMainFrame::FitFrame(const QMargins &frame) {
   frameFitted_ = true;
   const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
   setMinimumSize(minimumSize() - extra);
-  resize(size() - extra);
+  // Opened at its usual size, the window is wide enough for every toolbar button.
+  const int width = size().width() - extra.width();
+  resize(placementRestored_ ? width : std::max(width, toolbarWidth_),
+         size().height() - extra.height());
+}
+
+void CMainFrame::setVisible(bool visible) {
+  // Also without a frame (no window manager): the opening width holds every toolbar button.
+  if (visible && !opened_) {
+    opened_ = true;
+    if (!placementRestored_ && width() < toolbarWidth_)
+      resize(toolbarWidth_, height());
+  }
+  QMainWindow::setVisible(visible);
 }
 
 bool CMainFrame::event(QEvent *event) {
@@ -230,22 +245,35 @@ void CMainFrame::BuildToolBar() {
   toolBar_->setObjectName(QStringLiteral("toolbar130"));
   toolBar_->setMovable(false);
   toolBar_->setFloatable(false);
-  toolBar_->setIconSize(kButtonImageSize);
-  toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  toolBar_->setIconSize(kButtonPictureSize);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolBar_->toggleViewAction()->setVisible(false);
   // Eight 80-pixel buttons fill a 640-pixel window exactly: no room for margins.
   toolBar_->setContentsMargins(0, 0, 0, 0);
   toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
   toolBar_->layout()->setSpacing(0);
+  const QFont labelFont = platform::ui::DialogFont(QStringLiteral("MS Sans Serif"), 8);
+  toolBar_->setFont(labelFont);
+  // The buttons grow as their labels do, all alike.
+  const QFontMetrics label(labelFont);
+  const QFontMetrics templateLabel(
+      platform::ui::MapFont(QStringLiteral("MS Sans Serif"), platform::ui::kTemplateDesktopPoints));
+  QSize buttonSize(kButtonSize.width(),
+                   kButtonSize.height() + std::max(0, label.height() - templateLabel.height()));
+  for (const ToolbarButtonEntry &entry : MainToolbarButtons())
+    buttonSize.setWidth(std::max(buttonSize.width(),
+                                 label.horizontalAdvance(QString::fromLatin1(entry.label)) + 8));
   for (const ToolbarButtonEntry &entry : MainToolbarButtons()) {
     QAction *action = actions_.value(entry.id);
     action->setIcon(ButtonImage(entry.image));
+    action->setIconText(QString::fromLatin1(entry.label));
     toolBar_->addAction(action);
     if (QWidget *button = toolBar_->widgetForAction(action)) {
-      button->setFixedSize(kButtonSize);
+      button->setFixedSize(buttonSize);
       button->setObjectName(QStringLiteral("button%1").arg(entry.id));
     }
   }
+  toolbarWidth_ = buttonSize.width() * static_cast<int>(MainToolbarButtons().size());
   connect(actions_.value(kCmdViewToolbar), &QAction::toggled, toolBar_, &QWidget::setVisible);
 }
 
@@ -314,6 +342,7 @@ void CMainFrame::RestorePlacement() {
   // As the opening size: outer sizes, which lose the frame once it is known.
   resize(saved->frame.size().expandedTo(minimumSize()));
   move(saved->frame.topLeft());
+  placementRestored_ = true; // the width the user left it at
   if (saved->maximized)
     setWindowState(windowState() | Qt::WindowMaximized);
 }

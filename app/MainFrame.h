@@ -73,6 +73,7 @@ public:
   // The sizes given before the window manager framed the window are its outer sizes: takes
   // frame off them, once.
   void FitFrame(const QMargins &frame);
+  void setVisible(bool visible) override;
 
 protected:
   bool event(QEvent *event) override;
@@ -102,6 +103,9 @@ private:
   bool contextHelp_ = false;
   bool closing_ = false;
   bool frameFitted_ = false;
+  bool placementRestored_ = false;
+  bool opened_ = false;
+  int toolbarWidth_ = 0;
   QMenu *fileMenu_ = nullptr;
   std::function<QStringList()> recentFiles_;
   std::function<void(const QString &)> openRecent_;

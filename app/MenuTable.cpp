@@ -62,14 +62,14 @@ constexpr AcceleratorEntry kAccelerators[] = {
 };
 
 constexpr ToolbarButtonEntry kToolbarButtons[] = {
-    {kCmdPackageTracking, ":/toolbar/package-tracking.svg"},
-    {kCmdDeliveryConfirmation, ":/toolbar/delivery-confirmation.svg"},
-    {kCmdTimeInTransit, ":/toolbar/time-in-transit.svg"},
-    {kCmdShipmentTracking, ":/toolbar/shipment-tracking.svg"},
-    {kCmdReferenceTracking, ":/toolbar/reference-tracking.svg"},
-    {kCmdRequestForInformation, ":/toolbar/request-for-information.svg"},
-    {kCmdAppExit, ":/toolbar/exit.svg"},
-    {kCmdInfo, ":/toolbar/info.svg"},
+    {kCmdPackageTracking, ":/toolbar/package-tracking.svg", "Package"},
+    {kCmdDeliveryConfirmation, ":/toolbar/delivery-confirmation.svg", "Confirm"},
+    {kCmdTimeInTransit, ":/toolbar/time-in-transit.svg", "Transit"},
+    {kCmdShipmentTracking, ":/toolbar/shipment-tracking.svg", "Shipment"},
+    {kCmdReferenceTracking, ":/toolbar/reference-tracking.svg", "Reference"},
+    {kCmdRequestForInformation, ":/toolbar/request-for-information.svg", "Tracer"},
+    {kCmdAppExit, ":/toolbar/exit.svg", "Exit"},
+    {kCmdInfo, ":/toolbar/info.svg", "Info"},
 };
 
 } // namespace

@@ -23,7 +23,8 @@ struct AcceleratorEntry {
 
 struct ToolbarButtonEntry {
   int id;
-  const char *image; // 74 x 58 artwork, resource path
+  const char *image; // 74 x 46 picture, resource path
+  const char *label; // drawn under the picture in the dialog font
 };
 
 std::span<const MenuItemEntry> MainMenuItems();

@@ -8,6 +8,7 @@
 #include "app/MenuTable.h"
 #include "app/OpenService.h"
 #include "app/SplashDlg.h"
+#include "app/WindowPlacement.h"
 #include "inquiries/ui/InquiryBatch.h"
 #include "link/HostLink.h"
 #include "link/IdleHangUp.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,6 +186,12 @@ hostlink::ui::CLineMonitorWnd *CQrbApp::ShowLineMonitor() {
       ShowOutOfMemory();
       return nullptr;
     }
+    // Beside the main window, so the session and the windows it follows both show. Its
+    // frame is not known before it shows: the main window's is the best guess.
+    const QSize frame = frame_->frameGeometry().size() - frame_->size();
+    if (const QScreen *screen = frame_->screen())
+      lineMonitor_->move(PlaceBeside(screen->availableGeometry(), frame_->frameGeometry(),
+                                     lineMonitor_->size() + frame));
   }
   lineMonitor_->show();
   lineMonitor_->raise();

@@ -21,5 +21,9 @@ std::optional<WindowPlacement> LoadPlacement();
 bool SavePlacement(const WindowPlacement &placement);
 // True when at least a corner of 100 x 50 pixels of frame lies on one of the screens.
 bool IsReachable(const QRect &frame, const QList<QRect> &screens);
+// Where a window of size (frame included) opens beside the main window's frame within the
+// screen's area: right, left, below or above it, the first that holds it; else the place in
+// the area that covers least of the main window.
+QPoint PlaceBeside(const QRect &area, const QRect &main, const QSize &size);
 
 } // namespace app

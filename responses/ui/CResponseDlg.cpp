@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -138,6 +139,19 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
         return MakeSignatureBox(
             parent, [this](QPainter &painter) { PaintSignature(painter); }, &signatureCanvas_);
       });
+
+  // The dialog units stay those of the fixed font the reply needs; the buttons and texts
+  // around it read best in the dialog font of the other dialogs.
+  const QFont dialogFont = platform::ui::DialogFont(QStringLiteral("MS Sans Serif"), 8);
+  const QFontMetrics metrics(dialogFont);
+  const int oneLine = std::max(metrics.height(), metrics.lineSpacing()) + 1;
+  for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (control != platform::ui::Control(this, kReplyList)) {
+      control->setFont(dialogFont);
+      // A one-line text is as tall as the line of its font.
+      if (auto *label = qobject_cast<QLabel *>(control))
+        label->resize(label->width(), std::max(label->height(), oneLine));
+    }
 
   if (QWidget *box = platform::ui::Control(this, kSignatureBox); box && signatureCanvas_)
     signatureCanvas_->setGeometry(box->contentsRect());

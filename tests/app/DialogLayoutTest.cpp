@@ -2,6 +2,7 @@
 // dialog fonts following the desktop font, and no text cut off at 9, 10 and 11 points.
 #include "AppFixture.h"
 #include "app/AboutDlg.h"
+#include "app/MainFrame.h"
 #include "app/SplashDlg.h"
 #include "inquiries/ui/CRefTrackDlg.h"
 #include "inquiries/ui/CShipTrackDlg.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -116,6 +119,76 @@ TEST_F(DialogLayoutTest, DialogsFollowTheDesktopFontAndNothingIsCutOff) {
     }
     // Larger desktop fonts make larger dialogs, in proportion.
     EXPECT_EQ(about.width(), platform::ui::DialogUnitsToPixelsX(about.font(), 250));
+  }
+}
+
+// The toolbar's labels grow with the desktop font as the dialogs' texts do, and at its
+// opening size the main window shows every button, its frame whatever it is.
+TEST_F(DialogLayoutTest, ToolbarLabelsFollowTheDesktopFontAndEveryButtonShows) {
+  const QStringList labels = {QStringLiteral("Package"),   QStringLiteral("Confirm"),
+                              QStringLiteral("Transit"),   QStringLiteral("Shipment"),
+                              QStringLiteral("Reference"), QStringLiteral("Tracer"),
+                              QStringLiteral("Exit"),      QStringLiteral("Info")};
+  for (const int points : {8, 10, 11}) {
+    // A window manager's frames, and none at all (a session without a window manager).
+    for (const QMargins frame : {QMargins(), QMargins(4, 24, 4, 4), QMargins(10, 30, 10, 10)}) {
+      for (const bool frameless : {false, true}) {
+        SCOPED_TRACE(points);
+        SCOPED_TRACE(frame.left());
+        SCOPED_TRACE(frameless);
+        DesktopFont desktop(points);
+        app::CMainFrame main;
+        if (frameless)
+          main.setWindowFlag(Qt::FramelessWindowHint);
+        main.resize(640, 480);
+        main.FitFrame(frame);
+        main.show();
+        QToolBar *bar = main.ToolBar();
+        const QList<QAction *> actions = bar->actions();
+        ASSERT_EQ(actions.size(), labels.size());
+        if (points == 8) { // the size the pictures were drawn for
+          EXPECT_EQ(bar->widgetForAction(actions[0])->size(), QSize(80, 65));
+        }
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+          SCOPED_TRACE(labels[i].toStdString());
+          auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(actions[i]));
+          ASSERT_NE(button, nullptr);
+          EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+          EXPECT_EQ(button->text(), labels[i]);
+          EXPECT_EQ(button->font().pointSize(), points);
+          EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(labels[i]) + 6, button->width());
+          EXPECT_TRUE(button->isVisible());
+          EXPECT_TRUE(main.rect().contains(button->mapTo(&main, button->rect().bottomRight())));
+        }
+      }
+    }
+  }
+}
+
+// The reply keeps its fixed-pitch font so columns line up; the RESPONSE window's buttons
+// and texts take the dialog font of the other dialogs.
+TEST_F(DialogLayoutTest, ResponseWindowKeepsTheFixedFontForTheReplyOnly) {
+  for (const int points : {8, 11}) {
+    SCOPED_TRACE(points);
+    DesktopFont desktop(points);
+    CResponseDlg response(0, {}, nullptr);
+    const QFont dialog = platform::ui::DialogFont(QStringLiteral("MS Sans Serif"), 8);
+    const QWidget *reply = platform::ui::Control(&response, CResponseDlg::kReplyList);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(QFontInfo(reply->font()).fixedPitch());
+    EXPECT_EQ(reply->font().pointSize(), points);
+    QList<const QWidget *> texts;
+    for (const QAbstractButton *button : response.findChildren<QAbstractButton *>())
+      if (!button->text().isEmpty())
+        texts << button;
+    for (const QLabel *label : response.findChildren<QLabel *>())
+      texts << label;
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QWidget *text : texts) {
+      SCOPED_TRACE(text->objectName().toStdString());
+      EXPECT_EQ(text->font().family().toStdString(), dialog.family().toStdString());
+      EXPECT_EQ(text->font().pointSize(), points);
+    }
   }
 }
 

@@ -124,10 +124,13 @@ TEST_F(MainWindowTest, ToolbarHasEightButtonsInOrderAtTheirSize) {
     EXPECT_EQ(actions[i]->data().toInt(), expected[i]);
     EXPECT_FALSE(actions[i]->isSeparator());
     QWidget *button = frame->ToolBar()->widgetForAction(actions[i]);
-    EXPECT_EQ(button->size(), QSize(80, 65));
+    // 80 x 65 at the desktop font the buttons were drawn for, all alike at any other.
+    EXPECT_EQ(button->size(), frame->ToolBar()->widgetForAction(actions[0])->size());
+    EXPECT_GE(button->width(), 80);
+    EXPECT_GE(button->height(), 65);
     EXPECT_FALSE(actions[i]->icon().isNull());
   }
-  EXPECT_EQ(frame->ToolBar()->iconSize(), QSize(74, 58));
+  EXPECT_EQ(frame->ToolBar()->iconSize(), QSize(74, 46)); // the label goes under it
   QTest::mouseClick(frame->ToolBar()->widgetForAction(actions[2]), Qt::LeftButton);
   EXPECT_EQ(commands, QList<int>{2160});
 }
@@ -185,16 +188,19 @@ TEST_F(MainWindowTest, StatusBarShowsIdleTextPromptsAndLockPanes) {
 }
 
 TEST_F(MainWindowTest, SizesIncludeTheFrameOnceItIsKnown) {
-  // The shown window's frame, whatever it is, comes off the sizes it was given.
-  EXPECT_EQ(frame->frameGeometry().size(), QSize(640, 480));
+  // The shown window's frame, whatever it is, comes off the sizes it was given; only the
+  // toolbar keeps its width, so that every button shows.
+  EXPECT_EQ(frame->frameGeometry().height(), 480);
+  EXPECT_EQ(frame->width(), std::max(640 - (frame->frameGeometry().width() - frame->width()),
+                                     frame->ToolBar()->sizeHint().width()));
   struct Case {
     QMargins frame;
     QSize size, minimum;
   };
   const Case cases[] = {
       {QMargins(), QSize(640, 480), QSize(480, 400)},
-      {QMargins(4, 24, 4, 4), QSize(632, 452), QSize(472, 372)},
-      {QMargins(1, 30, 2, 3), QSize(637, 447), QSize(477, 367)},
+      {QMargins(4, 24, 4, 4), QSize(640, 452), QSize(472, 372)},
+      {QMargins(1, 30, 2, 3), QSize(640, 447), QSize(477, 367)},
   };
   for (const Case &c : cases) {
     app::CMainFrame framed;
@@ -225,9 +231,9 @@ TEST_F(MainWindowTest, WindowHasTitleMinimumSizeAndBackdrop) {
 // drawn from their SVGs at that ratio, not enlarged from the 1x picture.
 TEST_F(MainWindowTest, PicturesAreSharpAtTwiceThePixelRatio) {
   QAction *tracking = frame->Action(app::kCmdPackageTracking);
-  const QPixmap button = tracking->icon().pixmap(QSize(74, 58), 2.0);
-  EXPECT_EQ(button.size(), QSize(148, 116));
-  QImage direct(148, 116, QImage::Format_ARGB32_Premultiplied);
+  const QPixmap button = tracking->icon().pixmap(QSize(74, 46), 2.0);
+  EXPECT_EQ(button.size(), QSize(148, 92));
+  QImage direct(148, 92, QImage::Format_ARGB32_Premultiplied);
   direct.fill(Qt::transparent);
   {
     QPainter painter(&direct);

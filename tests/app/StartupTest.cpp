@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QToolBar>
 
 namespace {
 
@@ -29,6 +30,13 @@ protected:
   bool closed = false;
 };
 
+// The opening place, frame included: 640 x 480 at the top-left corner, or as much wider as
+// every toolbar button needs beside the frame.
+QRect OpeningFrame(const app::CMainFrame *frame) {
+  const int sides = frame->frameGeometry().width() - frame->width();
+  return QRect(0, 0, std::max(640, frame->ToolBar()->sizeHint().width() + sides), 480);
+}
+
 TEST_F(StartupTest, NoUserStartsWithoutSignInAndNoCurrentUser) {
   app::CQrbApp program;
   testsupport::ModalDriver driver(2000);
@@ -39,7 +47,7 @@ TEST_F(StartupTest, NoUserStartsWithoutSignInAndNoCurrentUser) {
   EXPECT_EQ(clock.DelayedMs(), 4000); // the start-up panel's wait
   EXPECT_EQ(program.MainFrame()->windowTitle(), QStringLiteral("Velantra For Windows 1.0"));
   EXPECT_EQ(program.MainFrame()->pos(), QPoint(0, 0));
-  EXPECT_EQ(program.MainFrame()->frameGeometry(), QRect(0, 0, 640, 480)); // frame included
+  EXPECT_EQ(program.MainFrame()->frameGeometry(), OpeningFrame(program.MainFrame()));
   EXPECT_FALSE(profile::SignInCancelled());
 }
 
@@ -81,7 +89,7 @@ TEST_F(StartupTest, TheMainWindowOpensWhereItWasLeft) {
     program.SetExitHangUp({});
     ASSERT_TRUE(program.InitInstance());
     EXPECT_EQ(program.MainFrame()->frameGeometry(),
-              c.reachable ? leftFrame : QRect(0, 0, 640, 480));
+              c.reachable ? leftFrame : OpeningFrame(program.MainFrame()));
     program.MainFrame()->close();
   }
 }
