@@ -2,10 +2,10 @@
 
 #include "inquiries/ReplyHistory.h"
 
-#include "link/ui/CLinkStateButton.h"
-#include "link/ui/StatusLine.h"
 #include "inquiries/ui/BoxLimit.h"
 #include "inquiries/ui/NumberPaste.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"

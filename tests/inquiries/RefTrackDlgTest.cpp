@@ -2,11 +2,11 @@
 // messages, highlight and focus, what goes beyond twenty lines or a box's limit, and whole
 // batches against qrb-hostsim.
 #include "hostsim/HostData.h"
-#include "link/ui/CLinkStateButton.h"
 #include "inquiries/ui/CRefTrackDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/KitPorts.h"
 #include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"

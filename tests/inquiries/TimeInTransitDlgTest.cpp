@@ -3,10 +3,10 @@
 // reply, a host error and Cancel while the request runs.
 #include "inquiries/ReplyHistory.h"
 #include "inquiries/TransitRequest.h"
-#include "link/ui/CLinkStateButton.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"
 #include "link/KitPorts.h"
 #include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"

@@ -1,7 +1,7 @@
 #include "link/ui/CLinkStateButton.h"
 
-#include "link/ui/StatusLine.h"
 #include "link/Line.h"
+#include "link/ui/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "responses/ui/CResponseDlg.h"
 
-#include "link/ui/CLinkStateButton.h"
 #include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
