@@ -1,7 +1,7 @@
 #pragma once
 // How the shell opens a service: allocate the dialog without throwing, tell the user when
 // memory ran out, run it modally, free it.
-#include "platform/MessageBox.h"
+#include "platform/ui/OutOfMemory.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,12 +12,8 @@
 
 namespace app {
 
-inline constexpr const char *kOutOfMemoryText = " System out of Memory ";
-
-// Shows " System out of Memory " (no caption of its own).
-inline void ShowOutOfMemory() {
-  platform::ShowMessage(QString::fromLatin1(kOutOfMemoryText));
-}
+using platform::ui::kOutOfMemoryText;
+using platform::ui::ShowOutOfMemory;
 
 // Runs an already allocated modal service and frees it; a null dialog means the allocation
 // failed. Returns the dialog's result (QDialog::Rejected when none ran).

@@ -1,5 +1,7 @@
 #include "app/QrbApp.h"
 
+#include "app/linkprofile/ProfileForLink.h"
+
 #include "app/CommandTable.h"
 #include "app/LineSettings.h"
 #include "app/MainFrame.h"
@@ -51,6 +53,8 @@ CQrbApp::CQrbApp()
           frame_->ShowHistoryText(text);
       }) {
   responses::ui::SetRecentListStore(&recentBatches_);
+  hostlink::SetApplicationLine(&line_);
+  InstallProfileForLink();
   savedBatchTracking_ = std::make_unique<InquiryBatch>();
   CResponseDlg::SetSavedBatchTracking(savedBatchTracking_.get());
 }
@@ -58,15 +62,17 @@ CQrbApp::CQrbApp()
 void CQrbApp::HangUpAtExit() {
   // Dropping the line takes 9 to 15 s: say so, and show the wait cursor meanwhile.
   platform::WaitCursor cursor;
-  if (frame_ && LinkState.state >= LinkStates::Online)
+  if (frame_ && line_.record.state >= LinkStates::Online)
     frame_->ShowBusyText(QString::fromLatin1(kHangingUpText));
-  CHostLink::ExitHangUp();
+  CHostLink::ExitHangUp(line_);
 }
 
 CQrbApp::~CQrbApp() {
   delete frame_.data();
   responses::ui::SetRecentListStore(nullptr);
   CResponseDlg::SetSavedBatchTracking(nullptr);
+  if (&hostlink::ApplicationLine() == &line_)
+    hostlink::SetApplicationLine(nullptr);
 }
 
 void CQrbApp::SetExitHangUp(std::function<void()> hangUp) {
@@ -163,7 +169,7 @@ bool CQrbApp::HangUpLine() {
 void CQrbApp::PollIdleLine() {
   if (frame_ == nullptr)
     return;
-  const bool up = LinkState.state >= LinkStates::Online;
+  const bool up = line_.record.state >= LinkStates::Online;
   const hostlink::IdleHangUpTimer &timer = hostlink::LineIdleTimer();
   frame_->ShowLineIdleText(up ? timer.StatusText() : QString());
   // A batch waiting for its reply is busy, not idle; it notes its next request itself.

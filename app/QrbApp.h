@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/QrbDoc.h"
 #include "app/RecentBatchStore.h"
+#include "link/Line.h"
 #include "platform/TerminationSignals.h"
 
 #include <QObject>
@@ -68,6 +69,8 @@ public:
   // File > History: the History window, made on first use and shown in front.
   history::ui::CHistoryDlg *ShowHistory();
   HistoryService &History() { return history_; }
+  // The line the application's windows talk to the host over.
+  hostlink::Line &Line() { return line_; }
 
 signals:
   // The main window has closed: the program ends.
@@ -77,6 +80,7 @@ private:
   // The default exit hang-up: the link's, with the wait cursor and a status text.
   void HangUpAtExit();
 
+  hostlink::Line line_; // first: it outlives every window and link
   QPointer<CMainFrame> frame_;
   CQrbDoc document_;
   std::function<void()> exitHangUp_;

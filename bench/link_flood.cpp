@@ -8,7 +8,7 @@
 #include "bench/link_support.h"
 #include "bench/peak_memory.h"
 #include "link/KitPorts.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "link/transfer/FdPort.h"
 
 #include <QCoreApplication>
@@ -149,7 +149,7 @@ void BM_FloodedLine(benchmark::State &state) {
       StopChild(child);
       break;
     }
-    LinkState.state = LinkStates::Online;
+    ApplicationLinkState().state = LinkStates::Online;
     linkbench::QuietLink link;
     const int r = link.WaitFor(nullptr, "DOZ READY", FloodSeconds());
     state.counters["peak_rss_MiB"] = PeakRssMiB();

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the link benchmarks: a private DAT tree for user N1, a link object that
 // ignores its status, and qrb-hostsim as a child process.
+#include "app/linkprofile/ProfileForLink.h"
 #include "link/HostLink.h"
 #include "link/LineMonitor.h"
 #include "platform/Clock.h"
@@ -52,6 +53,7 @@ public:
     qputenv("QRB_NETWORK_LOGON", QFile::encodeName(dir_.filePath(QStringLiteral("logon/net"))));
     QDir::setCurrent(dir_.path());
     QDir(dir_.path()).mkpath(QStringLiteral("DAT/N1/TMP"));
+    app::InstallProfileForLink();
     profile::SetCurrentUserId(QStringLiteral("N1"));
     profile::SaveNetworkCredentials({QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")});
   }

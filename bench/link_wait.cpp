@@ -47,7 +47,7 @@ void BM_SilentDeviceWait(benchmark::State &state) {
     return;
   }
   SetLinkPort(kit::OpenSerialDevicePort(QString::fromLatin1(name), 2400));
-  LinkState.state = LinkStates::InitializingModem;
+  ApplicationLinkState().state = LinkStates::InitializingModem;
   linkbench::QuietLink link;
   MeasureWait(state, link);
   ResetLinkState();
@@ -64,7 +64,7 @@ void BM_SilentNetworkModemWait(benchmark::State &state) {
     return;
   }
   SetLinkPort(kit::OpenPortTarget(target, 2400));
-  LinkState.state = LinkStates::InitializingModem;
+  ApplicationLinkState().state = LinkStates::InitializingModem;
   linkbench::QuietLink link;
   MeasureWait(state, link);
   ResetLinkState();

@@ -1,7 +1,9 @@
 #pragma once
 // The server side of a Telnet connection carrying RFC 2217 (COM-PORT-OPTION):
 // separates the data from option negotiation and sub-negotiations, and
-// escapes outgoing data. Pure byte handling, no I/O.
+// escapes outgoing data. Pure byte handling, no I/O. It stays apart from the client's
+// decoder (link/Rfc2217Port.cpp) on purpose: the simulator is an independent peer, so a
+// fault in one side's reading of the protocol is not hidden by the same fault in the other.
 
 #include <QByteArray>
 

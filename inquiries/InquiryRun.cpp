@@ -9,15 +9,10 @@
 
 namespace {
 
-// Appends one record to the response file. A write that fails part-way is cut back, so the
-// records stored before stay whole. Empty on success, else why it failed.
+// Appends one record to the response file: empty on success, else why it failed.
 QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) {
-  const QString path = responses::ResponseFileNativePath();
-  if (path.isEmpty())
-    return QStringLiteral("no user is signed in");
   QString reason;
-  return platform::AppendToFile(path, responses::ReplyEntry(number, body), &reason) ? QString()
-                                                                                    : reason;
+  return responses::AppendReply(number, body, &reason) ? QString() : reason;
 }
 
 // Upper case as the host expects it; only ASCII letters change.
@@ -148,7 +143,7 @@ std::optional<QString> InquiryRun::StoreRememberedReply() {
   // A reply the response file cannot take is asked of the host, which reports that fault.
   if (!remembered || !AppendReplyOrUndo(number, remembered->body).isEmpty())
     return std::nullopt;
-  link_.ReportStatus(CHostLink::GetModemState(), remembered->note);
+  link_.ReportStatus(link_.GetModemState(), remembered->note);
   return remembered->note;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// The ports behind the kit interface: a serial device (real DTR and carrier detect; a
-// pseudo-terminal has no modem lines and reports its carrier as on while it is there),
-// an RFC 2217 network serial server (DTR by SET-CONTROL, carrier by NOTIFY-MODEMSTATE)
-// and a network serial server in raw mode (the carrier follows the connection).
-// All: 8 data bits, no parity, 1 stop bit, flow control as set, input queue of
-// kit::kQueueSize bytes. Every port bounds what it buffers, so a sender that floods the
-// line is held back by the operating system's flow control instead of filling memory.
-// A device that hangs up or fails to read, and a connection that closes, are a lost line:
-// the carrier reads as off, Status() as a failure and IsOpen() as false from then on.
+// The ports behind the kit interface, one file each (SerialDevicePort, Rfc2217Port,
+// TcpRawPort over SocketPort, ModemLineCarrierPort, FailedPort): a serial device (real DTR and
+// carrier detect; a pseudo-terminal has no modem lines and reports its carrier as on while it is
+// there), an RFC 2217 network serial server (DTR by SET-CONTROL, carrier by NOTIFY-MODEMSTATE) and
+// a network serial server in raw mode (the carrier follows the connection). All: 8 data bits, no
+// parity, 1 stop bit, flow control as set, input queue of kit::kQueueSize bytes. Every port bounds
+// what it buffers, so a sender that floods the line is held back by the operating system's flow
+// control instead of filling memory. A device that hangs up or fails to read, and a connection that
+// closes, are a lost line: the carrier reads as off, Status() as a failure and IsOpen() as false
+// from then on.
 
 #include "link/CommKit.h"
 

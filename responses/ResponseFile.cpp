@@ -44,14 +44,18 @@ QByteArray ReplyEntry(const QByteArray &number, const QByteArray &body) {
   return entry;
 }
 
-bool AppendReplyTo(const QString &nativePath, const QByteArray &number, const QByteArray &body) {
-  if (nativePath.isEmpty())
+bool AppendReplyTo(const QString &nativePath, const QByteArray &number, const QByteArray &body,
+                   QString *reason) {
+  if (nativePath.isEmpty()) {
+    if (reason)
+      *reason = QStringLiteral("no user is signed in");
     return false;
-  return platform::AppendToFile(nativePath, ReplyEntry(number, body));
+  }
+  return platform::AppendToFile(nativePath, ReplyEntry(number, body), reason);
 }
 
-bool AppendReply(const QByteArray &number, const QByteArray &body) {
-  return AppendReplyTo(ResponseFileNativePath(), number, body);
+bool AppendReply(const QByteArray &number, const QByteArray &body, QString *reason) {
+  return AppendReplyTo(ResponseFileNativePath(), number, body, reason);
 }
 
 std::optional<ResponseRecord> FindRecord(const QByteArray &fileBytes, int k) {

@@ -27,11 +27,13 @@ bool DeleteResponseFile();
 
 // The bytes of one record: the number, CR LF, the body with every "|" made a blank, "|".
 QByteArray ReplyEntry(const QByteArray &number, const QByteArray &body);
-// Appends one record to the response file (created when missing); false when it cannot be
-// written.
-bool AppendReply(const QByteArray &number, const QByteArray &body);
+// Appends one record to the response file (created when missing); false, with the reason
+// in *reason, when it cannot be written. A write that fails part-way is cut back, so the
+// records stored before stay whole.
+bool AppendReply(const QByteArray &number, const QByteArray &body, QString *reason = nullptr);
 // The same for an explicit native file.
-bool AppendReplyTo(const QString &nativePath, const QByteArray &number, const QByteArray &body);
+bool AppendReplyTo(const QString &nativePath, const QByteArray &number, const QByteArray &body,
+                   QString *reason = nullptr);
 
 // One record as read back.
 struct ResponseRecord {

@@ -5,8 +5,9 @@
 
 namespace track {
 
-LinkWorker::LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber)
-    : type_(type), subType_(subType), shipperNumber_(std::move(shipperNumber)) {}
+LinkWorker::LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber, hostlink::Line &line)
+    : CHostLink(nullptr, line), type_(type), subType_(subType),
+      shipperNumber_(std::move(shipperNumber)) {}
 
 void LinkWorker::ReportStatus(int, const QString &text) {
   if (interrupted_ && !CancelRequested() && interrupted_())

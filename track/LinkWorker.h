@@ -1,6 +1,6 @@
 #pragma once
-// A line worker on the program's one host link: it asks each batch it is given through
-// the inquiry run the tracking windows use, so the records sent and the response file
+// A line worker on a host line of its own (by default the program's): it asks each batch it is
+// given through the inquiry run the tracking windows use, so the records sent and the response file
 // written are theirs, and reads the replies back from that file.
 #include "inquiries/InquiryRun.h"
 #include "link/HostLink.h"
@@ -14,7 +14,8 @@ namespace track {
 
 class LinkWorker : public CHostLink, public LineWorker {
 public:
-  LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber);
+  LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber,
+             hostlink::Line &line = hostlink::ApplicationLine());
 
   void AskBatch(const QList<Ask> &batch, Done done) override;
 

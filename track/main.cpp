@@ -1,6 +1,7 @@
 // qrb-track: tracking from the command line. Asks the host about many numbers over the
 // user's line in batches of twenty, exactly as the tracking windows do, and writes one row
 // per number to standard output.
+#include "app/linkprofile/ProfileForLink.h"
 #include "history/HistoryKeeper.h"
 #include "inquiries/NumberLines.h"
 #include "link/HostLink.h"
@@ -390,7 +391,9 @@ int main(int argc, char **argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  track::LinkWorker worker(type, 0, shipper);
+  app::InstallProfileForLink();
+  hostlink::Line line; // the program's line, for as long as it asks
+  track::LinkWorker worker(type, 0, shipper, line);
   worker.SetInterruptTest([] { return interrupted.load(); });
   worker.SetAnswerDeliveredFromHistory(skipDelivered);
   track::TrackProgress progress(static_cast<int>(asks.size()),
@@ -496,7 +499,7 @@ int main(int argc, char **argv) {
   }
 
   worker.HangUpIfOnline();
-  CHostLink::ExitHangUp();
+  CHostLink::ExitHangUp(line);
   if (interrupted.load()) {
     Say(QStringLiteral("interrupted: %1 of %2 numbers answered")
             .arg(asks.size() - notAnswered)

@@ -1,8 +1,8 @@
 #include "inquiries/ui/CInquiryDlg.h"
 
 #include "inquiries/ReplyHistory.h"
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ui/DialogHelp.h"
 
@@ -39,7 +39,7 @@ void CInquiryDlg::SetUpFrame(int helpDialogId, bool markPicture) {
   picture_ = new CLinkStateButton(this);
   picture_->Attach(this, kPicture);
   batch_.SetStatusListener([this, markPicture](const QString &text) {
-    linkpicture::ReportStatusTo(this, kStatusLine, picture_, text, markPicture);
+    hostlink::ui::ReportStatusTo(this, kStatusLine, picture_, text, markPicture);
   });
   if (helpDialogId != 0)
     profile::ui::InstallDialogHelp(this, helpDialogId);
@@ -97,7 +97,7 @@ void CInquiryDlg::FocusBoxAfterBatch(int box) {
 }
 
 void CInquiryDlg::ShowLinkOnline() {
-  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
 }
 
 bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shipperNumber,

@@ -2,10 +2,10 @@
 
 #include "inquiries/ReplyHistory.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/StatusLine.h"
 #include "inquiries/ui/BoxLimit.h"
 #include "inquiries/ui/NumberPaste.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -87,7 +87,7 @@ void ShowInvalidResponseSize(QWidget *owner) {
 } // namespace
 
 void CTimeInTransitDlg::TransitLink::ReportStatus(int, const QString &text) {
-  linkpicture::ReportStatusTo(window_, kStatusLine, window_->picture_, text);
+  hostlink::ui::ReportStatusTo(window_, kStatusLine, window_->picture_, text);
 }
 
 CTimeInTransitDlg::CTimeInTransitDlg(QWidget *parent) : QDialog(parent), link_(this) {
@@ -144,7 +144,7 @@ void CTimeInTransitDlg::showEvent(QShowEvent *event) {
 }
 
 void CTimeInTransitDlg::ShowLinkOnline() {
-  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
 }
 
 void CTimeInTransitDlg::ChooseKind(Field field, Kind kind) {

@@ -5,8 +5,9 @@
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"
-#include "platform/ui/BesideDialogs.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/InputHold.h"
+#include "platform/ui/OutOfMemory.h"
 #include "profile/ProfileStore.h"
 #include "responses/ResponseFile.h"
 #include "responses/ui/CResponseDlg.h"
@@ -21,24 +22,6 @@ namespace {
 
 int runningCount = 0;
 
-bool IsInputEvent(QEvent::Type type) {
-  switch (type) {
-  case QEvent::MouseButtonPress:
-  case QEvent::MouseButtonRelease:
-  case QEvent::MouseButtonDblClick:
-  case QEvent::MouseMove:
-  case QEvent::Wheel:
-  case QEvent::KeyPress:
-  case QEvent::KeyRelease:
-  case QEvent::Shortcut:
-  case QEvent::ShortcutOverride:
-  case QEvent::ContextMenu:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // True when window is top or a window owned by it, at any depth.
 bool IsOwnedBy(const QWidget *window, const QWidget *top) {
   for (const QWidget *w = window; w != nullptr; w = w->parentWidget())
@@ -51,34 +34,25 @@ bool IsOwnedBy(const QWidget *window, const QWidget *top) {
 // the boxes and windows it opens, and help) takes input. A click or key on the window that started
 // the batch brings the RESPONSE window back to the front with a beep. Close requests are
 // held back the same way: a close box must not take a window from under the wait.
-class ResponseWindowFocus : public QObject {
+class ResponseWindowFocus : public platform::ui::InputHold {
 public:
   ResponseWindowFocus(CResponseDlg *response, QWidget *startWindow)
-      : response_(response), startWindow_(startWindow) {
-    qApp->installEventFilter(this);
-  }
-  ~ResponseWindowFocus() override { qApp->removeEventFilter(this); }
+      : response_(response), startWindow_(startWindow) {}
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
+  bool Holds(QWidget *window, QEvent *event) override {
     const QEvent::Type type = event->type();
-    const bool closing = type == QEvent::Close;
-    if ((!closing && !IsInputEvent(type)) || !watched->isWidgetType() || response_.isNull())
+    if (response_.isNull())
       return false;
-    const QWidget *window = static_cast<QWidget *>(watched)->window();
     // Help and the line monitor stay usable beside the wait (F1 in the RESPONSE window).
-    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup ||
-        platform::ui::BesideDialogs::Keeps(window))
+    if (IsOwnedBy(window, response_) || (window->windowFlags() & Qt::Popup) == Qt::Popup)
       return false;
     // A box or dialog opened on top of everything (by the RESPONSE window) works as usual.
     if (window == QApplication::activeModalWidget() && window != startWindow_.data() &&
         !IsOwnedBy(startWindow_, window))
       return false;
-    // A close event left accepted closes the window even when it is not delivered.
-    if (closing)
-      event->ignore();
     if (!startWindow_.isNull() && IsOwnedBy(window, startWindow_) &&
-        (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || closing)) {
+        (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::Close)) {
       response_->raise();
       response_->activateWindow();
       platform::Beep();
@@ -135,7 +109,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
   response_ = new (std::nothrow) CResponseDlg(
       type, [this] { RequestCancel(); }, startWindow);
   if (response_.isNull()) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    platform::ui::ShowOutOfMemory();
     --runningCount;
     return 0;
   }

@@ -1,8 +1,7 @@
 #include "link/ui/LineHangUp.h"
 
 #include "link/HostLink.h"
-#include "platform/ui/BesideDialogs.h"
-#include "platform/ui/InputEvents.h"
+#include "platform/ui/InputHold.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,24 +13,6 @@
 namespace hostlink::ui {
 
 namespace {
-
-class InputHold : public QObject {
-public:
-  InputHold() { qApp->installEventFilter(this); }
-  ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    const QEvent::Type type = event->type();
-    if (!watched->isWidgetType() || (type != QEvent::Close && !platform::ui::IsUserInput(type)))
-      return false;
-    if (platform::ui::BesideDialogs::Keeps(static_cast<QWidget *>(watched)->window()))
-      return false;
-    if (type == QEvent::Close)
-      event->ignore(); // a close box must not take a window from under the hang-up
-    return true;
-  }
-};
 
 class HangUpLink : public CHostLink {
 public:
@@ -72,13 +53,13 @@ void OnLineHungUp(QObject *context, std::function<void()> listener) {
 }
 
 bool CanHangUpLine() {
-  return LinkState.state >= LinkStates::Online && !CHostLink::Busy();
+  return ApplicationLinkState().state >= LinkStates::Online && !CHostLink::Busy();
 }
 
 bool HangUpLine(const std::function<void(const QString &text)> &report) {
   if (!CanHangUpLine())
     return false;
-  InputHold hold;
+  platform::ui::InputHold hold;
   bool hungUp = false;
   {
     HangUpLink link(report);

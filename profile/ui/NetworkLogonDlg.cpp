@@ -3,6 +3,7 @@
 #include "link/HostLink.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/OutOfMemory.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ui/DialogHelp.h"
 
@@ -86,7 +87,7 @@ void CNetworkLogonDlg::accept() {
 void OpenNetworkLogOn(QWidget *parent) {
   CNetworkLogonDlg *dialog = new (std::nothrow) CNetworkLogonDlg(parent);
   if (dialog == nullptr) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    platform::ui::ShowOutOfMemory();
     return;
   }
   dialog->exec();

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/OutOfMemory.h"
 #include "profile/ProfileStore.h"
 #include "profile/SessionLock.h"
 #include "profile/ui/DialogHelp.h"
@@ -228,7 +229,7 @@ void CSystemSettingsDlg::OnShipperInfo() {
   }
   CShipperInfoDlg *info = new (std::nothrow) CShipperInfoDlg(this);
   if (info == nullptr) {
-    Tell(this, kOutOfMemoryText);
+    platform::ui::ShowOutOfMemory(this);
   } else {
     info->SetShipperNumberText(shipper_);
     if (info->exec() == QDialog::Accepted)

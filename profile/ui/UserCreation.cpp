@@ -29,7 +29,7 @@ bool CreateCurrentUser(QWidget *parent) {
   }
   CCommSettingsDlg *dialog = new (std::nothrow) CCommSettingsDlg(parent);
   if (dialog == nullptr) {
-    platform::ShowMessage(QString::fromLatin1(kOutOfMemoryText));
+    platform::ui::ShowOutOfMemory();
     return true; // the user exists; its settings can be entered later
   }
   dialog->exec();

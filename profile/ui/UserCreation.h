@@ -1,6 +1,8 @@
 #pragma once
 // Adding a user ID, shared by sign-in and System Settings: the directories, then the
 // Communications Settings dialog for the new user.
+#include "platform/ui/OutOfMemory.h"
+
 #include <QString>
 
 class QWidget;
@@ -19,7 +21,7 @@ inline constexpr const char *kBadUserIdText =
     " A USERID must begin with the letter 'N' and contain at least 7 characters.";
 inline constexpr const char *kShipperTooShortText = "Shipper Number Must Be At Least 6 Characters";
 inline constexpr const char *kShipperTooLongText = "Shipper Number Must Be Less Then 10 Characters";
-inline constexpr const char *kOutOfMemoryText = " System out of Memory ";
+using platform::ui::kOutOfMemoryText;
 inline constexpr const char *kInUseCaption = "MESSAGE";
 
 // The user ID rule of every dialog: at least 7 characters, first N, and (so that it names

@@ -2,8 +2,8 @@
 
 #include "responses/PodRequest.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
@@ -60,7 +60,7 @@ CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QList<QByteArray> &tracki
 CPrintLetterDlg::~CPrintLetterDlg() = default;
 
 void CPrintLetterDlg::ReportStatus(int, const QString &text) {
-  linkpicture::ReportStatusTo(this, kStatusLine, picture_, text);
+  hostlink::ui::ReportStatusTo(this, kStatusLine, picture_, text);
 }
 
 void CPrintLetterDlg::showEvent(QShowEvent *event) {
@@ -68,7 +68,7 @@ void CPrintLetterDlg::showEvent(QShowEvent *event) {
   if (started_)
     return;
   started_ = true;
-  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
   QTimer::singleShot(0, this, &CPrintLetterDlg::RunJob);
 }
 
@@ -143,7 +143,7 @@ void CPrintLetterDlg::RunJobForAll() {
 void CPrintLetterDlg::RunJob() {
   if (!allNumbers_.isEmpty()) {
     RunJobForAll();
-    linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+    hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
     finished_ = true;
     accept();
     return;
@@ -165,7 +165,7 @@ void CPrintLetterDlg::RunJob() {
     };
     outcome_ = responses::PrintPodLetter(*reply, inputs, open, this);
   }
-  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
   finished_ = true;
   accept();
 }

@@ -1,9 +1,10 @@
 #include "responses/ui/CResponseDlg.h"
 
+#include "platform/ui/OutOfMemory.h"
 #include "responses/SignatureImage.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
@@ -398,7 +399,7 @@ CResponseDlg *CResponseDlg::OpenSaved(const responses::SavedBatch &batch, const 
                                       QWidget *owner) {
   auto *window = new (std::nothrow) CResponseDlg(batch.inquiryType, {}, owner);
   if (window == nullptr) {
-    platform::ShowMessage(QStringLiteral(" System out of Memory "));
+    platform::ui::ShowOutOfMemory();
     return nullptr;
   }
   window->savedBytes_ = batch.responseBytes;
@@ -532,7 +533,7 @@ void CResponseDlg::ReportStatus(const QString &text) {
 }
 
 void CResponseDlg::ShowLinkOnline() {
-  linkpicture::ShowLinkOnline(this, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
 }
 
 void CResponseDlg::OnPrevious() {

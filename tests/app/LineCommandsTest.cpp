@@ -70,7 +70,7 @@ TEST_F(LineCommandsTest, MonitorShowsTheSessionWithThePasswordMaskedAndSavesIt) 
     ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
   }
   Choose(app::kCmdHangUp);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
 
   const QString text = monitor->Text();
   const QStringList lines = text.split(QLatin1Char('\n'));
@@ -140,23 +140,23 @@ TEST_F(LineCommandsTest, HangUpDropsAnOnlineLineAndIsHarmlessOtherwise) {
   RecordingLink link;
   QByteArray reply;
   ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
-  ASSERT_GE(LinkState.state, LinkStates::Online);
+  ASSERT_GE(ApplicationLinkState().state, LinkStates::Online);
   ASSERT_NE(LinkPort(), nullptr);
 
   Choose(app::kCmdHangUp);
   EXPECT_EQ(beeps, 0);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(LinkPort(), nullptr);
   EXPECT_EQ(MessagePane(), QStringLiteral("Modem Off-Line"));
 
   Choose(app::kCmdHangUp);
   EXPECT_EQ(beeps, 1);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
 
   // Chosen in the middle of the next request, from an event the link's wait dispatches.
   bool asked = false;
   link.onRefresh = [&](RecordingLink &) {
-    if (!asked && LinkState.state == LinkStates::ProcessingResponses) {
+    if (!asked && ApplicationLinkState().state == LinkStates::ProcessingResponses) {
       asked = true;
       QTimer::singleShot(0, program.get(), [this] { Choose(app::kCmdHangUp); });
     }
@@ -166,7 +166,7 @@ TEST_F(LineCommandsTest, HangUpDropsAnOnlineLineAndIsHarmlessOtherwise) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(beeps, 2);
   EXPECT_TRUE(reply.contains("DELIVERED"));
-  EXPECT_GE(LinkState.state, LinkStates::Online);
+  EXPECT_GE(ApplicationLinkState().state, LinkStates::Online);
 }
 
 // The idle hang-up on the manual clock: due after the minutes set in velantra.ini without a
@@ -187,7 +187,7 @@ TEST_F(LineCommandsTest, IdleLineIsHungUpAfterItsMinutesUnlessZero) {
     platform::ManualClock clock;
     StartProgram(c.minutes);
     RecordingLink link;
-    LinkState.state = LinkStates::Online; // a line up, with no port left to hang up
+    ApplicationLinkState().state = LinkStates::Online; // a line up, with no port left to hang up
     hostlink::LineIdleTimer().NoteRequest();
     program->PollIdleLine();
     QLabel *pane = program->MainFrame()->LinePane();
@@ -195,7 +195,7 @@ TEST_F(LineCommandsTest, IdleLineIsHungUpAfterItsMinutesUnlessZero) {
     if (c.dueAfterMs < 0) {
       clock.Advance(24 * 60 * 60000);
       program->PollIdleLine();
-      EXPECT_EQ(LinkState.state, LinkStates::Online);
+      EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
       EXPECT_TRUE(pane->text().isEmpty());
       program.reset();
       continue;
@@ -206,14 +206,15 @@ TEST_F(LineCommandsTest, IdleLineIsHungUpAfterItsMinutesUnlessZero) {
     EXPECT_EQ(pane->text(), QStringLiteral("Hangs up in 1 s if idle"));
     int status = -1;
     int length = 0;
-    link.NSPsend("PT22", Pt22(kDelivered), &status, &length); // fails at once: no port
-    LinkState.state = LinkStates::Online;
+    // It fails at once (no port); only the request time it notes counts here.
+    static_cast<void>(link.NSPsend("PT22", Pt22(kDelivered), &status, &length));
+    ApplicationLinkState().state = LinkStates::Online;
     clock.Advance(c.dueAfterMs - 1000);
     program->PollIdleLine();
-    EXPECT_EQ(LinkState.state, LinkStates::Online);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
     clock.Advance(1000);
     program->PollIdleLine();
-    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
     EXPECT_EQ(MessagePane(), QStringLiteral("Modem Off-Line"));
     EXPECT_TRUE(pane->text().isEmpty());
     program.reset();
@@ -284,12 +285,12 @@ TEST_F(LineCommandsTest, WindowsShowingTheLineFollowTheIdleHangUp) {
   } watch(program->MainFrame()->LinePane(), &idlePaneDuringHangUp);
   program->MainFrame()->statusBar()->installEventFilter(&watch);
   QDeadlineTimer deadline(60000);
-  while (LinkState.state >= LinkStates::Online && !deadline.hasExpired()) {
+  while (ApplicationLinkState().state >= LinkStates::Online && !deadline.hasExpired()) {
     QTest::qWait(20);
     program->PollIdleLine();
   }
   program->MainFrame()->statusBar()->removeEventFilter(&watch);
-  ASSERT_EQ(LinkState.state, LinkStates::Offline);
+  ASSERT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(idlePaneDuringHangUp, QStringList{});
   EXPECT_EQ(platform::ui::ControlText(&response, CResponseDlg::kStatusLine), "Modem Off-Line");
   QCoreApplication::processEvents();

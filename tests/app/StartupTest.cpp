@@ -2,7 +2,7 @@
 #include "app/MainFrame.h"
 #include "app/QrbApp.h"
 #include "link/HostLink.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "profile/ui/CommSettingsDlg.h"
 #include "profile/ui/UserIdDlg.h"
 #include "tests/support/ScriptedPort.h"
@@ -137,7 +137,7 @@ TEST_F(StartupTest, ExitSaysItHangsUpWhileItDoes) {
   ASSERT_TRUE(program.InitInstance());
   ResetLinkState();
   SetLinkPort(line.MakePort());
-  LinkState.state = LinkStates::Online;
+  ApplicationLinkState().state = LinkStates::Online;
   QString shownText;
   bool cursorShown = false;
   line.OnWrite([&](testsupport::ScriptedLine &, const QByteArray &) {

@@ -3,7 +3,7 @@
 #include "hostsim/HostData.h"
 #include "inquiries/NumberLines.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -140,7 +140,7 @@ TEST_F(EndToEndTest, TracksThreeNumbersAndPagesThroughTheReplies) {
   EXPECT_FALSE(ControlAs<QPushButton>(dlg.get(), 2)->isDefault());
   EXPECT_EQ(ControlText(dlg.get(), 2020), "Modem On-Line");
   EXPECT_TRUE(dlg->isVisible());
-  EXPECT_GE(LinkState.state, LinkStates::Online);
+  EXPECT_GE(ApplicationLinkState().state, LinkStates::Online);
 }
 
 // The demo host's numbers are there to be typed: each passes the box's check.
@@ -222,7 +222,7 @@ TEST_F(EndToEndTest, CancelAfterTheFirstReplyStopsTheBatchAndKeepsThatReply) {
   EXPECT_EQ(install.ResponseFile().count('|'), 1);
   EXPECT_EQ(dlg->Batch().ResponseWindow(), nullptr);
   EXPECT_EQ(ControlAs<QPlainTextEdit>(dlg.get(), 990)->toPlainText(), typed);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(ControlText(dlg.get(), 2020), "Modem Off-Line");
   EXPECT_TRUE(ControlAs<QPushButton>(dlg.get(), 2)->isEnabled());
 }
@@ -259,7 +259,7 @@ TEST_F(EndToEndTest, CancelWhileDiallingLeavesTheDialogOpenAndUsable) {
   EXPECT_FALSE(box->textCursor().hasSelection());
   EXPECT_EQ(dlg->HighlightRule(), CTrackNumbersDlg::kHighlightLastLine);
   EXPECT_TRUE(ControlAs<QPushButton>(dlg.get(), 2080)->isEnabled());
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_TRUE(install.ResponseFile().isEmpty());
 }
 

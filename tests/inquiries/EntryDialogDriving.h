@@ -4,7 +4,7 @@
 // share, which answers boxes, counts every attempt to open the port (rejected input must
 // never make one) and records beeps and help requests.
 #include "link/KitPorts.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 

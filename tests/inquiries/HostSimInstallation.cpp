@@ -1,6 +1,6 @@
 #include "HostSimInstallation.h"
 
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
 

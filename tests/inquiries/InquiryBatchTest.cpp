@@ -122,7 +122,8 @@ TEST_F(InquiryBatchTest, StoresEveryReplyAndWaitsForTheWindowToClose) {
   EXPECT_EQ(batch.ResponseWindow(), nullptr);
   EXPECT_EQ(InquiryBatch::RunningCount(), 0);
   EXPECT_TRUE(boxes.Shown().isEmpty());
-  EXPECT_EQ(LinkState.state, LinkStates::Online); // the line stays up for the next inquiry
+  EXPECT_EQ(ApplicationLinkState().state,
+            LinkStates::Online); // the line stays up for the next inquiry
 }
 
 TEST_F(InquiryBatchTest, SendsTheRecordOfEachInquiryType) {
@@ -217,7 +218,7 @@ TEST_F(InquiryBatchTest, AFailureKeepsTheRepliesShownAndNamesTheNumber) {
               "NO SUCH PACKAGE ON FILE\n\nNo reply was stored for " + numbers[c.failAt - 1] + ".");
     EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
     EXPECT_EQ(batch.ResponseWindow(), nullptr);
-    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
     EXPECT_EQ(InquiryBatch::RunningCount(), 0);
   }
 }
@@ -262,7 +263,7 @@ TEST_F(InquiryBatchTest, AReplyThatCannotBeSavedStopsTheBatchAndSaysWhy) {
   EXPECT_TRUE(boxes.Shown()[0].text.contains("PTSRESP.TXT"));
   EXPECT_TRUE(boxes.Shown()[0].text.endsWith(": File too large"))
       << qPrintable(boxes.Shown()[0].text);
-  EXPECT_EQ(LinkState.state, LinkStates::Online);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
 }
 
 // The modem reset before dialling starts with 8 s of DTR drop: the status says so and the
@@ -321,7 +322,7 @@ TEST_F(InquiryBatchTest, FourEmptyRepliesGiveInvalidResponseSizeAndHangUp) {
   EXPECT_EQ(boxes.Shown()[0].text, "Invalid Response Size");
   EXPECT_EQ(boxes.Shown()[0].caption, "ERROR");
   EXPECT_EQ(boxes.Shown()[0].icon, platform::Icon::None);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(batch.LastFinishedTotal(), 0);
   EXPECT_TRUE(ResponseFile().isEmpty());
 }
@@ -346,7 +347,7 @@ TEST_F(InquiryBatchTest, AReplyCutShortIsAskedForAgainThenNamedAsMissingAndNothi
   EXPECT_EQ(boxes.Shown()[0].text,
             "Timeout Waiting For Response\n\nNo reply was stored for A1234567895.");
   EXPECT_TRUE(ResponseFile().isEmpty()) << ResponseFile().constData();
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
 }
 
 TEST_F(InquiryBatchTest, CloseRequestsWaitForTheResponseWindow) {

@@ -3,7 +3,7 @@
 #include "inquiries/ui/CShipTrackDlg.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 

@@ -2,11 +2,11 @@
 // messages, highlight and focus, what goes beyond twenty lines or a box's limit, and whole
 // batches against qrb-hostsim.
 #include "hostsim/HostData.h"
-#include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/ui/CRefTrackDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/KitPorts.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -247,7 +247,7 @@ TEST_F(RefTrackHostTest, AHostErrorOrCancelLeavesTheTextAndTheWindowUsable) {
     Fill(dlg.get(), "4X2Y87", "PO44721");
     bool cancelWasDefault = false;
     Poller canceller([&] {
-      if (!c.cancel || LinkState.state != LinkStates::ProcessingResponses)
+      if (!c.cancel || ApplicationLinkState().state != LinkStates::ProcessingResponses)
         return !c.cancel;
       cancelWasDefault = ControlAs<QPushButton>(dlg.get(), R::kCancelButton)->isDefault();
       QTest::keyClick(dlg.get(), Qt::Key_Escape);

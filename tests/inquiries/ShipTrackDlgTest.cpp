@@ -5,7 +5,7 @@
 #include "inquiries/InquiryRecord.h"
 #include "inquiries/ui/CShipTrackDlg.h"
 #include "link/KitPorts.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -269,7 +269,7 @@ TEST_F(ShipTrackHostTest, AHostErrorOrCancelEmptiesTheKeyAndLeavesTheWindowUsabl
     auto dlg = Open();
     Fill(dlg.get(), S::kByPickupRecord, "4X2Y87", "123", "7");
     Poller canceller([&] {
-      if (!c.cancel || LinkState.state != LinkStates::ProcessingResponses)
+      if (!c.cancel || ApplicationLinkState().state != LinkStates::ProcessingResponses)
         return !c.cancel;
       Click(dlg.get(), S::kCancelButton);
       return true;

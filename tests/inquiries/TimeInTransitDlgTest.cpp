@@ -3,10 +3,10 @@
 // reply, a host error and Cancel while the request runs.
 #include "inquiries/ReplyHistory.h"
 #include "inquiries/TransitRequest.h"
-#include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"
 #include "link/KitPorts.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -255,7 +255,7 @@ TEST_F(TimeInTransitHostTest, EachKindOfAnswerIsShownWithItsCaption) {
   EXPECT_EQ(history.kept.size(), std::size(cases));
   // One call served every request: the connection stays up between them.
   EXPECT_EQ(portOpens_, 1);
-  EXPECT_EQ(LinkState.state, LinkStates::Online);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
 }
 
 TEST_F(TimeInTransitHostTest, EmptyRepliesAndHostErrorsAreReportedAndEndTheCall) {
@@ -276,7 +276,7 @@ TEST_F(TimeInTransitHostTest, EmptyRepliesAndHostErrorsAreReportedAndEndTheCall)
     Fill(dlg.get(), D::kOriginZip, "10001", D::kDestinationZip, "30301");
     Click(dlg.get(), D::kSendButton);
     EXPECT_EQ(LastBox(), c.box) << qPrintable(boxes_.Texts().join("; "));
-    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
     EXPECT_EQ(ControlText(dlg.get(), D::kStatusLine), "Modem Off-Line");
     EXPECT_TRUE(Control(dlg.get(), D::kSendButton)->isEnabled());
   }
@@ -295,7 +295,7 @@ TEST_F(TimeInTransitHostTest, CancelWhileTheReplyIsAwaitedLeavesTheWindowUsable)
     Fill(dlg.get(), D::kOriginZip, "10001", D::kDestinationZip, "30301");
     bool sendWasDisabled = false;
     Poller canceller([&] {
-      if (!dlg->Busy() || LinkState.state != LinkStates::ProcessingResponses)
+      if (!dlg->Busy() || ApplicationLinkState().state != LinkStates::ProcessingResponses)
         return false;
       sendWasDisabled = !Control(dlg.get(), D::kSendButton)->isEnabled();
       Click(dlg.get(), D::kCancelButton);
@@ -307,7 +307,7 @@ TEST_F(TimeInTransitHostTest, CancelWhileTheReplyIsAwaitedLeavesTheWindowUsable)
     EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->Busy());
-    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
     EXPECT_EQ(ControlText(dlg.get(), D::kStatusLine), "Modem Off-Line");
     EXPECT_TRUE(Control(dlg.get(), D::kSendButton)->isEnabled());
     EXPECT_TRUE(Control(dlg.get(), D::kOriginBox)->isEnabled());

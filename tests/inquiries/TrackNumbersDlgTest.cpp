@@ -1,9 +1,9 @@
 #include "inquiries/NumberLines.h"
 #include "inquiries/TrackingNumber.h"
-#include "inquiries/picture/CLinkStateButton.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "link/KitPorts.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 

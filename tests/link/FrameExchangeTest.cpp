@@ -5,12 +5,12 @@ namespace {
 
 TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
   GoOnline();
-  LinkState.sendSeq = 7;
-  LinkState.recvSeq = 3;
-  LinkState.dialAttempts = 2;
-  LinkState.activeAccessMethod = 'P';
-  LinkState.userId16 = frame::PadUserId16("N1");
-  LinkState.userIdCheck = frame::UserIdCheck("N1");
+  ApplicationLinkState().sendSeq = 7;
+  ApplicationLinkState().recvSeq = 3;
+  ApplicationLinkState().dialAttempts = 2;
+  ApplicationLinkState().activeAccessMethod = 'P';
+  ApplicationLinkState().userId16 = frame::PadUserId16("N1");
+  ApplicationLinkState().userIdCheck = frame::UserIdCheck("N1");
   FrameResponder host(
       line, [](const frame::Header &, const QByteArray &) { return Frame(3, 0, "REPLY"); });
   RecordingLink link;
@@ -34,9 +34,9 @@ TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
   EXPECT_EQ(sent.mid(42, 15), QByteArray("PT22      1Z999"));
   EXPECT_TRUE(
       frame::BodyCheckOk(reinterpret_cast<const std::uint8_t *>(sent.constData()) + 42, 15));
-  EXPECT_EQ(LinkState.sendSeq, 8);
-  EXPECT_EQ(LinkState.recvSeq, 4);
-  EXPECT_EQ(LinkState.state, LinkStates::ProcessingResponses);
+  EXPECT_EQ(ApplicationLinkState().sendSeq, 8);
+  EXPECT_EQ(ApplicationLinkState().recvSeq, 4);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::ProcessingResponses);
   EXPECT_TRUE(link.Texts().contains(QStringLiteral(" Processing Responses ")));
 
   char text[5];
@@ -48,7 +48,7 @@ TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
   EXPECT_EQ(link.ReadReply(text, 5, &delivered, &end), 0);
   EXPECT_TRUE(end);
   EXPECT_EQ(delivered, 0);
-  EXPECT_EQ(LinkState.state, LinkStates::Online);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
 }
 
 TEST_F(LinkTest, ReplyWithoutBodyGivesBackTheSequenceNumber) {
@@ -60,8 +60,8 @@ TEST_F(LinkTest, ReplyWithoutBodyGivesBackTheSequenceNumber) {
   int length = -1;
   EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 0);
   EXPECT_EQ(length, 0);
-  EXPECT_EQ(LinkState.sendSeq, 1);
-  EXPECT_EQ(LinkState.state, LinkStates::ProcessingResponses);
+  EXPECT_EQ(ApplicationLinkState().sendSeq, 1);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::ProcessingResponses);
 }
 
 TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
@@ -73,7 +73,7 @@ TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
   for (const auto &c : cases) {
     ResetLinkState();
     GoOnline();
-    LinkState.settings.speed = c.speed;
+    ApplicationLinkState().settings.speed = c.speed;
     FrameResponder host(
         line, [](const frame::Header &h, const QByteArray &) { return Frame(h.sequence, 0, ""); });
     RecordingLink link;
@@ -91,7 +91,7 @@ TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
 // waits the whole pause.
 TEST_F(LinkTest, QuietTimeCountsTowardsThePauseOnce) {
   GoOnline();
-  LinkState.settings.speed = "9600";
+  ApplicationLinkState().settings.speed = "9600";
   QByteArray body = "ABC";
   FrameResponder host(line, [&body](const frame::Header &h, const QByteArray &) {
     return Frame(h.sequence, 0, body);
@@ -137,7 +137,7 @@ class SequenceTable : public LinkTest, public ::testing::WithParamInterface<Sequ
 
 TEST_P(SequenceTable, AcceptsEqualOneLessAndZero) {
   GoOnline();
-  LinkState.recvSeq = 5;
+  ApplicationLinkState().recvSeq = 5;
   const int offset = GetParam().offset;
   FrameResponder host(line, [offset](const frame::Header &, const QByteArray &) {
     return Frame(offset == -100 ? 0 : std::uint16_t(5 + offset), 0, "AB");
@@ -146,7 +146,7 @@ TEST_P(SequenceTable, AcceptsEqualOneLessAndZero) {
   link.BuildHeader(frame::kTypeRequest);
   link.SetRequestBody("PT22      X");
   EXPECT_EQ(link.SendRequest(), GetParam().result);
-  EXPECT_EQ(LinkState.recvSeq, GetParam().result == 0 ? 6 : 5);
+  EXPECT_EQ(ApplicationLinkState().recvSeq, GetParam().result == 0 ? 6 : 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SequenceTable,
@@ -293,7 +293,7 @@ TEST_F(LinkTest, CarrierLostBeforeSendingGivesFortyWithoutPort) {
   int length = 0;
   EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 31);
   EXPECT_EQ(link.ErrorText(31), QStringLiteral("Error opening com port: device busy\n"));
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(link.statuses.last(), qMakePair(0, QStringLiteral("Modem Off-Line")));
 }
 
@@ -401,7 +401,7 @@ TEST_F(LinkTest, DrainReplyDiscardsTheRestBeforeTheNextRequest) {
 
 TEST_F(LinkTest, LongReplyComesAsAFileAndIsReadFromIt) {
   GoOnline();
-  LinkState.settings.transferMethod = "9"; // no receiver: nothing is transferred
+  ApplicationLinkState().settings.transferMethod = "9"; // no receiver: nothing is transferred
   tree.WriteFile(QStringLiteral("DAT/N1/TMP/nspmsg"), "STALE REPLY FROM BEFORE");
   FrameResponder host(
       line, [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 5000); });
@@ -431,9 +431,9 @@ TEST_F(LinkTest, LongReplyComesAsAFileAndIsReadFromIt) {
 
 TEST_F(LinkTest, GetModemStateClampsOnLineValues) {
   for (auto [stored, reported] : {std::pair{7, 4}, {4, 4}, {3, 3}, {0, 0}, {1, 1}}) {
-    LinkState.state = std::int16_t(stored);
-    EXPECT_EQ(CHostLink::GetModemState(), reported);
-    EXPECT_EQ(LinkState.state, reported);
+    ApplicationLinkState().state = std::int16_t(stored);
+    EXPECT_EQ(hostlink::ApplicationLine().ModemState(), reported);
+    EXPECT_EQ(ApplicationLinkState().state, reported);
   }
 }
 
@@ -454,7 +454,7 @@ TEST_F(LinkTest, ShowLinkErrorKeepsTheLinkOnlyForItsKeepCodes) {
       EXPECT_EQ(boxes.Shown().first().text, link.ErrorText(c.code));
       EXPECT_EQ(boxes.Shown().first().caption, QStringLiteral("ERROR"));
     }
-    EXPECT_EQ(LinkState.state == LinkStates::Offline, !c.goesOn) << c.code;
+    EXPECT_EQ(ApplicationLinkState().state == LinkStates::Offline, !c.goesOn) << c.code;
   }
   EXPECT_EQ(link.ErrorText(30), QStringLiteral("Operation canceled at the user's request"));
   EXPECT_EQ(link.ErrorText(0), QStringLiteral("Operation successful            "));
@@ -536,7 +536,8 @@ TEST_F(LinkTest, ArbitraryHostBytesNeverBreakTheExchange) {
   for (int round = 0; round < 300; ++round) {
     ResetLinkState();
     GoOnline();
-    LinkState.settings.transferMethod = "9"; // no receiver: a long reply transfers nothing
+    ApplicationLinkState().settings.transferMethod =
+        "9"; // no receiver: a long reply transfers nothing
     FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
       QByteArray out;
       const int kind = int(next() % 4);
@@ -575,6 +576,41 @@ TEST_F(LinkTest, ArbitraryHostBytesNeverBreakTheExchange) {
       }
     }
   }
+}
+
+// Two lines side by side in the one thread: each link counts, sends and receives on its
+// own line, and the application's line is left as it was.
+TEST_F(LinkTest, TwoLinesKeepTheirOwnConnection) {
+  GoOnline();
+  ApplicationLinkState().sendSeq = 4;
+  ApplicationLinkState().recvSeq = 4;
+  testsupport::ScriptedLine otherPort;
+  hostlink::Line other;
+  other.SetPort(otherPort.MakePort());
+  other.record.state = LinkStates::Online;
+  other.record.sendSeq = 9;
+  other.record.recvSeq = 9;
+  other.record.settings.speed = "14400";
+  FrameResponder host(line, [](const frame::Header &request, const QByteArray &) {
+    return Frame(request.sequence, 0, "FIRST");
+  });
+  FrameResponder otherHost(otherPort, [](const frame::Header &request, const QByteArray &) {
+    return Frame(request.sequence, 0, "SECOND");
+  });
+  RecordingLink first;
+  RecordingLink second(nullptr, other);
+  int status = -1;
+  int length = -1;
+  ASSERT_EQ(second.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 6);
+  ASSERT_EQ(first.NSPsend("PT22", "X", &status, &length), 0);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(other.record.sendSeq, 10);
+  EXPECT_EQ(other.record.recvSeq, 10);
+  EXPECT_EQ(ApplicationLinkState().sendSeq, 5);
+  EXPECT_EQ(ApplicationLinkState().recvSeq, 5);
+  EXPECT_EQ(frame::ReadWord(second.SendBuffer() + frame::kOffSequence, frame::ByteOrder::LowFirst),
+            9);
 }
 
 } // namespace

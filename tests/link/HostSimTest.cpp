@@ -19,9 +19,9 @@ TEST_F(HostSimTest, PacketNetworkConnectionWithTraceAndMaskedPassword) {
   ASSERT_EQ(ReadAll(link, length, &reply), 0);
   EXPECT_EQ(reply.size(), length);
   EXPECT_TRUE(reply.contains("DELIVERED")) << reply.left(200).constData();
-  EXPECT_EQ(CHostLink::GetModemState(), LinkStates::Online);
-  EXPECT_EQ(LinkState.activeAccessMethod, 'S');
-  EXPECT_EQ(LinkState.dialAttempts, 1);
+  EXPECT_EQ(hostlink::ApplicationLine().ModemState(), LinkStates::Online);
+  EXPECT_EQ(ApplicationLinkState().activeAccessMethod, 'S');
+  EXPECT_EQ(ApplicationLinkState().dialAttempts, 1);
   // The host assigned P: the file now names it first.
   EXPECT_EQ(tree.ReadFile(QStringLiteral("DAT/N1/LOG.FIL")), Comm("P"));
 
@@ -89,7 +89,7 @@ TEST_F(HostSimTest, DirectConnectionOverAPseudoTerminal) {
   QByteArray reply;
   ASSERT_EQ(ReadAll(link, length, &reply), 0);
   EXPECT_EQ(reply.size(), length);
-  EXPECT_EQ(LinkState.activeAccessMethod, 'P');
+  EXPECT_EQ(ApplicationLinkState().activeAccessMethod, 'P');
   EXPECT_TRUE(link.Texts().contains(QStringLiteral("Connecting Via Access Method (P)")));
   EXPECT_TRUE(sim.Log().contains("host log-on: accepted"));
 }
@@ -100,7 +100,7 @@ TEST_F(HostSimTest, LeasedLineCallsWithoutDialling) {
   int status = -1;
   int length = 0;
   ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0) << sim.Log().constData();
-  EXPECT_EQ(LinkState.activeAccessMethod, 'L');
+  EXPECT_EQ(ApplicationLinkState().activeAccessMethod, 'L');
   EXPECT_FALSE(sim.Log().contains("dialling"));
   EXPECT_TRUE(sim.Log().contains("call request on the leased line"));
 }
@@ -145,7 +145,7 @@ TEST_P(HostSimFaults, EndInTheirCode) {
   // Every fatal code ends the connection once shown.
   if (r != 0) {
     EXPECT_FALSE(link.ShowLinkError(r, nullptr));
-    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
     EXPECT_EQ(LinkPort(), nullptr);
   }
 }
@@ -179,8 +179,8 @@ TEST_F(HostSimTest, BusySecondaryNumberSwitchesToTheDirectLogOn) {
   int status = -1;
   int length = 0;
   ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
-  EXPECT_EQ(LinkState.activeAccessMethod, 'P');
-  EXPECT_EQ(LinkState.dialAttempts, 2);
+  EXPECT_EQ(ApplicationLinkState().activeAccessMethod, 'P');
+  EXPECT_EQ(ApplicationLinkState().dialAttempts, 2);
   EXPECT_TRUE(link.Texts().contains(QStringLiteral("Busy...")));
   EXPECT_TRUE(link.Texts().contains(QStringLiteral("DIALING: 5551212")));
 }
@@ -278,7 +278,7 @@ TEST_F(HostSimTest, HangUpDropsDtrThenHangsUpAndResetsTheModem) {
   QByteArray reply;
   ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
   link.HangUp();
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(LinkPort(), nullptr);
   EXPECT_EQ(link.statuses.last(), qMakePair(0, QStringLiteral("Modem Off-Line")));
   ASSERT_TRUE(sim.WaitForLog("modem command ATZ", 5000));
@@ -319,7 +319,7 @@ TEST_F(HostSimTest, ExitHangUpOnLineDropsTheCallAndResets) {
   QByteArray reply;
   ASSERT_NO_FATAL_FAILURE(ReadDelivered(link, &reply));
   // Reading exactly the reply length leaves 7, as the inquiry windows do; still on line.
-  ASSERT_GE(LinkState.state, LinkStates::Online);
+  ASSERT_GE(ApplicationLinkState().state, LinkStates::Online);
   const qsizetype before = sim.Log().size();
   CHostLink::ExitHangUp();
   QElapsedTimer waited;
@@ -458,7 +458,7 @@ TEST_F(HostSimTest, HangUpOverAPseudoTerminalUsesTheEscape) {
   ASSERT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), 0);
   const qsizetype before = sim.Log().size();
   link.HangUp();
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   QElapsedTimer waited;
   waited.start();
   while (!sim.Log().mid(before).contains("modem command ATZ") && waited.elapsed() < 5000)
@@ -502,7 +502,7 @@ TEST_F(HostSimTest, EachAccessMethodOverEachPort) {
     QByteArray reply;
     EXPECT_EQ(ReadAll(link, length, &reply), 0);
     EXPECT_EQ(reply.size(), length);
-    EXPECT_EQ(LinkState.activeAccessMethod, c.access.at(0));
+    EXPECT_EQ(ApplicationLinkState().activeAccessMethod, c.access.at(0));
   }
 }
 

@@ -112,9 +112,9 @@ TEST_F(LineFaultTest, MissingNetworkLogOnIsFoundBeforeDialling) {
     ResetLinkState();
     testsupport::ScriptedLine modem;
     SetLinkPort(modem.MakePort());
-    LinkState.settings.accessMethod = access;
-    LinkState.settings.primaryPhone = "5551212";
-    LinkState.settings.secondaryPhone = "5553434";
+    ApplicationLinkState().settings.accessMethod = access;
+    ApplicationLinkState().settings.primaryPhone = "5551212";
+    ApplicationLinkState().settings.secondaryPhone = "5553434";
     // The direct number is busy: the next call would go through the packet network.
     modem.Respond("ATDT 5551212\r", "\r\nBUSY\r\n", 2000);
     RecordingLink link;

@@ -118,11 +118,11 @@ protected:
   // Puts the link on line over the scripted port, as after a log-on.
   void GoOnline() {
     SetLinkPort(line.MakePort());
-    LinkState.state = LinkStates::Online;
-    LinkState.sendSeq = 1;
-    LinkState.recvSeq = 1;
-    LinkState.settings.speed = "14400";
-    LinkState.settings.transferMethod = "1";
+    ApplicationLinkState().state = LinkStates::Online;
+    ApplicationLinkState().sendSeq = 1;
+    ApplicationLinkState().recvSeq = 1;
+    ApplicationLinkState().settings.speed = "14400";
+    ApplicationLinkState().settings.transferMethod = "1";
   }
 
   LinkTree tree;

@@ -21,27 +21,27 @@ TEST_F(ModemTest, OpenPortResetsAndInitialisesTheModem) {
   RecordingLink link;
   const qint64 start = platform::TickMs();
   EXPECT_EQ(link.OpenPort(), 0);
-  EXPECT_EQ(LinkState.state, LinkStates::InitializingModem);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::InitializingModem);
   EXPECT_EQ(line.Written(), QByteArray("ATZ\rATE0V1\r"));
   ASSERT_EQ(line.DtrChanges().size(), 2);
   EXPECT_FALSE(line.DtrChanges()[0].second);
   EXPECT_TRUE(line.DtrChanges()[1].second);
   EXPECT_EQ(line.DtrChanges()[1].first - line.DtrChanges()[0].first, 8000);
   EXPECT_EQ(line.Speed(), 2400);
-  EXPECT_EQ(LinkState.settings.hostName, QByteArray("ZORERI"));
-  EXPECT_EQ(LinkState.userId16, frame::PadUserId16("N1"));
-  EXPECT_EQ(LinkState.userIdCheck, frame::UserIdCheck("N1"));
+  EXPECT_EQ(ApplicationLinkState().settings.hostName, QByteArray("ZORERI"));
+  EXPECT_EQ(ApplicationLinkState().userId16, frame::PadUserId16("N1"));
+  EXPECT_EQ(ApplicationLinkState().userIdCheck, frame::UserIdCheck("N1"));
   EXPECT_EQ(link.Texts(), QStringList({"Initializing Modem", "Opening The Com Port...",
                                        "Resetting...", "Initializing..."}));
   // 8000 + 500 + 500 + 1000 of pauses, two answers of 100 ms.
   EXPECT_GE(platform::TickMs() - start, 10200);
 
   // On line it does nothing, not even read the settings.
-  LinkState.state = LinkStates::Online;
+  ApplicationLinkState().state = LinkStates::Online;
   tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), "x\r\n");
   EXPECT_EQ(link.OpenPort(), 0);
   EXPECT_EQ(line.Written(), QByteArray("ATZ\rATE0V1\r"));
-  EXPECT_EQ(LinkState.settings.hostName, QByteArray("ZORERI"));
+  EXPECT_EQ(ApplicationLinkState().settings.hostName, QByteArray("ZORERI"));
 }
 
 TEST_F(ModemTest, SilentModemSpendsTheTwoResetWaitsThenSaysNoModemAnswered) {
@@ -133,7 +133,7 @@ TEST_P(DialTable, ModemLineDecides) {
   if (c.status) {
     EXPECT_EQ(link.Texts().last(), QString::fromLatin1(c.status)) << c.name;
   }
-  EXPECT_EQ(LinkState.state, c.result == 0 ? LinkStates::Online : LinkStates::Dialing);
+  EXPECT_EQ(ApplicationLinkState().state, c.result == 0 ? LinkStates::Online : LinkStates::Dialing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
   ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
   SetLinkPort(line.MakePort());
-  LinkState.settings.accessMethod = "S";
-  LinkState.settings.primaryPhone = "111";
-  LinkState.settings.secondaryPhone = "222";
-  LinkState.settings.hostName = "ZORERI";
+  ApplicationLinkState().settings.accessMethod = "S";
+  ApplicationLinkState().settings.primaryPhone = "111";
+  ApplicationLinkState().settings.secondaryPhone = "222";
+  ApplicationLinkState().settings.hostName = "ZORERI";
   line.Respond("ATDT 222\r", "\r\nBUSY\r\n", 1000);
   line.Respond("ATDT 111\r", "\r\nCONNECT 2400\r\n", 1000);
   line.Respond("ZORERI\r", "\r\nDOZ READY\r\n", 100);
@@ -165,10 +165,10 @@ TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
   });
   RecordingLink link;
   EXPECT_EQ(link.DialAndLogOn(), 0);
-  EXPECT_EQ(LinkState.activeAccessMethod, 'P');
-  EXPECT_EQ(LinkState.dialAttempts, 2);
-  EXPECT_EQ(LinkState.sendSeq, 2);
-  EXPECT_EQ(LinkState.recvSeq, 2);
+  EXPECT_EQ(ApplicationLinkState().activeAccessMethod, 'P');
+  EXPECT_EQ(ApplicationLinkState().dialAttempts, 2);
+  EXPECT_EQ(ApplicationLinkState().sendSeq, 2);
+  EXPECT_EQ(ApplicationLinkState().recvSeq, 2);
   EXPECT_TRUE(link.VerboseStatus());
   // The host assigned S.
   EXPECT_TRUE(
@@ -185,9 +185,9 @@ TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
 TEST_F(ModemTest, FourUnansweredCallsAndNoFifth) {
   ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
   SetLinkPort(line.MakePort());
-  LinkState.settings.accessMethod = "P";
-  LinkState.settings.primaryPhone = "111";
-  LinkState.settings.secondaryPhone = "222";
+  ApplicationLinkState().settings.accessMethod = "P";
+  ApplicationLinkState().settings.primaryPhone = "111";
+  ApplicationLinkState().settings.secondaryPhone = "222";
   line.Respond("\r", "\r\nNO CARRIER\r\n", 1000);
   RecordingLink link;
   EXPECT_EQ(link.DialAndLogOn(), 32);
@@ -208,8 +208,8 @@ TEST_F(ModemTest, PacketNetworkLogOnFollowsItsSteps) {
     ResetLinkState();
     testsupport::ScriptedLine pad;
     SetLinkPort(pad.MakePort());
-    LinkState.state = LinkStates::Online;
-    LinkState.settings.speed = c.speed;
+    ApplicationLinkState().state = LinkStates::Online;
+    ApplicationLinkState().settings.speed = c.speed;
     pad.Respond(c.start + "\r", "TERMINAL=", 100);
     pad.Respond("D1\r",
                 c.atGreeting ? "\r\n@" : "YOUR AREA CODE AND LOCAL EXCHANGE (AAA,LLL)=", 100);
@@ -230,7 +230,7 @@ TEST_F(ModemTest, PacketNetworkLogOnFollowsItsSteps) {
 TEST_F(ModemTest, LogOnStepsEndOnALostLine) {
   ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
   SetLinkPort(line.MakePort());
-  LinkState.state = LinkStates::Online;
+  ApplicationLinkState().state = LinkStates::Online;
   line.SetCarrier(false);
   RecordingLink link;
   EXPECT_EQ(link.LogOnP(), 40);
@@ -239,7 +239,7 @@ TEST_F(ModemTest, LogOnStepsEndOnALostLine) {
 
 TEST_F(ModemTest, LocalCallSendsCrThenTheCallRequest) {
   SetLinkPort(line.MakePort());
-  LinkState.settings.accessMethod = "L";
+  ApplicationLinkState().settings.accessMethod = "L";
   FrameResponder host(line, [](const frame::Header &h, const QByteArray &) {
     return Frame(h.sequence, 0, "00L0");
   });
@@ -248,13 +248,13 @@ TEST_F(ModemTest, LocalCallSendsCrThenTheCallRequest) {
   EXPECT_EQ(link.DialAndLogOn(), 0);
   EXPECT_TRUE(line.Written().startsWith("\rCALL\r"));
   EXPECT_GE(platform::TickMs() - start, 30000); // read whatever came for 30 s
-  EXPECT_EQ(LinkState.activeAccessMethod, 'L');
+  EXPECT_EQ(ApplicationLinkState().activeAccessMethod, 'L');
   EXPECT_TRUE(link.Texts().contains(QStringLiteral("Calling QRB")));
 }
 
 TEST_F(ModemTest, UnknownAccessMethodIsACorruptProfile) {
   SetLinkPort(line.MakePort());
-  LinkState.settings.accessMethod = "Q";
+  ApplicationLinkState().settings.accessMethod = "Q";
   line.Respond("\r", "\r\nCONNECT\r\n", 100);
   RecordingLink link;
   EXPECT_EQ(link.DialAndLogOn(), 20);
@@ -288,7 +288,7 @@ TEST_F(ModemTest, HangUpSendsTheEscapeThenHangsUpAndResets) {
   EXPECT_EQ(t[0].first + line.Writes().first().tickMs - line.DtrChanges()[1].first, 1000);
   EXPECT_TRUE(line.Closed());
   EXPECT_EQ(LinkPort(), nullptr);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(link.Texts(),
             QStringList({"Disconnecting...", "Hanging Up...", "Resetting...", "Modem Off-Line"}));
 }
@@ -299,7 +299,7 @@ TEST_F(ModemTest, HangUpRetriesASilentModemAndNeverFails) {
   RecordingLink link;
   link.HangUp();
   EXPECT_EQ(line.Written(), QByteArray("+++").repeated(4) + "ATH\rATH\rATZ\rATZ\r");
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   // With the port closed there is nothing to do but say so.
   link.statuses.clear();
   link.HangUp();
@@ -321,7 +321,7 @@ TEST_F(ModemTest, ExitHangUpSendsItsFixedSequence) {
   EXPECT_EQ(t[15].first, 6500 + 500);
   EXPECT_EQ(t[16].first, 6500 + 500 + 500 + 250);
   EXPECT_FALSE(line.Closed()); // the program ends right after
-  EXPECT_EQ(LinkState.state, LinkStates::Online);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
 
   // Off line nothing is sent; a lost carrier skips the escape and ATH.
   ResetLinkState();
@@ -329,7 +329,7 @@ TEST_F(ModemTest, ExitHangUpSendsItsFixedSequence) {
   SetLinkPort(offline.MakePort());
   CHostLink::ExitHangUp();
   EXPECT_TRUE(offline.Written().isEmpty());
-  LinkState.state = LinkStates::Online;
+  ApplicationLinkState().state = LinkStates::Online;
   offline.SetCarrier(false);
   CHostLink::ExitHangUp();
   EXPECT_EQ(offline.Written(), QByteArray("ATZ\r"));
@@ -341,7 +341,7 @@ namespace {
 
 TEST_F(ModemTest, PacketNetworkLogOnWithoutItsCredentialsSaysSo) {
   SetLinkPort(line.MakePort());
-  LinkState.state = LinkStates::Online;
+  ApplicationLinkState().state = LinkStates::Online;
   QFile::remove(profile::NetworkCredentialsPath());
   RecordingLink link;
   EXPECT_EQ(link.LogOnS(), 31);

@@ -279,13 +279,13 @@ TEST_F(LinkTest, HangUpOnAConnectionThatClosedSpendsNoPauses) {
   FakeServer server([](int) {}, true);
   SetLinkPort(kit::OpenPortTarget(server.Target("rfc2217"), 2400, kit::PortSettings{}));
   ASSERT_TRUE(LinkPort() && LinkPort()->Status() >= 0);
-  LinkState.state = LinkStates::Online;
+  ApplicationLinkState().state = LinkStates::Online;
   ASSERT_TRUE(CarrierGoesOff(*LinkPort()));
   RecordingLink link;
   link.HangUp();
   EXPECT_EQ(clock.DelayedMs(), 0); // neither the DTR drop nor the escape's pauses
   EXPECT_EQ(LinkPort(), nullptr);
-  EXPECT_EQ(LinkState.state, LinkStates::Offline);
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
   EXPECT_EQ(link.Texts().last(), QStringLiteral("Modem Off-Line"));
 }
 

@@ -82,7 +82,7 @@ TEST_F(LinkTest, WaitEndsOnCancelAndOnCarrierLossWhileOnline) {
   std::uint8_t buffer[4];
   EXPECT_EQ(link.ReceiveBytes(buffer, 4, 60, &got), 40);
   // Off line the carrier is not the link's business.
-  LinkState.state = LinkStates::InitializingModem;
+  ApplicationLinkState().state = LinkStates::InitializingModem;
   line.Feed("OK", 10);
   EXPECT_EQ(link.WaitFor(nullptr, "OK", 5), 0);
 }

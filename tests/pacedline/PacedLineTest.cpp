@@ -70,7 +70,7 @@ TEST_F(PacedLine, FirstInquiryAtEachSpeedOverEachPort) {
     if (r != 0)
       continue;
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(LinkState.dialAttempts, 1);
+    EXPECT_EQ(ApplicationLinkState().dialAttempts, 1);
     // Access-method request and inquiry, each sent once: every answer was taken for what it was.
     EXPECT_EQ(log().count("frame in: seq"), 2) << log().constData();
     // The whole reply, where the line is fast enough to bring it soon.

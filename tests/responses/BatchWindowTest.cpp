@@ -1,7 +1,7 @@
 // The batch as a whole in the RESPONSE window: the summary beside the single reply, its
 // rows leading back to their reply, Export CSV, and saved batches written and opened again.
 #include "hostsim/HostData.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFile.h"

@@ -1,7 +1,7 @@
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 
-#include "inquiries/picture/StatusLine.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
+#include "link/ui/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QAction>
@@ -34,7 +34,7 @@ protected:
     ASSERT_TRUE(picture_.Attach(&dialog_, 200));
   }
   QImage Draw(int state) {
-    LinkState.state = static_cast<std::int16_t>(state);
+    ApplicationLinkState().state = static_cast<std::int16_t>(state);
     QImage image(picture_.Control()->size(), QImage::Format_RGB32);
     image.fill(Qt::green);
     QPainter painter(&image);
@@ -98,14 +98,14 @@ TEST_F(LinkStateButtonTest, StatesWithoutIconKeepTheLastOrDrawNothing) {
 }
 
 TEST_F(LinkStateButtonTest, StatusLineIgnoresEmptyTexts) {
-  linkpicture::ReportStatusTo(&dialog_, 2020, &picture_, QStringLiteral("Dialing"));
-  linkpicture::ReportStatusTo(&dialog_, 2020, &picture_, QString());
+  hostlink::ui::ReportStatusTo(&dialog_, 2020, &picture_, QStringLiteral("Dialing"));
+  hostlink::ui::ReportStatusTo(&dialog_, 2020, &picture_, QString());
   EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Dialing"));
-  LinkState.state = LinkStates::Online;
-  linkpicture::ShowLinkOnline(&dialog_, 2020, &picture_);
+  ApplicationLinkState().state = LinkStates::Online;
+  hostlink::ui::ShowLinkOnline(&dialog_, 2020, &picture_);
   EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem On-Line"));
-  LinkState.state = LinkStates::Offline;
-  linkpicture::ShowLinkOnline(&dialog_, 2020, nullptr);
+  ApplicationLinkState().state = LinkStates::Offline;
+  hostlink::ui::ShowLinkOnline(&dialog_, 2020, nullptr);
   EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem Off-Line"));
 }
 
@@ -119,7 +119,8 @@ TEST_F(LinkStateButtonTest, RightClickOffersHangUpWhileTheLineIsUp) {
   const QPoint onPicture = picture_.Control()->geometry().center();
   for (const bool up : {false, true}) {
     SCOPED_TRACE(up ? "on line" : "off line");
-    LinkState.state = up ? LinkStates::Online : LinkStates::Offline; // no port to hang up
+    ApplicationLinkState().state =
+        up ? LinkStates::Online : LinkStates::Offline; // no port to hang up
     QTest::mouseClick(dialog_.windowHandle(), Qt::RightButton, {}, onPicture);
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
@@ -133,7 +134,7 @@ TEST_F(LinkStateButtonTest, RightClickOffersHangUpWhileTheLineIsUp) {
     }
     QTest::keyClick(menu, Qt::Key_H);
     QCoreApplication::processEvents(); // the hang-up runs once the menu has gone
-    EXPECT_EQ(LinkState.state, LinkStates::Offline);
+    EXPECT_EQ(ApplicationLinkState().state, LinkStates::Offline);
     EXPECT_EQ(platform::ui::ControlText(&dialog_, 2020), QStringLiteral("Modem Off-Line"));
   }
 }

@@ -1,7 +1,7 @@
 // Print, Print Letter and Save as PDF in the RESPONSE window, from the keyboard, and the
 // Print Letter dialog against qrb-hostsim on loopback.
 #include "responses/ui/ResponsePrinting.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -189,7 +189,7 @@ TEST_F(PrintLetterTest, PrintLetterFromTheKeyboardPrintsTheLetter) {
   EXPECT_TRUE(pages[0].contains(QLatin1String("DANA WHITFIELD")));
   EXPECT_TRUE(pages[0].contains(QLatin1String("Tracking Number.................. ") + kDelivered));
   EXPECT_TRUE(pages[0].contains(QLatin1String("Received by ............. J WALKER")));
-  EXPECT_GE(LinkState.state, 4) << "the connection stays up";
+  EXPECT_GE(ApplicationLinkState().state, 4) << "the connection stays up";
 }
 
 TEST_F(PrintLetterTest, SaveLetterAsPdfFromTheMenu) {

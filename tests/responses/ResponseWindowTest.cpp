@@ -1,7 +1,7 @@
 #include "responses/ui/CResponseDlg.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "link/LinkState.h"
+#include "link/Line.h"
+#include "link/ui/CLinkStateButton.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -320,11 +320,11 @@ TEST_F(ResponseWindowTest, StatusTextsAndLinkState) {
   window.ReportStatus(QStringLiteral("Dialing"));
   window.ReportStatus(QString());
   EXPECT_EQ(ControlText(&window, 950), QStringLiteral("Dialing"));
-  LinkState.state = LinkStates::ProcessingResponses;
+  ApplicationLinkState().state = LinkStates::ProcessingResponses;
   window.ShowLinkOnline();
   EXPECT_EQ(ControlText(&window, 950), QStringLiteral("Modem On-Line"));
-  EXPECT_EQ(LinkState.state, LinkStates::Online);
-  LinkState.state = LinkStates::Dialing;
+  EXPECT_EQ(ApplicationLinkState().state, LinkStates::Online);
+  ApplicationLinkState().state = LinkStates::Dialing;
   window.ShowLinkOnline();
   EXPECT_EQ(ControlText(&window, 950), QStringLiteral("Modem Off-Line"));
 }

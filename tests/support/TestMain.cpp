@@ -1,3 +1,5 @@
+#include "app/linkprofile/ProfileForLink.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  // The links of the tests see the user of each test's DAT tree.
+  app::InstallProfileForLink();
   return RUN_ALL_TESTS();
 }

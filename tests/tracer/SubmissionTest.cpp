@@ -1,6 +1,6 @@
 // Tracers sent to qrb-hostsim over RFC 2217 on loopback: accepted, rejected with its reasons,
 // the centre down, an empty answer, and a cancel while the host is still answering.
-#include "link/LinkState.h"
+#include "link/Line.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ProfileStore.h"

@@ -65,7 +65,7 @@ namespace {
 // sending past it ends the request with 34, and no reply file is left to be read.
 TEST_F(LinkTest, AReplyFileLongerThanItsHeaderSaysIsAFailedTransfer) {
   GoOnline();
-  LinkState.settings.transferMethod = "1"; // XMODEM
+  ApplicationLinkState().settings.transferMethod = "1"; // XMODEM
   int requests = 0;
   int blocks = 0;
   bool cancelled = false;
@@ -80,7 +80,7 @@ TEST_F(LinkTest, AReplyFileLongerThanItsHeaderSaysIsAFailedTransfer) {
       ++requests;
       blocks = 0;
       cancelled = false;
-      l.Feed(HeaderOnly(LinkState.recvSeq, 5000), 5);
+      l.Feed(HeaderOnly(ApplicationLinkState().recvSeq, 5000), 5);
       return;
     }
     if (written.contains('\x18'))

@@ -1,7 +1,7 @@
 #include "tracer/ui/CTracerDlg.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -287,13 +287,13 @@ void CTracerDlg::showEvent(QShowEvent *event) {
 }
 
 void CTracerDlg::ShowModemState() {
-  linkpicture::ShowLinkOnline(content_, kStatusLine, picture_);
+  hostlink::ui::ShowLinkOnline(content_, kStatusLine, picture_);
 }
 
 void CTracerDlg::ReportStatus(int, const QString &text) {
   if (text.isEmpty())
     return;
-  linkpicture::SetStatusLine(content_, kStatusLine, text);
+  hostlink::ui::SetStatusLine(content_, kStatusLine, text);
   if (picture_ != nullptr) {
     if (QWidget *control = picture_->Control())
       control->show();

@@ -1,10 +1,10 @@
-#include "inquiries/picture/StatusLine.h"
+#include "link/ui/StatusLine.h"
 
-#include "inquiries/picture/CLinkStateButton.h"
-#include "inquiries/picture/LinkStateAccess.h"
+#include "link/ui/CLinkStateButton.h"
+#include "link/ui/LinkStateAccess.h"
 #include "platform/ui/DialogTemplate.h"
 
-namespace linkpicture {
+namespace hostlink::ui {
 
 void SetStatusLine(QWidget *window, int statusControl, const QString &text) {
   if (!window || text.isEmpty())
@@ -28,4 +28,4 @@ void ReportStatusTo(QWidget *window, int statusControl, CLinkStateButton *pictur
     picture->Invalidate();
 }
 
-} // namespace linkpicture
+} // namespace hostlink::ui

@@ -6,7 +6,7 @@
 class QWidget;
 class CLinkStateButton;
 
-namespace linkpicture {
+namespace hostlink::ui {
 
 inline constexpr char kModemOnLine[] = "Modem On-Line";
 inline constexpr char kModemOffLine[] = "Modem Off-Line";
@@ -23,4 +23,4 @@ void ShowLinkOnline(QWidget *window, int statusControl, CLinkStateButton *pictur
 void ReportStatusTo(QWidget *window, int statusControl, CLinkStateButton *picture,
                     const QString &text, bool markPicture = true);
 
-} // namespace linkpicture
+} // namespace hostlink::ui

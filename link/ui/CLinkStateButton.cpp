@@ -1,8 +1,8 @@
-#include "inquiries/picture/CLinkStateButton.h"
+#include "link/ui/CLinkStateButton.h"
 
-#include "inquiries/picture/LinkStateAccess.h"
-#include "inquiries/picture/StatusLine.h"
 #include "link/ui/LineHangUp.h"
+#include "link/ui/LinkStateAccess.h"
+#include "link/ui/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QAction>
@@ -104,7 +104,7 @@ bool CLinkStateButton::Attach(QWidget *dialog, int controlId) {
         return;
       QWidget *window = control_->window();
       if (const int status = StatusControlOf(window))
-        linkpicture::ShowLinkOnline(window, status, this);
+        hostlink::ui::ShowLinkOnline(window, status, this);
       RepaintNow();
     });
   }
@@ -114,7 +114,7 @@ bool CLinkStateButton::Attach(QWidget *dialog, int controlId) {
 void CLinkStateButton::Draw(QPainter &painter) {
   if (!control_)
     return;
-  int icon = IconForState(linkpicture::LinkStateValue());
+  int icon = IconForState(hostlink::ui::LinkStateValue());
   if (icon == 0)
     icon = rememberedIcon;
   if (icon == 0)
@@ -179,7 +179,7 @@ void CLinkStateButton::HangUpFrom(QPointer<QWidget> window, QPointer<CLinkStateB
   const int statusControl = StatusControlOf(window);
   hostlink::ui::HangUpLine([self, window, statusControl](const QString &text) {
     if (window && statusControl != 0)
-      linkpicture::SetStatusLine(window, statusControl, text);
+      hostlink::ui::SetStatusLine(window, statusControl, text);
     if (self)
       self->RepaintNow();
   });

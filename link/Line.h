@@ -1,6 +1,8 @@
 #pragma once
-// The process-wide state of the host link: one connection, one port and one record,
-// shared by every link object whichever window made the connection.
+// A line to the host: its port, the modem's state, the sequence numbers, the dial
+// attempts, the access method in use and the link's copy of the communications settings.
+// The application owns one and hands it to the links that talk to the host; any number
+// of lines can run side by side in the one thread.
 
 #include "link/CommKit.h"
 
@@ -57,14 +59,49 @@ struct LinkStateRecord {
   std::uint16_t lastAnswerCheck = 0;     // its header check value
 };
 
-// The one record of the program.
-extern LinkStateRecord LinkState;
+namespace hostlink {
 
-// The process-wide port, or null when none is open.
+class Line {
+public:
+  Line() = default;
+  ~Line();
+  Line(const Line &) = delete;
+  Line &operator=(const Line &) = delete;
+
+  LinkStateRecord record;
+
+  // The open port, or null.
+  kit::CommPort *Port() const { return port_.get(); }
+  // Makes port this line's, closing and dropping the one before.
+  void SetPort(std::unique_ptr<kit::CommPort> port);
+  void ClosePort();
+  // The record at its start values and the port dropped.
+  void Reset();
+  // The state, with any on-line value written back and returned as 4.
+  int ModemState();
+  // True when the line is not up: off line, no port, a failed port or no carrier.
+  bool Lost() const;
+  // True when the port's device went away (its status turned to a failure).
+  bool PortGone() const;
+
+private:
+  std::unique_ptr<kit::CommPort> port_;
+};
+
+// The application's line: the one installed by SetApplicationLine, else one that lives as
+// long as the program (programs and tests that install none).
+Line &ApplicationLine();
+// Installs the line the application owns; null goes back to the program's own.
+void SetApplicationLine(Line *line);
+
+} // namespace hostlink
+
+// Shorthands for the application's line.
+inline LinkStateRecord &ApplicationLinkState() {
+  return hostlink::ApplicationLine().record;
+}
 kit::CommPort *LinkPort();
-// Makes port the process-wide port, closing and dropping the one before.
 void SetLinkPort(std::unique_ptr<kit::CommPort> port);
-// Closes and drops the process-wide port.
 void CloseLinkPort();
 
 // Opens a port for a system-profile entry ("/dev/ttyUSB0" or "rfc2217://host:port").
@@ -75,5 +112,5 @@ using PortOpener = std::function<std::unique_ptr<kit::CommPort>(const QString &t
 PortOpener SetPortOpener(PortOpener opener);
 std::unique_ptr<kit::CommPort> OpenLinkPort(const QString &target, long speed);
 
-// Resets the record to its start values and drops the port (tests).
+// Resets the application line's record to its start values and drops its port (tests).
 void ResetLinkState();

@@ -1,0 +1,16 @@
+#include "link/ui/LinkStateAccess.h"
+
+#include "link/HostLink.h"
+#include "link/Line.h"
+
+namespace hostlink::ui {
+
+int LinkStateValue() {
+  return ApplicationLinkState().state;
+}
+
+int ModemStateForStatus() {
+  return hostlink::ApplicationLine().ModemState();
+}
+
+} // namespace hostlink::ui
