@@ -63,6 +63,8 @@ TEST_F(HostSimTest, FailedCallsNameWhatHappenedFirst) {
     EXPECT_EQ(link.NSPsend("PT22", Pt22(kDelivered), &status, &length), LinkCode::HostError);
     EXPECT_EQ(link.ErrorText(LinkCode::HostError), c.text);
     EXPECT_EQ(link.Cause(), c.cause);
+    // Each of these is mended in Network Log-on, so the error box offers to open it.
+    EXPECT_TRUE(link.CallsForNetworkLogOn(LinkCode::HostError));
     // One call at most, and nothing typed into it once it was refused.
     const QByteArray log = sim.Log().mid(logStart);
     EXPECT_LE(log.count("dialling"), 1) << log.constData();
