@@ -107,7 +107,7 @@ int CharChannel::NextChar(qint64 deadlineSeconds, int *c) {
 // ---------------------------------------------------------------- port and modem
 
 int CharChannel::ReadSettings() {
-  const QString path = CurrentLinkProfile().CommSettingsPath();
+  const QString path = line_.Profile().CommSettingsPath();
   const auto lines =
       path.isEmpty() ? std::nullopt : platform::ReadTextLines(path, static_cast<qsizetype>(8));
   if (!lines)
@@ -123,6 +123,8 @@ int CharChannel::ReadSettings() {
     *fields[read] = CutTo(line.left(79), widths[read]);
     ++read;
   }
+  if (const int port = line_.Profile().PortNumber(); port > 0)
+    s.portIndex = QByteArray::number(port - 1);
   return read < 2 ? LinkCode::ProfileCorrupt : LinkCode::Success;
 }
 
@@ -139,7 +141,7 @@ int CharChannel::OpenPort() {
   if (ReadSettings() != LinkCode::Success)
     return LinkCode::ProfileCorrupt;
 
-  const QByteArray userId = CurrentLinkProfile().UserId().toLatin1();
+  const QByteArray userId = line_.Profile().UserId().toLatin1();
   line_.record.userId16 = frame::PadUserId16(userId.toStdString());
   line_.record.userIdCheck = frame::UserIdCheck(userId.toStdString());
 

@@ -19,14 +19,11 @@ namespace {
 
 constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
 
-// Last byte count reported by a transfer's progress; one for the program.
-long lastProgressCount = 0;
-
 } // namespace
 
 FrameChannel::FrameChannel(QObject *owner, Line &line) : CharChannel(owner, line) {
   // Built from the current user as it is now; empty (nothing opens) for an unsafe ID.
-  replyFilePath_ = CurrentLinkProfile().ReplyFilePath();
+  replyFilePath_ = line.Profile().ReplyFilePath();
 }
 
 int FrameChannel::OpenPort() {
@@ -341,9 +338,9 @@ int FrameChannel::ReceiveReplyFile() {
   callbacks.progress = [this](kit::ProtocolNumber protocol, kit::Direction direction,
                               long byteCount) {
     const long count = byteCount < 0 ? 0 : byteCount;
-    if (count <= 0 || count == lastProgressCount)
+    if (count <= 0 || count == lastProgressCount_)
       return;
-    lastProgressCount = count;
+    lastProgressCount_ = count;
     ReportStatus(LinkStates::Transferring,
                  QStringLiteral("%1: %2 Byte Count ->%3")
                      .arg(QString::fromLatin1(kit::ProtocolName(protocol)),

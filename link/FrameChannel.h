@@ -77,6 +77,7 @@ protected:
   frame::Header SentHeader() const;
 
   qint64 quietSinceMs_ = -1;
+  long lastProgressCount_ = 0; // the byte count a transfer's progress reported last
   QString replyFilePath_;
   int receivedCount_ = 0;
   int readPosition_ = 0;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace hostlink {
 
 class IdleHangUpTimer {
@@ -28,7 +30,7 @@ public:
 
 private:
   int minutes_;
-  qint64 lastRequestMs_;
+  std::atomic<qint64> lastRequestMs_; // lines in threads of their own note requests too
 };
 
 // The timer of the program's one line; every request sent notes itself here.

@@ -2,9 +2,11 @@
 // A line to the host: its port, the modem's state, the sequence numbers, the dial
 // attempts, the access method in use and the link's copy of the communications settings.
 // The application owns one and hands it to the links that talk to the host; any number
-// of lines can run side by side in the one thread.
+// of lines can run side by side in the one thread, or each in a thread of its own; a line
+// may read a profile of its own (its port, its files).
 
 #include "link/CommKit.h"
+#include "link/LinkProfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -84,8 +86,14 @@ public:
   // True when the port's device went away (its status turned to a failure).
   bool PortGone() const;
 
+  // The profile the links on this line read: the one set here, else the installed one.
+  const LinkProfile &Profile() const { return profile_ ? *profile_ : CurrentLinkProfile(); }
+  // Not owned; null goes back to the installed profile.
+  void SetProfile(const LinkProfile *profile) { profile_ = profile; }
+
 private:
   std::unique_ptr<kit::CommPort> port_;
+  const LinkProfile *profile_ = nullptr;
 };
 
 // The application's line: the one installed by SetApplicationLine, else one that lives as

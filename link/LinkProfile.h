@@ -28,6 +28,8 @@ public:
   virtual NetworkLogOn LoadNetworkLogOn() const = 0;
   // The host answered the access-method request with P or S.
   virtual void MergeAccessMethod(char letter) const = 0;
+  // The port (1 is COM1) used in place of the communications file's; 0 keeps the file's.
+  virtual int PortNumber() const { return 0; }
 };
 
 // The profile installed by SetLinkProfile, else one with no user.

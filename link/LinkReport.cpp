@@ -13,8 +13,9 @@ namespace hostlink {
 
 namespace {
 
-// Link waits under way that let window events through; one count for the program.
-int waitsLettingEventsThrough = 0;
+// Link waits under way that let events through; one count for each thread, as a command
+// let through comes from that thread's own event loop.
+thread_local int waitsLettingEventsThrough = 0;
 
 // Opens Network Log-on for the error box; one for the program.
 LinkReport::NetworkLogOnOpener networkLogOnOpener;
@@ -32,7 +33,7 @@ detail::EventsLetThrough::~EventsLetThrough() {
 LinkReport::LinkReport(QObject *owner, Line &line)
     : owner_(owner), line_(line), errorText_(DefaultLinkErrorText()) {
   {
-    const QString path = CurrentLinkProfile().TracePath();
+    const QString path = line.Profile().TracePath();
     if (!path.isEmpty()) {
       // A new file, its owner's only from the first byte: an old trace (or a link put in
       // its place) is replaced, never written through.

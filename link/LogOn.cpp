@@ -257,7 +257,7 @@ int LogOn::LogOnS() {
 }
 
 int LogOn::CheckNetworkLogOn(QString *user, QString *password) {
-  const NetworkLogOn logon = CurrentLinkProfile().LoadNetworkLogOn();
+  const NetworkLogOn logon = line_.Profile().LoadNetworkLogOn();
   if (logon.status != NetworkLogOn::Status::Ok)
     cause_ = LinkCause::NetworkLogOnNotSetUp;
   switch (logon.status) {
@@ -314,7 +314,7 @@ int LogOn::RequestAccessMethod() {
                 accessAnswer_.begin());
     const char letter = static_cast<char>(accessAnswer_[2]);
     if (ReplyLength() >= 3 && (letter == 'P' || letter == 'S'))
-      CurrentLinkProfile().MergeAccessMethod(letter);
+      line_.Profile().MergeAccessMethod(letter);
   }
   ForgetReceived();
   sendBuffer_ = savedSend;

@@ -1,10 +1,12 @@
 #include "platform/Desktop.h"
 
+#include <atomic>
+
 namespace platform {
 
 namespace {
 DesktopServices services;
-int waitCursorDepth = 0;
+std::atomic<int> waitCursorDepth{0}; // link waits in other threads count too
 } // namespace
 
 void BeginWaitCursor() {

@@ -7,6 +7,7 @@
 #include "qrb/BuildSettings.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -55,11 +56,16 @@ QString FieldWords(const char *name) {
 // Shows each kind of problem with a file once in the program's life, however often the
 // file is read.
 void ReportOnce(const QString &nativePath, ProfileRead problem, const QString &text) {
+  // Lines in threads of their own read the profile too.
+  static QMutex guard;
   static QSet<QString> reported;
   const QString key = QString::number(static_cast<int>(problem)) + nativePath;
-  if (reported.contains(key))
-    return;
-  reported.insert(key);
+  {
+    const QMutexLocker locked(&guard);
+    if (reported.contains(key))
+      return;
+    reported.insert(key);
+  }
   platform::ShowMessage(text, QString::fromLatin1(platform::kDefaultCaption), platform::Buttons::Ok,
                         platform::Icon::Warning);
 }

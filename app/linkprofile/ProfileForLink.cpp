@@ -3,6 +3,8 @@
 #include "profile/NetworkCredentials.h"
 #include "profile/ProfileStore.h"
 
+#include <QMutex>
+
 namespace app {
 
 QString ProfileForLink::UserId() const {
@@ -44,7 +46,21 @@ hostlink::NetworkLogOn ProfileForLink::LoadNetworkLogOn() const {
 }
 
 void ProfileForLink::MergeAccessMethod(char letter) const {
+  // Lines that log on at the same time rewrite the one file in turn.
+  static QMutex oneAtATime;
+  const QMutexLocker locked(&oneAtATime);
   profile::MergeCommSettingsFile(QString(QChar::fromLatin1(letter)));
+}
+
+QString ProfileForLine::ReplyFilePath() const {
+  return folder_.isEmpty() ? ProfileForLink::ReplyFilePath() : folder_ + QStringLiteral("\\nspmsg");
+}
+
+QString ProfileForLine::TracePath() const {
+  if (folder_.isEmpty())
+    return ProfileForLink::TracePath();
+  return profile::DebugMode() ? profile::UserNativePath(QStringLiteral("TRACE%1.TXT").arg(port_))
+                              : QString();
 }
 
 void InstallProfileForLink() {
