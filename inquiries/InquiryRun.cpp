@@ -9,12 +9,6 @@
 
 namespace {
 
-// Appends one record to the response file: empty on success, else why it failed.
-QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) {
-  QString reason;
-  return responses::AppendReply(number, body, &reason) ? QString() : reason;
-}
-
 // Upper case as the host expects it; only ASCII letters change.
 void UpperCaseInPlace(QByteArray &text) {
   for (char &c : text)
@@ -23,6 +17,14 @@ void UpperCaseInPlace(QByteArray &text) {
 }
 
 } // namespace
+
+QString InquiryRun::AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) const {
+  QString reason;
+  const bool stored = responseFile_.isEmpty()
+                          ? responses::AppendReply(number, body, &reason)
+                          : responses::AppendReplyTo(responseFile_, number, body, &reason);
+  return stored ? QString() : reason;
+}
 
 void InquiryRun::SetNumber(int slot, const QByteArray &number) {
   if (slot >= 0 && slot < kSlotCount)
@@ -124,11 +126,11 @@ int InquiryRun::StoreReply() {
     return 1;
   }
   // The line is fine, so it stays up; the batch stops, as nothing more could be kept.
-  platform::ShowMessage(QStringLiteral("The reply for %1 could not be saved in %2: %3")
-                            .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
-                                 responses::ResponseFilePath(), failure),
-                        QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error,
-                        link_.Owner());
+  platform::ShowMessage(
+      QStringLiteral("The reply for %1 could not be saved in %2: %3")
+          .arg(QString::fromLatin1(numbers_[static_cast<size_t>(currentSlot_)]),
+               responseFile_.isEmpty() ? responses::ResponseFilePath() : responseFile_, failure),
+      QStringLiteral("ERROR"), platform::Buttons::Ok, platform::Icon::Error, link_.Owner());
   lastFailure_ = -2;
   return 0;
 }

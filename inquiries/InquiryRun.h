@@ -58,6 +58,11 @@ public:
   // The last link code that ended a batch (0 when none did).
   int LastFailureCode() const { return lastFailure_; }
 
+  // The native file the replies are appended to in place of the user's response file (a
+  // line of its own among several); empty for the user's.
+  void SetResponseFile(const QString &nativePath) { responseFile_ = nativePath; }
+  const QString &ResponseFile() const { return responseFile_; }
+
   // Numbers whose latest history entry says delivered are answered from it, without a call.
   void SetAnswerDeliveredFromHistory(bool on) { answerDelivered_ = on; }
   // How the reply stored last is marked when it came from the history; empty when it came
@@ -74,9 +79,12 @@ private:
   int replyLength_ = 0;
   int lastFailure_ = 0;
   bool answerDelivered_ = false;
+  QString responseFile_;
   std::optional<QString> rememberedNote_;
 
   // Stores the current slot's delivered reply from the history; its note, or empty when the
   // host must be asked.
   std::optional<QString> StoreRememberedReply();
+  // Appends one record to the response file: empty on success, else why it failed.
+  QString AppendReplyOrUndo(const QByteArray &number, const QByteArray &body) const;
 };
