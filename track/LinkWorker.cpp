@@ -3,11 +3,20 @@
 #include "platform/TextFile.h"
 #include "responses/ResponseFile.h"
 
+#include <QFile>
+
 namespace track {
 
-LinkWorker::LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber, hostlink::Line &line)
+LinkWorker::LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber, hostlink::Line &line,
+                       const QString &responseFile)
     : CHostLink(nullptr, line), type_(type), subType_(subType),
-      shipperNumber_(std::move(shipperNumber)) {}
+      shipperNumber_(std::move(shipperNumber)) {
+  run_.SetResponseFile(responseFile);
+}
+
+QString LinkWorker::FailureText() const {
+  return failure_ > 0 ? ErrorText(failure_).simplified() : QStringLiteral("no reply");
+}
 
 void LinkWorker::ReportStatus(int, const QString &text) {
   if (interrupted_ && !CancelRequested() && interrupted_())
@@ -18,7 +27,11 @@ void LinkWorker::ReportStatus(int, const QString &text) {
 
 void LinkWorker::AskBatch(const QList<Ask> &batch, Done done) {
   // Each batch starts a response file of its own, as each window's batch does.
-  responses::DeleteResponseFile();
+  const QString ownFile = run_.ResponseFile();
+  if (ownFile.isEmpty())
+    responses::DeleteResponseFile();
+  else
+    QFile::remove(ownFile);
   run_.ClearNumbers();
   for (int slot = 0; slot < batch.size() && slot < InquiryRun::kSlotCount; ++slot)
     run_.SetNumber(slot, batch[slot].number);
@@ -32,7 +45,7 @@ void LinkWorker::AskBatch(const QList<Ask> &batch, Done done) {
         });
     outcome.lineFailed = !result.allAnswered;
     failure_ = result.allAnswered ? 0 : run_.LastFailureCode();
-    const QString path = responses::ResponseFileNativePath();
+    const QString path = ownFile.isEmpty() ? responses::ResponseFileNativePath() : ownFile;
     const std::optional<QByteArray> bytes =
         path.isEmpty() ? std::nullopt : platform::ReadWholeFile(path);
     for (int k = 0; k < result.stored && k < batch.size(); ++k) {

@@ -1,7 +1,8 @@
 #pragma once
 // A line worker on a host line of its own (by default the program's): it asks each batch it is
 // given through the inquiry run the tracking windows use, so the records sent and the response file
-// written are theirs, and reads the replies back from that file.
+// written are theirs, and reads the replies back from that file: the user's response file, or
+// one of the line's own when several lines run at once.
 #include "inquiries/InquiryRun.h"
 #include "link/HostLink.h"
 #include "track/TrackScheduler.h"
@@ -14,8 +15,9 @@ namespace track {
 
 class LinkWorker : public CHostLink, public LineWorker {
 public:
+  // responseFile: the native path of the line's own response file; empty for the user's.
   LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber,
-             hostlink::Line &line = hostlink::ApplicationLine());
+             hostlink::Line &line = hostlink::ApplicationLine(), const QString &responseFile = {});
 
   void AskBatch(const QList<Ask> &batch, Done done) override;
 
@@ -35,6 +37,8 @@ public:
   // The link code that ended the last failed batch (-1 four empty replies, -2 a reply that
   // could not be stored), 0 when none failed.
   int FailureCode() const { return failure_; }
+  // The link's text for that code ("no reply" for the program's own codes).
+  QString FailureText() const;
 
 private:
   InquiryRun run_{*this};

@@ -1,12 +1,14 @@
 // qrb-track: tracking from the command line. Asks the host about many numbers over the
-// user's line in batches of twenty, exactly as the tracking windows do, and writes one row
-// per number to standard output.
+// user's line, or several lines at once, in batches of twenty, exactly as the tracking
+// windows do, and writes one row per number to standard output.
 #include "app/linkprofile/ProfileForLink.h"
 #include "history/HistoryKeeper.h"
 #include "inquiries/NumberLines.h"
 #include "link/HostLink.h"
+#include "link/KitPorts.h"
 #include "link/LinkCodes.h"
 #include "platform/CommandLine.h"
+#include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/PdfFile.h"
 #include "platform/TextFile.h"
@@ -19,7 +21,9 @@
 #include "responses/SavedBatch.h"
 #include "responses/Signature.h"
 #include "responses/SignatureImage.h"
+#include "track/LineThread.h"
 #include "track/LinkWorker.h"
+#include "track/MainThreadHistory.h"
 #include "track/TrackInput.h"
 #include "track/TrackOutput.h"
 #include "track/TrackProgress.h"
@@ -32,11 +36,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +56,10 @@ constexpr int kExitSignedInElsewhere = 75;
 constexpr int kExitInterrupted = 130;
 
 std::atomic<bool> interrupted{false};
+
+// The name of the line whose thread this is, when a run has several ("COM2"); its
+// messages start with it.
+thread_local QString lineTag;
 
 extern "C" void OnSignal(int) {
   interrupted.store(true);
@@ -72,9 +82,11 @@ public:
     if (!interrupted.load()) {
       QString text = request.text;
       text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-      Say(request.caption.isEmpty() || request.caption == QLatin1String(platform::kDefaultCaption)
+      const QString shown =
+          request.caption.isEmpty() || request.caption == QLatin1String(platform::kDefaultCaption)
               ? text.simplified()
-              : request.caption + QStringLiteral(": ") + text.simplified());
+              : request.caption + QStringLiteral(": ") + text.simplified();
+      Say(lineTag.isEmpty() ? shown : lineTag + QStringLiteral(": ") + shown);
     }
     return platform::Answer::Ok;
   }
@@ -137,7 +149,8 @@ int main(int argc, char **argv) {
   platform::CommandLine commandLine(
       "qrb-track",
       QStringLiteral("Asks the carrier's host about many numbers at once, in batches of twenty "
-                     "over the user's line, and writes one row per number (number, status, "
+                     "over the user's line (or the lines of --lines, shared), and writes one row "
+                     "per number (number, status, "
                      "date, time, place, signed by) to standard output.\n\n"
                      "Numbers come as arguments, from --input FILE, or from standard input: "
                      "one a line, or CSV/TSV rows whose first valid field is the number.\n\n"
@@ -184,7 +197,9 @@ int main(int argc, char **argv) {
       QStringLiteral("Write a proof-of-delivery letter for every delivered number into one PDF."),
       QStringLiteral("FILE"));
   const QCommandLineOption linesOption(
-      QStringLiteral("lines"), QStringLiteral("The lines to use (COM1 .. COM4, comma-separated)."),
+      QStringLiteral("lines"),
+      QStringLiteral("The lines to use at once (COM1 .. COM4 as mapped in Ports..., "
+                     "comma-separated); default: the user's line."),
       QStringLiteral("LIST"));
   const QCommandLineOption skipDeliveredOption(
       QStringLiteral("skip-delivered"),
@@ -252,21 +267,25 @@ int main(int argc, char **argv) {
     return commandLine.Refuse(
         QStringLiteral("numbers come either as arguments or from --input, not both"), kExitUsage);
   }
-  QStringList lines = parser.value(linesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
-  for (const QString &line : lines) {
+  // The lines by port number (1 is COM1); none: the user's own line.
+  QList<int> linePorts;
+  for (const QString &line :
+       parser.value(linesOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const QString name = line.trimmed().toUpper();
+    if (name.isEmpty())
+      continue;
     if (name.size() != 4 || !name.startsWith(QLatin1String("COM")) || name[3] < QLatin1Char('1') ||
         name[3] > QLatin1Char('4')) {
-      return commandLine.Refuse(QStringLiteral("--lines names COM1 to COM4, not %1").arg(line),
+      return commandLine.Refuse(QStringLiteral("--lines names COM1 to COM4, not \"%1\"").arg(line),
                                 kExitUsage);
     }
+    const int port = name[3].unicode() - '0';
+    if (linePorts.contains(port))
+      return commandLine.Refuse(QStringLiteral("--lines names %1 twice").arg(name), kExitUsage);
+    linePorts << port;
   }
-  // The program has one line per process for now: a second line is accepted and its share
-  // goes over the first.
-  if (lines.size() > 1)
-    Say(QStringLiteral("%1 line(s) besides %2 are not used yet: every number goes over %2")
-            .arg(lines.size() - 1)
-            .arg(lines.first().toUpper()));
+  if (parser.isSet(linesOption) && linePorts.isEmpty())
+    return commandLine.Refuse(QStringLiteral("--lines names no line"), kExitUsage);
 
   // --- installation and user
   if (parser.isSet(installationOption) && !QDir::setCurrent(parser.value(installationOption))) {
@@ -303,16 +322,25 @@ int main(int argc, char **argv) {
   }
   profile::SetCurrentUserId(user);
   QDir().mkpath(QStringLiteral("DAT/%1/TMP").arg(user));
-  // The link takes its port from the user's communications settings.
-  if (!lines.isEmpty()) {
-    const QString own =
-        QStringLiteral("COM%1").arg(profile::CommSettings().PortIndex().toInt() + 1);
-    if (lines.first().trimmed().toUpper() != own) {
-      return commandLine.Refuse(
-          QStringLiteral("user %1's line is %2 (Communications Settings); --lines %3 is not it")
-              .arg(user, own, lines.first()),
-          kExitUsage);
+  // Each line is the user's communications settings with its own port, which the system
+  // profile must map to a device or a network serial server of its own.
+  QStringList lineTargets;
+  for (const int port : linePorts) {
+    const QString target = kit::LookUpPortTarget(port);
+    if (target.isEmpty()) {
+      return commandLine.Refuse(QStringLiteral("--lines: COM%1 is not set up. %2")
+                                    .arg(port)
+                                    .arg(QString::fromStdString(kit::PortNotInstalledHint(port))),
+                                kExitUsage);
     }
+    if (const qsizetype same = lineTargets.indexOf(target); same >= 0) {
+      return commandLine.Refuse(QStringLiteral("--lines: COM%1 and COM%2 are both %3")
+                                    .arg(linePorts[same])
+                                    .arg(port)
+                                    .arg(target),
+                                kExitUsage);
+    }
+    lineTargets << target;
   }
 
   // --- the numbers
@@ -383,6 +411,12 @@ int main(int argc, char **argv) {
   keeper.Open(QDir::currentPath());
   if (skipDelivered && keeper.Store() == nullptr)
     Say(QStringLiteral("--skip-delivered has no history to answer from: every number is asked"));
+  // The lines use the history from their threads; it is written and read in this one.
+  std::optional<track::MainThreadHistory> history;
+  if (inquiries::ReplyHistory *installed = inquiries::InstalledReplyHistory()) {
+    history.emplace(*installed);
+    inquiries::SetReplyHistory(&*history);
+  }
   StderrBoxes boxes;
   platform::SetMessageBoxResponder(&boxes);
   struct sigaction action {};
@@ -392,10 +426,43 @@ int main(int argc, char **argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   app::InstallProfileForLink();
-  hostlink::Line line; // the program's line, for as long as it asks
-  track::LinkWorker worker(type, 0, shipper, line);
-  worker.SetInterruptTest([] { return interrupted.load(); });
-  worker.SetAnswerDeliveredFromHistory(skipDelivered);
+  // One line is the user's, with the user's files. Several lines each have their reply
+  // files in a private folder of their own, so no batch's records land in another's file.
+  const bool severalLines = linePorts.size() > 1;
+  const QTemporaryDir lineFolders(profile::UserScratchPath(QStringLiteral("lines-XXXXXX")));
+  if (severalLines && !lineFolders.isValid()) {
+    Say(QStringLiteral("no private folder for the lines in %1: %2")
+            .arg(profile::UserScratchPath(), lineFolders.errorString()));
+    return kExitUsage;
+  }
+  if (linePorts.isEmpty())
+    linePorts << 0; // the port of the user's communications settings
+  std::vector<std::unique_ptr<app::ProfileForLine>> lineProfiles;
+  std::vector<std::unique_ptr<track::LineThread>> lineThreads;
+  std::vector<track::LineWorker *> workers;
+  for (const int port : linePorts) {
+    const QString name = QStringLiteral("COM%1").arg(port);
+    QString folder;
+    QString responseFile;
+    if (severalLines) {
+      QDir(lineFolders.path()).mkdir(name);
+      folder = profile::UserSystemPath(
+          QStringLiteral("TMP\\%1\\%2").arg(QFileInfo(lineFolders.path()).fileName(), name));
+      responseFile = lineFolders.filePath(name + QStringLiteral("/PTSRESP.TXT"));
+    }
+    lineProfiles.push_back(std::make_unique<app::ProfileForLine>(port, folder));
+    const app::ProfileForLine *lineProfile = lineProfiles.back().get();
+    const QString tag = severalLines ? name : QString();
+    lineThreads.push_back(std::make_unique<track::LineThread>([=](hostlink::Line &line) {
+      line.SetProfile(lineProfile);
+      lineTag = tag;
+      auto worker = std::make_unique<track::LinkWorker>(type, 0, shipper, line, responseFile);
+      worker->SetInterruptTest([] { return interrupted.load(); });
+      worker->SetAnswerDeliveredFromHistory(skipDelivered);
+      return worker;
+    }));
+    workers.push_back(lineThreads.back().get());
+  }
   track::TrackProgress progress(static_cast<int>(asks.size()),
                                 !parser.isSet(quietOption) && isatty(STDERR_FILENO) == 1);
 
@@ -448,7 +515,9 @@ int main(int argc, char **argv) {
     }
     progress.Step();
   });
-  scheduler.Run({&worker}, {}, [] { return interrupted.load(); });
+  // Outcomes come back from the lines' threads as events of this one.
+  scheduler.Run(
+      workers, [] { platform::WaitForEvents(100); }, [] { return interrupted.load(); });
   emitRefusedBefore(static_cast<int>(inputs.size()));
   std::fflush(stdout);
   progress.Finish();
@@ -466,11 +535,20 @@ int main(int argc, char **argv) {
         nullptr);
     QStringList failed;
     const QByteArray userShipper = customer.ShipperNumber().toLatin1();
+    // The letters' requests go over the first line that did not fail.
+    track::LineThread *letterLine = lineThreads.front().get();
+    for (const auto &lineThread : lineThreads)
+      if (lineThread->FailureCode() == 0) {
+        letterLine = lineThread.get();
+        break;
+      }
     for (const QByteArray &number : delivered) {
       if (interrupted.load())
         break;
-      const std::optional<QByteArray> reply =
-          responses::RequestPodReply(worker, userShipper, number, nullptr);
+      std::optional<QByteArray> reply;
+      letterLine->Run([&](track::LinkWorker &worker) {
+        reply = responses::RequestPodReply(worker, userShipper, number, nullptr);
+      });
       if (!reply || job.Add(*reply) != responses::LetterOutcome::Printed)
         failed << QString::fromLatin1(number);
     }
@@ -498,8 +576,17 @@ int main(int argc, char **argv) {
     }
   }
 
-  worker.HangUpIfOnline();
-  CHostLink::ExitHangUp(line);
+  // What ended each line that failed, named by its port when there are several.
+  QStringList failures;
+  for (size_t i = 0; i < lineThreads.size(); ++i) {
+    track::LineThread &lineThread = *lineThreads[i];
+    lineThread.Finish();
+    if (lineThread.FailureCode() != 0)
+      failures << QStringLiteral("%1%2 (code %3)")
+                      .arg(severalLines ? QStringLiteral("COM%1: ").arg(linePorts[i]) : QString(),
+                           lineThread.FailureText())
+                      .arg(lineThread.FailureCode());
+  }
   if (interrupted.load()) {
     Say(QStringLiteral("interrupted: %1 of %2 numbers answered")
             .arg(asks.size() - notAnswered)
@@ -507,13 +594,18 @@ int main(int argc, char **argv) {
     return kExitInterrupted;
   }
   if (notAnswered > 0) {
-    const int code = worker.FailureCode();
-    Say(QStringLiteral("the line failed: %1 (code %2); %3 of %4 numbers not answered")
-            .arg(code > 0 ? worker.ErrorText(code).simplified() : QStringLiteral("no reply"))
-            .arg(code)
+    Say(QStringLiteral("the %1 failed: %2; %3 of %4 numbers not answered")
+            .arg(severalLines ? QStringLiteral("lines") : QStringLiteral("line"),
+                 failures.isEmpty() ? QStringLiteral("no reply (code 0)")
+                                    : failures.join(QStringLiteral("; ")))
             .arg(notAnswered)
             .arg(asks.size()));
     return kExitLineFailed;
   }
+  // Every number was answered, over the lines that held.
+  if (!failures.isEmpty())
+    Say(QStringLiteral("%1; the other lines answered %2 numbers")
+            .arg(failures.join(QStringLiteral("; ")),
+                 failures.size() > 1 ? QStringLiteral("their") : QStringLiteral("its")));
   return refused > 0 || notFound > 0 ? kExitSomeRefused : kExitAllAnswered;
 }

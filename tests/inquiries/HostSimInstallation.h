@@ -35,6 +35,8 @@ public:
   QString SimulatorLog() const;
   // Stops the simulator: the line goes away under a client that uses it.
   void StopSimulator() { simulator_.Stop(); }
+  // The simulator's address as the system profile's COM1 names it.
+  QString SimulatorTarget() const { return simulator_.Target(); }
 
 private:
   QTemporaryDir dir_;

@@ -1,10 +1,12 @@
 // qrb-track as a user runs it: the program against a private simulator, its output read
 // by real CSV and JSON parsers, its exit codes, an interrupt in the middle, a line lost in
-// the middle, the per-user lock, the letters PDF and a terminal for the progress bar.
+// the middle, the per-user lock, the letters PDF, a terminal for the progress bar, and two
+// lines (a simulator each) sharing the numbers.
 #include "history/HistoryStore.h"
 #include "profile/SessionLock.h"
 #include "responses/SavedBatch.h"
 #include "tests/inquiries/HostSimInstallation.h"
+#include "tests/support/HostSimChild.h"
 #include "tests/support/QtPrint.h"
 
 #include <QDir>
@@ -80,13 +82,39 @@ qsizetype TimesAsked(const QString &log, const QString &number) {
   return times;
 }
 
+// How many inquiries about any of numbers the simulator's log shows.
+qsizetype InquiriesIn(const QString &log, const QStringList &numbers) {
+  qsizetype inquiries = 0;
+  for (const QString &number : numbers)
+    inquiries += TimesAsked(log, number);
+  return inquiries;
+}
+
+QString ReadText(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
+
 class TrackProgram : public ::testing::Test {
 protected:
   void Start(const QStringList &simulatorArguments = {}) {
     ASSERT_TRUE(site_.Start(simulatorArguments)) << site_.Error().toStdString();
   }
   QString Path(const QString &name) const { return site_.Directory() + "/" + name; }
+  // Maps COM<port> in the site's system profile to target.
+  void MapPort(int port, const QString &target) {
+    QFile ini(Path("system.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("COM%1=%2\r\n").arg(port).arg(target).toLatin1());
+  }
+  // A second simulator, logging to second.log, as COM2.
+  void StartSecondLine(const QStringList &simulatorArguments = {}) {
+    ASSERT_TRUE(second_.Start(QStringList{"--port", "0", "--log", Path("second.log")} +
+                              simulatorArguments));
+    MapPort(2, second_.Target());
+  }
   HostSimInstallation site_;
+  testsupport::HostSimChild second_;
 };
 
 // Rows in input order, with the summary's fields, read back by both parsers; the reply's
@@ -155,10 +183,20 @@ TEST_F(TrackProgram, UsageAndTheLineFailing) {
       {"no user of that name", {"--user", "NOBODY1", "A1234567895"}, 64, "has no user NOBODY1"},
       {"nothing to ask", {"--input", "/dev/null"}, 64, "You Must Enter At Least One"},
       {"too many for a saved batch", {}, 64, "at most 999"},
-      {"a line that is not the user's", {"--lines", "COM3", "A1234567895"}, 64, "is not it"},
-      {"no such line", {"--lines", "LPT1", "A1234567895"}, 64, "COM1 to COM4"},
+      {"a line the Ports dialog left unmapped",
+       {"--lines", "COM1,COM3", "A1234567895"},
+       64,
+       "COM3 is not set up. Choose a device for COM3 in Communications Settings, Ports..."},
+      {"a line named twice", {"--lines", "COM1,com1", "A1234567895"}, 64, "names COM1 twice"},
+      {"two lines on one device",
+       {"--lines", "COM1,COM2", "A1234567895"},
+       64,
+       "COM1 and COM2 are both rfc2217://127.0.0.1:"},
+      {"no line named", {"--lines", ",", "A1234567895"}, 64, "--lines names no line"},
+      {"no such line", {"--lines", "COM1,LPT1", "A1234567895"}, 64, "COM1 to COM4"},
   };
   Start();
+  MapPort(2, site_.SimulatorTarget());
   for (Case &c : cases) {
     SCOPED_TRACE(c.name);
     QByteArray input;
@@ -248,6 +286,83 @@ TEST_F(TrackProgram, InterruptedOrLineLostInTheMiddle) {
     EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), answered);
     EXPECT_TRUE(err.contains(QByteArray::number(answered))) << err.constData();
   }
+}
+
+// Two lines, a simulator each, share the numbers: both carry inquiries, every number is
+// asked once, the rows keep the input's order and each row has its own number's reply
+// (three kinds of reply in turn, so a record in the wrong batch's file shows), and the
+// lines' private folders are gone afterwards.
+TEST_F(TrackProgram, TwoLinesShareTheNumbersInInputOrder) {
+  Start({"--reply-delay", "500"});
+  StartSecondLine({"--reply-delay", "500"});
+  const QStringList kinds{"1Z4A7E2W0312345677", "1Z9X0R5V0318877662", "1Z999AA10123456784"};
+  const QStringList kindStatus{"Delivered", "In transit", "Not found"};
+  QStringList numbers;
+  QStringList expected;
+  QByteArray input;
+  for (int i = 0; i < 90; ++i) {
+    numbers << kinds[i % 3];
+    expected << kindStatus[i % 3];
+    input += kinds[i % 3].toLatin1() + '\n';
+  }
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "csv");
+    QStringList arguments{"--lines", "COM1,COM2", "--input", "-"};
+    if (json)
+      arguments << "--format"
+                << "json";
+    const QString firstBefore = site_.SimulatorLog();
+    const QString secondBefore = ReadText(Path("second.log"));
+    const TrackRun run = RunTrack(arguments, input);
+    EXPECT_EQ(run.exitCode, 1) << "numbers not found: " << run.err.constData();
+    const QJsonArray rows = ParsedByPython(run.out, json);
+    EXPECT_EQ(Column(rows, "number"), numbers);
+    EXPECT_EQ(Column(rows, "status"), expected);
+    const qsizetype first =
+        InquiriesIn(site_.SimulatorLog(), kinds) - InquiriesIn(firstBefore, kinds);
+    const qsizetype second =
+        InquiriesIn(ReadText(Path("second.log")), kinds) - InquiriesIn(secondBefore, kinds);
+    EXPECT_GE(first, 20) << "COM1 took no batch";
+    EXPECT_GE(second, 20) << "COM2 took no batch";
+    EXPECT_EQ(first + second, 90) << "every number asked once";
+    EXPECT_EQ(QDir(Path("DAT/NTEST/TMP")).entryList({"lines-*"}, QDir::AllEntries), QStringList());
+  }
+}
+
+// One of two lines lost in the middle of its batch: the other line asks its numbers,
+// nothing answered is lost, the run ends well and says what became of the lost line.
+TEST_F(TrackProgram, OneOfTwoLinesLostInTheMiddle) {
+  Start({"--reply-delay", "3000"});
+  StartSecondLine({"--reply-delay", "3000"});
+  const QStringList kinds{"1Z4A7E2W0312345677", "A1234567895"};
+  const QString saved = Path("both.qrb");
+  QByteArray input;
+  for (int i = 0; i < 100; ++i)
+    input += kinds[i % 2].toLatin1() + '\n';
+  QProcess process;
+  process.start(QStringLiteral(QRB_TRACK_PATH), {"--lines", "COM1,COM2", "--save-batch", saved});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  process.write(input);
+  process.closeWriteChannel();
+  QElapsedTimer clock;
+  clock.start();
+  while (InquiriesIn(ReadText(Path("second.log")), kinds) < 3 && clock.elapsed() < 30000)
+    process.waitForFinished(20);
+  ASSERT_EQ(process.state(), QProcess::Running) << "finished before COM2 could be lost";
+  second_.Stop();
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QByteArray out = process.readAllStandardOutput();
+  const QByteArray err = process.readAllStandardError();
+  EXPECT_EQ(process.exitCode(), 0) << err.constData();
+  const QStringList status = Column(ParsedByPython(out, false), "status");
+  EXPECT_EQ(status, QStringList(100, "Delivered")) << out.constData();
+  EXPECT_TRUE(err.contains("COM2: ")) << err.constData();
+  EXPECT_TRUE(err.contains("the other lines answered its numbers")) << err.constData();
+  const qsizetype lostLineAnswers = InquiriesIn(ReadText(Path("second.log")), kinds);
+  EXPECT_LT(lostLineAnswers, 20) << "COM2 was lost inside its first batch";
+  const responses::SavedBatchResult batch = responses::ReadSavedBatch(saved);
+  ASSERT_TRUE(batch.batch) << responses::SavedBatchErrorText(batch.error).toStdString();
+  EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), 100);
 }
 
 // One PDF with a letter for every delivered number (read back by pdftotext), and every
