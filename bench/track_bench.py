@@ -14,12 +14,19 @@ does not, so a small scale is the harder test. The simulator paces only what it 
 two limits are given: the simulated line's (the replies' bytes) and a real line's (the
 requests' bytes as well).
 
-Memory: M numbers (default 10000) on an unpaced line, and the program's peak resident size.
+Lines: the same N numbers over L lines at once (default 4), each line a simulator of its
+own paced at 9600 bit/s, against the one line's time; every row must be the one line's
+row for that number, in input order.
 
-usage: track_bench.py BUILD_DIR [--numbers N] [--memory-numbers M] [--scale S]
+Memory: M numbers (default 10000) on an unpaced line, and the program's peak resident size,
+with one line and with L lines.
+
+usage: track_bench.py BUILD_DIR [--numbers N] [--lines L] [--memory-numbers M] [--scale S]
 """
 import argparse
+import csv
 import datetime
+import io
 import os
 import re
 import subprocess
@@ -39,39 +46,77 @@ def prepare(source, demo):
                    env=env, check=True)
 
 
-def start_host(build, demo, scale, paced):
-    log = os.path.join(demo, "host.log")
-    args = [os.path.join(build, "hostsim/qrb-hostsim"), "--port", "0", "--log", log,
-            "--time-scale", str(scale), "--dial-delay", "200"]
-    if paced:
-        args += ["--pace", "--connect-speed", str(SPEED)]
-    host = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
-    line = host.stdout.readline()
-    port = re.search(r":(\d+)", line).group(1)
+def start_hosts(build, demo, scale, paced, lines=1):
+    """One simulator per line, COM1 .. COM<lines> in the system profile; their processes and
+    logs."""
+    hosts, logs, ports = [], [], []
+    for n in range(lines):
+        log = os.path.join(demo, "host%d.log" % (n + 1) if n else "host.log")
+        args = [os.path.join(build, "hostsim/qrb-hostsim"), "--port", "0", "--log", log,
+                "--time-scale", str(scale), "--dial-delay", "200"]
+        if paced:
+            args += ["--pace", "--connect-speed", str(SPEED)]
+        host = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
+        ports.append(re.search(r":(\d+)", host.stdout.readline()).group(1))
+        hosts.append(host)
+        logs.append(log)
     with open(os.path.join(demo, "system.ini"), "w") as ini:
-        ini.write("[ports]\nCOM1=rfc2217://127.0.0.1:%s\n" % port)
-    return host, log
+        ini.write("[ports]\n")
+        for n, port in enumerate(ports):
+            ini.write("COM%d=rfc2217://127.0.0.1:%s\n" % (n + 1, port))
+    return hosts, logs
 
 
-def run_track(build, demo, count, scale):
+def stop_hosts(hosts):
+    for host in hosts:
+        host.terminate()
+        host.wait()
+
+
+def line_option(lines):
+    return ["--lines", ",".join("COM%d" % (n + 1) for n in range(lines))] if lines > 1 else []
+
+
+def numbers_of(count):
+    return [NUMBERS[i % len(NUMBERS)] for i in range(count)]
+
+
+def run_track(build, demo, count, scale, lines=1):
     env = dict(os.environ, QRB_SYSTEM_INI=os.path.join(demo, "system.ini"),
                QRB_TIME_SCALE=str(scale), QRB_NETWORK_LOGON=os.path.join(demo, "network-logon"))
-    numbers = "".join(NUMBERS[i % len(NUMBERS)] + "\n" for i in range(count)).encode()
+    numbers = "".join(number + "\n" for number in numbers_of(count)).encode()
     started = time.monotonic()
     wall_start = datetime.datetime.now()
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
             tempfile.TemporaryFile() as given:
         given.write(numbers)
         given.seek(0)
-        track = subprocess.Popen([os.path.join(build, "track/qrb-track"), "--quiet"],
+        track = subprocess.Popen([os.path.join(build, "track/qrb-track"), "--quiet"] +
+                                 line_option(lines),
                                  stdin=given, stdout=out, stderr=err, cwd=demo, env=env)
         _, status, usage = os.wait4(track.pid, 0)
         seconds = time.monotonic() - started
         out.seek(0)
         err.seek(0)
-        rows = out.read().decode().count("\n") - 1
+        rows = list(csv.DictReader(io.StringIO(out.read().decode(), newline="")))
         code = os.waitstatus_to_exitcode(status)
         return code, rows, seconds, wall_start, err.read().decode(), usage.ru_maxrss / 1024
+
+
+def rows_wrong(rows, count, reference=None):
+    """Why rows are not one per number in input order (each equal to its reference row); None
+    when they are."""
+    if len(rows) != count:
+        return "%d rows for %d numbers" % (len(rows), count)
+    for i, (row, number) in enumerate(zip(rows, numbers_of(count))):
+        if row["number"] != number:
+            return "row %d is %s, not %s" % (i + 1, row["number"], number)
+        if row["status"] in ("", "Not answered"):
+            return "row %d (%s) was not answered" % (i + 1, number)
+        if reference is not None and row != reference[i]:
+            return "row %d (%s) differs from the one line's: %s / %s" % (
+                i + 1, number, row, reference[i])
+    return None
 
 
 def seconds_of(match):
@@ -113,47 +158,76 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--numbers", type=int, default=1000)
+    parser.add_argument("--lines", type=int, default=4)
     parser.add_argument("--memory-numbers", type=int, default=10000)
     parser.add_argument("--scale", type=float, default=0.05)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    failed = False
 
     with tempfile.TemporaryDirectory() as tmp:
         demo = os.path.join(tmp, "demo")
         prepare(source, demo)
-        host, log = start_host(build, demo, args.scale, paced=True)
+        hosts, logs = start_hosts(build, demo, args.scale, paced=True)
         try:
             code, rows, seconds, started, err, _ = run_track(build, demo, args.numbers,
                                                               args.scale)
         finally:
-            host.terminate()
-            host.wait()
-        limit, frame_bytes, pauses = line_limit(log, started, args.scale)
+            stop_hosts(hosts)
+        limit, frame_bytes, pauses = line_limit(logs[0], started, args.scale)
         print("time: %d numbers at %d bit/s, QRB_TIME_SCALE=%g: exit %d, %d rows" %
-              (args.numbers, SPEED, args.scale, code, rows))
+              (args.numbers, SPEED, args.scale, code, len(rows)))
         print("  run %.2f s; %d bytes from the host, %d to it, %.2f s of pauses, log-on and "
               "hang-up" % (seconds, frame_bytes["out"], frame_bytes["in"], pauses))
         print("  limit of the simulated line (replies paced) %.2f s: ratio %.3f" %
               (limit["simulated"], seconds / limit["simulated"]))
         print("  limit of a real line (both directions) %.2f s: ratio %.3f" %
               (limit["real"], seconds / limit["real"]))
-        if code not in (0, 1) or rows != args.numbers:
-            print(err, file=sys.stderr)
+        wrong = rows_wrong(rows, args.numbers)
+        if code not in (0, 1) or wrong:
+            print(wrong or "", err, file=sys.stderr)
             return 1
 
-        demo = os.path.join(tmp, "memory")
-        prepare(source, demo)
-        host, _ = start_host(build, demo, 0.001, paced=False)
-        try:
-            code, rows, seconds, _, err, peak = run_track(build, demo, args.memory_numbers, 0.001)
-        finally:
-            host.terminate()
-            host.wait()
-        print("memory: %d numbers: exit %d, %d rows in %.1f s; qrb-track's peak resident "
-              "size %.1f MiB" %
-              (args.memory_numbers, code, rows, seconds, peak))
-        return 0 if rows == args.memory_numbers else 1
+        if args.lines > 1:
+            demo = os.path.join(tmp, "lines")
+            prepare(source, demo)
+            hosts, logs = start_hosts(build, demo, args.scale, paced=True, lines=args.lines)
+            try:
+                code, many, many_seconds, _, err, peak = run_track(
+                    build, demo, args.numbers, args.scale, lines=args.lines)
+            finally:
+                stop_hosts(hosts)
+            shares = [sum(1 for line in open(log, encoding="latin-1")
+                          if " frame in: " in line and " type 1 " in line) for log in logs]
+            wrong = rows_wrong(many, args.numbers, reference=rows)
+            print("lines: the same %d numbers over %d lines (a simulator each at %d bit/s): "
+                  "exit %d, %d rows %s" % (args.numbers, args.lines, SPEED, code, len(many),
+                                           "as the one line's" if not wrong else wrong))
+            print("  run %.2f s against the one line's %.2f s: ratio %.3f (inquiries per line "
+                  "%s); peak resident size %.1f MiB" %
+                  (many_seconds, seconds, many_seconds / seconds,
+                   ", ".join(str(n) for n in shares), peak))
+            if code not in (0, 1) or wrong:
+                print(err, file=sys.stderr)
+                failed = True
+
+        for lines in sorted({1, args.lines}):
+            demo = os.path.join(tmp, "memory%d" % lines)
+            prepare(source, demo)
+            hosts, _ = start_hosts(build, demo, 0.001, paced=False, lines=lines)
+            try:
+                code, rows, seconds, _, err, peak = run_track(build, demo, args.memory_numbers,
+                                                              0.001, lines=lines)
+            finally:
+                stop_hosts(hosts)
+            wrong = rows_wrong(rows, args.memory_numbers)
+            print("memory: %d numbers over %d line(s): exit %d, %d rows in %.1f s%s; qrb-track's "
+                  "peak resident size %.1f MiB" %
+                  (args.memory_numbers, lines, code, len(rows), seconds,
+                   " (" + wrong + ")" if wrong else "", peak))
+            failed = failed or bool(wrong)
+        return 1 if failed else 0
 
 
 if __name__ == "__main__":

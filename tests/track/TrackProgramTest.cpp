@@ -329,40 +329,66 @@ TEST_F(TrackProgram, TwoLinesShareTheNumbersInInputOrder) {
   }
 }
 
-// One of two lines lost in the middle of its batch: the other line asks its numbers,
-// nothing answered is lost, the run ends well and says what became of the lost line.
-TEST_F(TrackProgram, OneOfTwoLinesLostInTheMiddle) {
+// Ctrl+C over two lines hangs up both and writes what arrived; one of two lines lost in
+// the middle of its batch leaves its numbers to the other, and nothing answered is lost.
+TEST_F(TrackProgram, TwoLinesInterruptedOrOneLostInTheMiddle) {
+  struct Case {
+    const char *name;
+    int signal; // 0: COM2's host goes away instead
+    int exitCode;
+  } cases[] = {{"Ctrl+C", SIGINT, 130}, {"COM2 lost", 0, 0}};
   Start({"--reply-delay", "3000"});
   StartSecondLine({"--reply-delay", "3000"});
   const QStringList kinds{"1Z4A7E2W0312345677", "A1234567895"};
-  const QString saved = Path("both.qrb");
   QByteArray input;
   for (int i = 0; i < 100; ++i)
     input += kinds[i % 2].toLatin1() + '\n';
-  QProcess process;
-  process.start(QStringLiteral(QRB_TRACK_PATH), {"--lines", "COM1,COM2", "--save-batch", saved});
-  ASSERT_TRUE(process.waitForStarted(10000));
-  process.write(input);
-  process.closeWriteChannel();
-  QElapsedTimer clock;
-  clock.start();
-  while (InquiriesIn(ReadText(Path("second.log")), kinds) < 3 && clock.elapsed() < 30000)
-    process.waitForFinished(20);
-  ASSERT_EQ(process.state(), QProcess::Running) << "finished before COM2 could be lost";
-  second_.Stop();
-  ASSERT_TRUE(process.waitForFinished(60000));
-  const QByteArray out = process.readAllStandardOutput();
-  const QByteArray err = process.readAllStandardError();
-  EXPECT_EQ(process.exitCode(), 0) << err.constData();
-  const QStringList status = Column(ParsedByPython(out, false), "status");
-  EXPECT_EQ(status, QStringList(100, "Delivered")) << out.constData();
-  EXPECT_TRUE(err.contains("COM2: ")) << err.constData();
-  EXPECT_TRUE(err.contains("the other lines answered its numbers")) << err.constData();
-  const qsizetype lostLineAnswers = InquiriesIn(ReadText(Path("second.log")), kinds);
-  EXPECT_LT(lostLineAnswers, 20) << "COM2 was lost inside its first batch";
-  const responses::SavedBatchResult batch = responses::ReadSavedBatch(saved);
-  ASSERT_TRUE(batch.batch) << responses::SavedBatchErrorText(batch.error).toStdString();
-  EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), 100);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString saved = Path(QStringLiteral("%1.qrb").arg(c.signal));
+    const QString firstBefore = site_.SimulatorLog();
+    const QString secondBefore = ReadText(Path("second.log"));
+    const auto secondAsked = [&] {
+      return InquiriesIn(ReadText(Path("second.log")), kinds) - InquiriesIn(secondBefore, kinds);
+    };
+    QProcess process;
+    process.start(QStringLiteral(QRB_TRACK_PATH), {"--lines", "COM1,COM2", "--save-batch", saved});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer clock;
+    clock.start();
+    while (secondAsked() < 3 && clock.elapsed() < 30000)
+      process.waitForFinished(20);
+    ASSERT_EQ(process.state(), QProcess::Running) << "finished before COM2 was busy";
+    if (c.signal != 0)
+      ::kill(static_cast<pid_t>(process.processId()), c.signal);
+    else
+      second_.Stop();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray out = process.readAllStandardOutput();
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), c.exitCode) << err.constData();
+    const QStringList status = Column(ParsedByPython(out, false), "status");
+    ASSERT_EQ(status.size(), 100) << out.constData();
+    const int answered = static_cast<int>(status.count("Delivered"));
+    EXPECT_EQ(status.count("Not answered"), 100 - answered);
+    const responses::SavedBatchResult batch = responses::ReadSavedBatch(saved);
+    ASSERT_TRUE(batch.batch) << responses::SavedBatchErrorText(batch.error).toStdString();
+    EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), answered);
+    if (c.signal != 0) {
+      EXPECT_LT(answered, 100);
+      EXPECT_TRUE(err.contains(QByteArray::number(answered) + " of 100")) << err.constData();
+      // Each line was hung up, not just dropped.
+      EXPECT_TRUE(site_.SimulatorLog().mid(firstBefore.size()).contains("hang up: "));
+      EXPECT_TRUE(ReadText(Path("second.log")).mid(secondBefore.size()).contains("hang up: "));
+    } else {
+      EXPECT_EQ(answered, 100) << out.constData();
+      EXPECT_LT(secondAsked(), 20) << "COM2 was lost inside its first batch";
+      EXPECT_TRUE(err.contains("COM2: ")) << err.constData();
+      EXPECT_TRUE(err.contains("the other lines answered its numbers")) << err.constData();
+    }
+  }
 }
 
 // One PDF with a letter for every delivered number (read back by pdftotext), and every
