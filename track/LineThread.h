@@ -5,9 +5,9 @@
 // keep handling events while a batch is out (the scheduler's wait does).
 #include "link/Line.h"
 #include "track/LinkWorker.h"
+#include "track/Mailbox.h"
 #include "track/TrackScheduler.h"
 
-#include <QObject>
 #include <QString>
 #include <QThread>
 
@@ -39,11 +39,9 @@ public:
   const QString &FailureText() const { return failureText_; }
 
 private:
-  void Post(std::function<void()> task);
-
   QThread thread_;
-  std::unique_ptr<QObject> there_; // lives in thread_
-  QObject here_;                   // lives in the thread that made this object
+  std::unique_ptr<Mailbox> there_; // lives in thread_
+  Mailbox here_;                   // lives in the thread that made this object
   // Made, used and dropped in thread_ only.
   std::unique_ptr<hostlink::Line> line_;
   std::unique_ptr<LinkWorker> worker_;

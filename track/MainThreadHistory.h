@@ -3,8 +3,7 @@
 // is carried out in the thread that made this object (where the history's database
 // connection lives) while the calling line waits for it.
 #include "inquiries/ReplyHistory.h"
-
-#include <QObject>
+#include "track/Mailbox.h"
 
 namespace track {
 
@@ -23,7 +22,7 @@ public:
 
 private:
   inquiries::ReplyHistory &history_;
-  QObject home_; // lives in the thread of the history
+  Mailbox home_; // lives in the thread of the history
 };
 
 } // namespace track
