@@ -4,8 +4,9 @@
 // A line that fails hands its unanswered numbers back; they go to the next line that is
 // free, and when no line is left they are reported as not answered.
 //
-// The workers run in this one thread: a worker may finish a batch before Ask returns (a
-// blocking line) or later, from the event loop (a line that waits on its own).
+// The scheduler runs in one thread: a worker may finish a batch before Ask returns (a
+// blocking line) or later, from that thread's event loop (a line in a thread of its own,
+// whose outcome comes back as an event).
 #include <QByteArray>
 #include <QHash>
 #include <QList>

@@ -212,6 +212,7 @@ TEST_F(TrackProgram, UsageAndTheLineFailing) {
   }
   EXPECT_FALSE(QFile::exists(Path("big.qrb")));
   EXPECT_EQ(RunTrack({"--lines", "com1", "A1234567895"}).exitCode, 0) << "the user's own line";
+  EXPECT_EQ(RunTrack({"--lines", "COM2", "A1234567895"}).exitCode, 0) << "another port alone";
 }
 
 TEST_F(TrackProgram, ALineThatNeverConnectsGivesTheLinksTextAndCode) {
