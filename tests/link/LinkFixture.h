@@ -66,8 +66,12 @@ inline ::testing::AssertionResult PrepareSimulatorUser(LinkTree &tree) {
 // Records every status it is told; empty texts are counted, not kept.
 class RecordingLink : public CHostLink {
 public:
-  using CHostLink::CHostLink;
-  void ReportStatus(int state, const QString &text) override {
+  explicit RecordingLink(QObject *owner = nullptr,
+                         hostlink::Line &line = hostlink::ApplicationLine())
+      : CHostLink(owner, line) {
+    SetStatusReport([this](int state, const QString &text) { Record(state, text); });
+  }
+  void Record(int state, const QString &text) {
     if (text.isEmpty()) {
       ++refreshes;
       if (onRefresh)
