@@ -3,7 +3,7 @@
 // SQLite runs in a temporary directory; PostgreSQL is a private server started here, as
 // the tests start theirs (skipped when postgresql-15 is not installed).
 #include "history/HistoryStore.h"
-#include "tests/support/PostgresServer.h"
+#include "tests/support/user/PostgresServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,7 @@
 #include "hostsim/Logger.h"
 
+#include "platform/SecretMask.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -46,10 +48,7 @@ bool Logger::Enabled() {
 }
 
 QString Logger::Masked(QString text) {
-  const QString &secret = TheSink().secret;
-  if (!secret.isEmpty())
-    text.replace(secret, QString(secret.size(), QLatin1Char('*')));
-  return text;
+  return platform::MaskSecret<QString>(text, TheSink().secret);
 }
 
 void Logger::Line(int session, const QString &text) {

@@ -31,14 +31,6 @@ LineObserver *SetLineObserver(LineObserver *observer) {
   return previous;
 }
 
-QByteArray MaskSecret(const QByteArray &bytes, const QByteArray &secret) {
-  if (secret.isEmpty() || !bytes.contains(secret))
-    return bytes;
-  QByteArray masked = bytes;
-  masked.replace(secret, QByteArray(secret.size(), '*'));
-  return masked;
-}
-
 QString PrintableLine(const QByteArray &bytes, qsizetype maxBytes) {
   QString out;
   const qsizetype shown = std::min(bytes.size(), maxBytes);

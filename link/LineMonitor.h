@@ -8,6 +8,7 @@
 // it talks to the modem (a line ends at CR or LF) and Frame for every framed message in
 // either direction. The network password is shown as asterisks, as in the trace.
 #include "platform/Clock.h"
+#include "platform/SecretMask.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,7 +51,9 @@ LineObserver *SetLineObserver(LineObserver *observer);
 
 // Every occurrence of secret in bytes as asterisks of the same length; bytes unchanged
 // when the secret is empty.
-QByteArray MaskSecret(const QByteArray &bytes, const QByteArray &secret);
+inline QByteArray MaskSecret(const QByteArray &bytes, const QByteArray &secret) {
+  return platform::MaskSecret<QByteArray>(bytes, secret);
+}
 
 // Bytes as a monitor line: printable characters as they are, CR and LF as <CR> and <LF>,
 // any other byte as <hh>; at most maxBytes bytes, then "...".

@@ -50,6 +50,11 @@ LinkReport::~LinkReport() {
   FlushHeldReads();
 }
 
+void LinkReport::ReportStatus(int state, const QString &text) {
+  if (statusReport_)
+    statusReport_(state, text);
+}
+
 int LinkReport::GetModemState() {
   return line_.ModemState();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The bottom of the host link: what it tells its owner. Status texts go through
-// ReportStatus, a cancel request is a flag every wait tests, failures are codes with
+// The bottom of the host link: what it tells its owner. Status texts go to the status
+// report its owner installs, a cancel request is a flag every wait tests, failures are codes with
 // their texts, and the trace (TRACE.TXT in diagnostic mode, the "velantra.link" debug
 // category) records every byte with the network password masked.
 
@@ -37,9 +37,13 @@ public:
   LinkReport(const LinkReport &) = delete;
   LinkReport &operator=(const LinkReport &) = delete;
 
-  // Called at every step with a text, and with an empty text (a refresh only) at every
-  // wait turn.
-  virtual void ReportStatus(int state, const QString &text) = 0;
+  // Told at every step with a text, and with an empty text (a refresh only) at every wait
+  // turn. Without one, status goes nowhere.
+  using StatusReport = std::function<void(int state, const QString &text)>;
+  void SetStatusReport(StatusReport report) { statusReport_ = std::move(report); }
+  // Hands a status to the status report. Virtual only for the line workers that still
+  // take their status by overriding it.
+  virtual void ReportStatus(int state, const QString &text);
 
   QObject *Owner() const { return owner_; }
   void SetOwner(QObject *owner) { owner_ = owner; }
@@ -100,6 +104,7 @@ protected:
   hostlink::LineFeed feed_; // what the line monitor shows, while it is open
 
 private:
+  StatusReport statusReport_;
   // A second line for one code's message: the port behind "Selected Port Not Installed In
   // Windows", the port where "No Response From The Modem" came from.
   int detailCode_ = 0;

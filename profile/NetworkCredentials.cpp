@@ -135,8 +135,4 @@ bool IsValidNetworkField(const QString &text, int maxLength) {
   return true;
 }
 
-QString MaskSecret(const QString &secret) {
-  return QString(secret.size(), QLatin1Char('*'));
-}
-
 } // namespace profile

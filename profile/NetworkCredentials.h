@@ -4,6 +4,8 @@
 // $QRB_NETWORK_LOGON, else $XDG_CONFIG_HOME/velantra/network-logon (~/.config when unset),
 // mode 0600. A file that others may read is refused, as ssh refuses an open key. The
 // password is never logged or shown; MaskSecret gives the form the trace may show.
+#include "platform/SecretMask.h"
+
 #include <QString>
 
 namespace profile {
@@ -42,6 +44,8 @@ bool SaveNetworkCredentials(const NetworkCredentials &credentials, QString *erro
 bool IsValidNetworkField(const QString &text, int maxLength);
 
 // One asterisk per character.
-QString MaskSecret(const QString &secret);
+inline QString MaskSecret(const QString &secret) {
+  return platform::MaskSecret<QString>(secret, secret);
+}
 
 } // namespace profile

@@ -1,8 +1,6 @@
 #include "inquiries/ui/CInquiryDlg.h"
 
 #include "inquiries/ReplyHistory.h"
-#include "link/ui/CLinkStateButton.h"
-#include "link/ui/StatusLine.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ui/DialogHelp.h"
 
@@ -36,11 +34,11 @@ CInquiryDlg::~CInquiryDlg() = default;
 void CInquiryDlg::SetUpFrame(int helpDialogId, bool markPicture) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  picture_ = new CLinkStateButton(this);
-  picture_->Attach(this, kPicture);
-  batch_.SetStatusListener([this, markPicture](const QString &text) {
-    hostlink::ui::ReportStatusTo(this, kStatusLine, picture_, text, markPicture);
-  });
+  session_.AttachPicture();
+  const auto refresh =
+      markPicture ? hostlink::ui::PictureRefresh::Mark : hostlink::ui::PictureRefresh::None;
+  batch_.SetStatusListener(
+      [this, refresh](const QString &text) { session_.ShowStatus(text, refresh); });
   if (helpDialogId != 0)
     profile::ui::InstallDialogHelp(this, helpDialogId);
 }
@@ -97,13 +95,13 @@ void CInquiryDlg::FocusBoxAfterBatch(int box) {
 }
 
 void CInquiryDlg::ShowLinkOnline() {
-  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
+  session_.ShowLinkOnline();
 }
 
 bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shipperNumber,
                            std::initializer_list<int> disabledControls) {
   auto *cancel = platform::ui::ControlAs<QPushButton>(this, kCancelButton);
-  busy_ = true;
+  session_.SetBusy(true);
   for (int id : disabledControls) {
     platform::ui::EnableControl(this, id, false);
     if (IsTextBox(platform::ui::Control(this, id)) && !entryControls_.contains(id))
@@ -131,7 +129,7 @@ bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shippe
   platform::ui::EnableControl(this, kCancelButton, true);
   for (int id : disabledControls)
     platform::ui::EnableControl(this, id, true);
-  busy_ = false;
+  session_.SetBusy(false);
   batch_.SetOwner(this);
   ShowLinkOnline();
   failedEntries_ = result != 1;
@@ -139,10 +137,8 @@ bool CInquiryDlg::RunBatch(qint16 type, qint16 subType, const QByteArray &shippe
 }
 
 void CInquiryDlg::reject() {
-  if (busy_) {
-    batch_.RequestCancel();
+  if (session_.CancelIfBusy())
     return;
-  }
   KeepEntries();
   QDialog::reject();
 }

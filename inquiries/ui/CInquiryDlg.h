@@ -7,6 +7,7 @@
 // What was typed into a window that is closed after a failed batch is kept until the
 // program ends and comes back when a window of the same kind opens.
 #include "inquiries/ui/InquiryBatch.h"
+#include "link/ui/LinkSession.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,9 +30,9 @@ public:
 
   ~CInquiryDlg() override;
 
-  bool Busy() const { return busy_; }
+  bool Busy() const { return session_.Busy(); }
   InquiryBatch &Batch() { return batch_; }
-  CLinkStateButton *Picture() const { return picture_; }
+  CLinkStateButton *Picture() const { return session_.Picture(); }
 
 public slots:
   // Cancel, Escape and the close box: closes the idle dialog; while a batch runs, only sets
@@ -69,9 +70,8 @@ private:
   void RestoreEntries();
 
   InquiryBatch batch_;
+  hostlink::ui::LinkSession session_{this, batch_.Link(), kPicture, kStatusLine};
   QList<int> entryControls_;   // the text boxes a batch disables
   bool failedEntries_ = false; // the boxes hold what a failed batch was sent
-  CLinkStateButton *picture_ = nullptr;
-  bool busy_ = false;
   bool opened_ = false;
 };

@@ -4,8 +4,6 @@
 
 #include "inquiries/ui/BoxLimit.h"
 #include "inquiries/ui/NumberPaste.h"
-#include "link/ui/CLinkStateButton.h"
-#include "link/ui/StatusLine.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -86,16 +84,12 @@ void ShowInvalidResponseSize(QWidget *owner) {
 
 } // namespace
 
-void CTimeInTransitDlg::TransitLink::ReportStatus(int, const QString &text) {
-  hostlink::ui::ReportStatusTo(window_, kStatusLine, window_->picture_, text);
-}
-
-CTimeInTransitDlg::CTimeInTransitDlg(QWidget *parent) : QDialog(parent), link_(this) {
+CTimeInTransitDlg::CTimeInTransitDlg(QWidget *parent) : QDialog(parent) {
+  session_.FollowLinkStatus();
   BuildDialog(this, kDialog);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  picture_ = new CLinkStateButton(this);
-  picture_->Attach(this, kPicture);
+  session_.AttachPicture();
   profile::ui::InstallDialogHelp(this, kDialogId);
 
   for (const KindButton &b : kKindButtons)
@@ -144,7 +138,7 @@ void CTimeInTransitDlg::showEvent(QShowEvent *event) {
 }
 
 void CTimeInTransitDlg::ShowLinkOnline() {
-  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
+  session_.ShowLinkOnline();
 }
 
 void CTimeInTransitDlg::ChooseKind(Field field, Kind kind) {
@@ -186,7 +180,7 @@ void CTimeInTransitDlg::OnBoxEdited(Field field) {
 }
 
 void CTimeInTransitDlg::Send() {
-  if (busy_)
+  if (session_.Busy())
     return;
   const transit::TransitInput input{originKind_, ControlText(this, kOriginBox).toLatin1(),
                                     destinationKind_,
@@ -204,14 +198,14 @@ void CTimeInTransitDlg::Send() {
   const QByteArray record = transit::BuildTransitRecord(input);
   for (int id : kBusyControls)
     EnableControl(this, id, false);
-  busy_ = true;
+  session_.SetBusy(true);
   // The history names the inquiry by both ends, as letters and digits.
   const auto keyOf = [](QByteArray text) {
     profile::KeepAlnum(text);
     return text.toUpper();
   };
   SendTransitRequest(record, keyOf(input.origin) + '/' + keyOf(input.destination));
-  busy_ = false;
+  session_.SetBusy(false);
   for (int id : kBusyControls)
     EnableControl(this, id, true);
   ShowLinkOnline();
@@ -258,9 +252,7 @@ void CTimeInTransitDlg::SendTransitRequest(const QByteArray &record, const QByte
 }
 
 void CTimeInTransitDlg::reject() {
-  if (busy_) {
-    link_.RequestCancel();
+  if (session_.CancelIfBusy())
     return;
-  }
   QDialog::reject();
 }

@@ -6,6 +6,7 @@
 // Cancel only asks the link to stop.
 #include "inquiries/TransitRequest.h"
 #include "link/HostLink.h"
+#include "link/ui/LinkSession.h"
 
 #include <QDialog>
 
@@ -37,10 +38,10 @@ public:
   explicit CTimeInTransitDlg(QWidget *parent = nullptr);
   ~CTimeInTransitDlg() override;
 
-  bool Busy() const { return busy_; }
+  bool Busy() const { return session_.Busy(); }
   transit::Kind OriginKind() const { return originKind_; }
   transit::Kind DestinationKind() const { return destinationKind_; }
-  CLinkStateButton *Picture() const { return picture_; }
+  CLinkStateButton *Picture() const { return session_.Picture(); }
   CHostLink &Link() { return link_; }
 
   // Send (1480): checks the input, then sends the request and shows the answer.
@@ -57,25 +58,15 @@ protected:
   void showEvent(QShowEvent *event) override;
 
 private:
-  // The window's link: its status texts go to the status line.
-  class TransitLink : public CHostLink {
-  public:
-    explicit TransitLink(CTimeInTransitDlg *window) : CHostLink(window), window_(window) {}
-    void ReportStatus(int state, const QString &text) override;
-
-  private:
-    CTimeInTransitDlg *window_;
-  };
-
   // asked names the inquiry in the tracking history: "origin/destination".
   void SendTransitRequest(const QByteArray &record, const QByteArray &asked);
   void OnBoxEdited(transit::Field field);
   void ShowLinkOnline();
 
-  TransitLink link_;
-  CLinkStateButton *picture_ = nullptr;
+  CHostLink link_{this};
+  // The link's status texts go to the status line.
+  hostlink::ui::LinkSession session_{this, link_, kPicture, kStatusLine};
   transit::Kind originKind_ = transit::Kind::ZipCode;
   transit::Kind destinationKind_ = transit::Kind::ZipCode;
-  bool busy_ = false;
   bool opened_ = false;
 };

@@ -67,7 +67,9 @@ private:
 
 } // namespace
 
-InquiryBatch::InquiryBatch(QObject *owner) : CHostLink(owner) {}
+InquiryBatch::InquiryBatch(QObject *owner) : link_(owner) {
+  link_.SetStatusReport([this](int state, const QString &text) { ReportStatus(state, text); });
+}
 
 InquiryBatch::~InquiryBatch() {
   // A batch never outlives its window's run; drop a window a failed run left behind.
@@ -91,13 +93,13 @@ int InquiryBatch::RunningCount() {
 }
 
 QWidget *InquiryBatch::OwnerWidget() const {
-  return qobject_cast<QWidget *>(Owner());
+  return qobject_cast<QWidget *>(link_.Owner());
 }
 
 int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumber) {
   // The line has been quiet since before the command: the first request's pause runs
   // while the RESPONSE window is being built.
-  NoteLineQuiet();
+  link_.NoteLineQuiet();
   ++runningCount;
   run_.SetRun(type, subType, shipperNumber);
   const int total = run_.FilledFromStart();
@@ -107,7 +109,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
   QWidget *startWindow = OwnerWidget();
   delete response_.data();
   response_ = new (std::nothrow) CResponseDlg(
-      type, [this] { RequestCancel(); }, startWindow);
+      type, [this] { link_.RequestCancel(); }, startWindow);
   if (response_.isNull()) {
     platform::ui::ShowOutOfMemory();
     --runningCount;
@@ -132,7 +134,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
           response_->NoteReply(shown, *note);
         ++shown;
         if (index == 0) {
-          if (Owner() != response_.data() && OwnerWidget() != nullptr)
+          if (link_.Owner() != response_.data() && OwnerWidget() != nullptr)
             platform::ui::EnableControl(OwnerWidget(), 2, false);
           response_->ShowReply(-1);
           SetOwner(response_);
@@ -146,7 +148,7 @@ int InquiryBatch::Run(qint16 type, qint16 subType, const QByteArray &shipperNumb
 
   if (!response_.isNull()) {
     response_->ShowLinkOnline();
-    ReportStatus(GetModemState(), QString());
+    ReportStatus(link_.GetModemState(), QString());
     lastFinishedTotal_ = stored;
     response_->FinishBatch(stored);
     // A batch that stopped part-way keeps the replies already shown: the user pages

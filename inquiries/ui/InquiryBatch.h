@@ -1,11 +1,11 @@
 #pragma once
-// The link object of the tracking windows. The owner fills up to twenty number slots and
-// calls Run: each number goes to the host as one fixed-format record, each reply is
-// appended to the response file, and a RESPONSE window shows the replies while the rest
-// are still being sent. After a batch in which every inquiry was answered, Run keeps the
-// RESPONSE window in front until the user closes it. A batch that stops part-way (a
-// fatal link error, a Cancel, a reply that cannot be saved) does the same with the
-// replies stored before; when none was stored it ends at once.
+// The batch of the tracking windows, with the link it sends through. The owner fills up to twenty
+// number slots and calls Run: each number goes to the host as one fixed-format record, each reply
+// is appended to the response file, and a RESPONSE window shows the replies while the rest are
+// still being sent. After a batch in which every inquiry was answered, Run keeps the RESPONSE
+// window in front until the user closes it. A batch that stops part-way (a fatal link error, a
+// Cancel, a reply that cannot be saved) does the same with the replies stored before; when none was
+// stored it ends at once.
 //
 // The batch lives with its window, but Run creates and waits on a window of its own, so
 // it sits beside the dialogs rather than with the window-free logic.
@@ -24,7 +24,7 @@
 #include <functional>
 #include <optional>
 
-class InquiryBatch : public CHostLink, public NestedTracking {
+class InquiryBatch : public NestedTracking {
 public:
   static constexpr int kSlotCount = InquiryRun::kSlotCount;
   static constexpr int kEmptyReplyTries = InquiryRun::kEmptyReplyTries;
@@ -32,6 +32,12 @@ public:
 
   explicit InquiryBatch(QObject *owner = nullptr);
   ~InquiryBatch() override;
+
+  CHostLink &Link() { return link_; }
+  // Asks the link to stop what it waits for (Cancel while the batch runs).
+  void RequestCancel() { link_.RequestCancel(); }
+  // The window the link's waits let events through to.
+  void SetOwner(QObject *owner) { link_.SetOwner(owner); }
 
   // The number slots; empty slots are skipped.
   void ClearNumbers();
@@ -46,9 +52,9 @@ public:
   int SendRecord();
   int StoreReply();
 
-  // A non-empty text goes to the RESPONSE window's status line (its picture repainted at
-  // once) and then to the status listener, if any.
-  void ReportStatus(int state, const QString &text) override;
+  // The link's status: a non-empty text goes to the RESPONSE window's status line (its
+  // picture repainted at once) and then to the status listener, if any.
+  void ReportStatus(int state, const QString &text);
   // The entry dialog's own part of a status report (its status line and picture).
   void SetStatusListener(std::function<void(const QString &)> listener) {
     statusListener_ = std::move(listener);
@@ -78,7 +84,8 @@ private:
   QWidget *OwnerWidget() const;
   void WaitForResponseWindowClosed(QWidget *startWindow);
 
-  InquiryRun run_{*this};
+  CHostLink link_;
+  InquiryRun run_{link_};
   int lastFinishedTotal_ = -1;
   bool answerDelivered_ = false;
   int answeredFromHistory_ = 0;

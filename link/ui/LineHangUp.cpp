@@ -14,18 +14,6 @@ namespace hostlink::ui {
 
 namespace {
 
-class HangUpLink : public CHostLink {
-public:
-  explicit HangUpLink(const std::function<void(const QString &)> &report) : report_(report) {}
-  void ReportStatus(int, const QString &text) override {
-    if (!text.isEmpty() && report_)
-      report_(text);
-  }
-
-private:
-  const std::function<void(const QString &)> &report_;
-};
-
 struct HangUpListener {
   QPointer<QObject> context;
   std::function<void()> listener;
@@ -62,7 +50,11 @@ bool HangUpLine(const std::function<void(const QString &text)> &report) {
   platform::ui::InputHold hold;
   bool hungUp = false;
   {
-    HangUpLink link(report);
+    CHostLink link;
+    link.SetStatusReport([&report](int, const QString &text) {
+      if (!text.isEmpty() && report)
+        report(text);
+    });
     hungUp = link.HangUpIfOnline();
   }
   TellListeners();

@@ -3,7 +3,6 @@
 #include "responses/PodRequest.h"
 
 #include "link/ui/CLinkStateButton.h"
-#include "link/ui/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
@@ -36,13 +35,14 @@ constexpr platform::ui::DialogSpec kDialog{CPrintLetterDlg::kDialogId, "Print Le
 
 CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QByteArray &trackingNumber,
                                  const QString &pdfPath)
-    : QDialog(owner), CHostLink(this), trackingNumber_(trackingNumber), pdfPath_(pdfPath) {
+    : QDialog(owner), trackingNumber_(trackingNumber), pdfPath_(pdfPath) {
+  session_.SetBusy(true);
+  session_.FollowLinkStatus();
   platform::ui::BuildDialog(this, kDialog);
   if (auto *cancel = platform::ui::ControlAs<QPushButton>(this, kCancelButton))
-    connect(cancel, &QPushButton::clicked, this, [this] { RequestCancel(); });
-  picture_ = new CLinkStateButton(this);
-  if (picture_->Attach(this, kPicture)) {
-    const int bottom = picture_->Control()->geometry().bottom() + 1;
+    connect(cancel, &QPushButton::clicked, this, [this] { link_.RequestCancel(); });
+  if (session_.AttachPicture()) {
+    const int bottom = session_.Picture()->Control()->geometry().bottom() + 1;
     QWidget *status = platform::ui::Control(this, kStatusLine);
     if (status && status->y() <= bottom + 2) // the enlarged picture keeps the line clear
       status->move(status->x(), bottom + 4);
@@ -59,31 +59,23 @@ CPrintLetterDlg::CPrintLetterDlg(QWidget *owner, const QList<QByteArray> &tracki
 
 CPrintLetterDlg::~CPrintLetterDlg() = default;
 
-void CPrintLetterDlg::ReportStatus(int, const QString &text) {
-  hostlink::ui::ReportStatusTo(this, kStatusLine, picture_, text);
-}
-
 void CPrintLetterDlg::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (started_)
     return;
   started_ = true;
-  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
+  session_.ShowLinkOnline();
   QTimer::singleShot(0, this, &CPrintLetterDlg::RunJob);
 }
 
 void CPrintLetterDlg::reject() {
-  if (finished_)
+  if (!session_.CancelIfBusy())
     QDialog::reject();
-  else
-    RequestCancel();
 }
 
 void CPrintLetterDlg::closeEvent(QCloseEvent *event) {
-  if (finished_)
-    return QDialog::closeEvent(event);
-  event->ignore();
-  RequestCancel();
+  if (!session_.RefuseCloseIfBusy(event))
+    QDialog::closeEvent(event);
 }
 
 void CPrintLetterDlg::keyPressEvent(QKeyEvent *event) {
@@ -95,7 +87,7 @@ void CPrintLetterDlg::keyPressEvent(QKeyEvent *event) {
 }
 
 std::optional<QByteArray> CPrintLetterDlg::RequestDeliveryDetails() {
-  return responses::RequestPodReply(*this, profile_.ShipperNumber().toLatin1(), trackingNumber_,
+  return responses::RequestPodReply(link_, profile_.ShipperNumber().toLatin1(), trackingNumber_,
                                     this);
 }
 
@@ -114,12 +106,12 @@ void CPrintLetterDlg::RunJobForAll() {
       this);
   bool printerFailed = false;
   for (const QByteArray &number : allNumbers_) {
-    if (CancelRequested() || printerFailed) {
+    if (link_.CancelRequested() || printerFailed) {
       missed_ << QString::fromLatin1(number) + QStringLiteral(": not asked");
       continue;
     }
     const std::optional<QByteArray> reply =
-        responses::RequestPodReply(*this, profile_.ShipperNumber().toLatin1(), number, this);
+        responses::RequestPodReply(link_, profile_.ShipperNumber().toLatin1(), number, this);
     if (!reply) {
       missed_ << QString::fromLatin1(number) + QStringLiteral(": no answer from the host");
       continue;
@@ -143,8 +135,8 @@ void CPrintLetterDlg::RunJobForAll() {
 void CPrintLetterDlg::RunJob() {
   if (!allNumbers_.isEmpty()) {
     RunJobForAll();
-    hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
-    finished_ = true;
+    session_.ShowLinkOnline();
+    session_.SetBusy(false);
     accept();
     return;
   }
@@ -165,7 +157,7 @@ void CPrintLetterDlg::RunJob() {
     };
     outcome_ = responses::PrintPodLetter(*reply, inputs, open, this);
   }
-  hostlink::ui::ShowLinkOnline(this, kStatusLine, picture_);
-  finished_ = true;
+  session_.ShowLinkOnline();
+  session_.SetBusy(false);
   accept();
 }

@@ -2,8 +2,9 @@
 // Print Letter (dialog 1740): asks the host for the delivery details of one package with a
 // "PT24" request and prints the proof-of-delivery letter from the answer. The dialog needs
 // no input: it starts when it opens, shows the link's progress and closes itself when the
-// job is done. Cancel only asks the link to stop.
+// job is done. Until then Cancel, Escape and the close box only ask the link to stop.
 #include "link/HostLink.h"
+#include "link/ui/LinkSession.h"
 #include "profile/ProfileStore.h"
 #include "responses/PodLetter.h"
 
@@ -17,7 +18,7 @@
 
 class CLinkStateButton;
 
-class CPrintLetterDlg : public QDialog, public CHostLink {
+class CPrintLetterDlg : public QDialog {
   Q_OBJECT
 public:
   static constexpr int kDialogId = 1740;
@@ -38,13 +39,11 @@ public:
                   const QString &pdfPath = {});
   ~CPrintLetterDlg() override;
 
-  void ReportStatus(int state, const QString &text) override;
-
   // The numbers of a job for several that got no letter, each with why.
   const QStringList &Missed() const { return missed_; }
   // How the job ended; nothing while it runs or when the exchange failed.
   std::optional<responses::LetterOutcome> Outcome() const { return outcome_; }
-  CLinkStateButton *Picture() const { return picture_; }
+  CLinkStateButton *Picture() const { return session_.Picture(); }
 
 public slots:
   void reject() override; // Escape and the close box: the same as Cancel
@@ -65,8 +64,9 @@ private:
   QStringList missed_;
   QString pdfPath_;
   profile::UserProfile profile_;
-  CLinkStateButton *picture_ = nullptr;
+  CHostLink link_{this};
+  // Busy from the start until the job is done.
+  hostlink::ui::LinkSession session_{this, link_, kPicture, kStatusLine};
   bool started_ = false;
-  bool finished_ = false;
   std::optional<responses::LetterOutcome> outcome_;
 };

@@ -16,7 +16,7 @@
 #include "responses/ResponseFile.h"
 #include "responses/ui/CResponseDlg.h"
 #include "tests/inquiries/HostSimInstallation.h"
-#include "tests/support/PostgresServer.h"
+#include "tests/support/user/PostgresServer.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

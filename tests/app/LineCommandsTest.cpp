@@ -6,6 +6,7 @@
 #include "link/ui/CLineMonitorWnd.h"
 #include "platform/Desktop.h"
 #include "platform/ui/DialogTemplate.h"
+#include "profile/ProfileStore.h"
 #include "responses/ui/CResponseDlg.h"
 #include "tests/link/HostSimFixture.h"
 #include "tests/support/ModalDriver.h"

@@ -3,7 +3,7 @@
 #include "history/HistoryStore.h"
 #include "responses/ResponseFile.h"
 #include "tests/responses/DemoData.h"
-#include "tests/support/PostgresServer.h"
+#include "tests/support/user/PostgresServer.h"
 
 #include <QDir>
 #include <QFile>

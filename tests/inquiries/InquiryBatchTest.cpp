@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/HelpWindow.h"
+#include "profile/ProfileStore.h"
 #include "tests/inquiries/HostSimInstallation.h"
 #include "tests/link/LinkFixture.h"
 #include "tests/support/FileSizeLimit.h"

@@ -318,4 +318,36 @@ TEST_F(TimeInTransitHostTest, CancelWhileTheReplyIsAwaitedLeavesTheWindowUsable)
   }
 }
 
+// Escape and the close box while the reply is awaited do what Cancel does: the link is
+// asked to stop and the window stays open; once idle, Escape closes it.
+TEST_F(TimeInTransitHostTest, EscapeOrTheCloseBoxWhileTheReplyIsAwaitedOnlyStopsTheLink) {
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Escape");
+    HostSimInstallation install;
+    ASSERT_TRUE(install.Start({"--reply-delay", "600000"})) << qPrintable(install.Error());
+    boxes_.Clear();
+    auto dlg = Open();
+    Fill(dlg.get(), D::kOriginZip, "10001", D::kDestinationZip, "30301");
+    bool stayed = false;
+    Poller canceller([&] {
+      if (!dlg->Busy() || ApplicationLinkState().state != LinkStates::ProcessingResponses)
+        return false;
+      if (closeBox)
+        dlg->close();
+      else
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+      stayed = dlg->isVisible();
+      return true;
+    });
+    Click(dlg.get(), D::kSendButton);
+
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxes_.Texts(), QStringList{"Operation canceled at the user's request"});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->Busy());
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+  }
+}
+
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(FailingLineTest, LateAnswerToAnAnsweredRequestIsDiscarded) {
 // the command sent shows the password in the trace, and the trace is its owner's only.
 TEST_F(FailingLineTest, EchoedNetworkPasswordNeverReachesTheTrace) {
   Start({QStringLiteral("--network-echo")}, Comm("S"));
-  profile::SetDebugMode(true);
+  testsupport::SetTestDebugMode(true);
   {
     RecordingLink link;
     QByteArray reply;

@@ -3,8 +3,6 @@
 // plan, COM1 and the user's communications file pointed at it, and the reply read as the
 // inquiry windows read it.
 #include "link/HostLink.h"
-#include "profile/NetworkCredentials.h"
-#include "profile/ProfileStore.h"
 #include "tests/link/HostSimProcess.h"
 #include "tests/link/LinkFixture.h"
 
@@ -40,7 +38,7 @@ protected:
   }
   void TearDown() override {
     ResetLinkState();
-    profile::SetDebugMode(false);
+    testsupport::SetTestDebugMode(false);
   }
   // Starts the simulator and points COM1 and the user's settings at it.
   void Start(const QStringList &faults, const QByteArray &comm, bool pty = false) {

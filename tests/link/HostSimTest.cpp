@@ -8,7 +8,7 @@ namespace {
 
 TEST_F(HostSimTest, PacketNetworkConnectionWithTraceAndMaskedPassword) {
   Start({}, Comm("S"));
-  profile::SetDebugMode(true);
+  testsupport::SetTestDebugMode(true);
   RecordingLink link;
   int status = -1;
   int length = 0;

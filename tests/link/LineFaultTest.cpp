@@ -107,7 +107,7 @@ TEST_F(LineFaultTest, StaleModemLineIsDiscardedBeforeEachDial) {
 // A packet-network log-on that is not set up is found before anything is dialled, and the
 // message says where to set it up.
 TEST_F(LineFaultTest, MissingNetworkLogOnIsFoundBeforeDialling) {
-  QFile::remove(profile::NetworkCredentialsPath());
+  testsupport::RemoveNetworkLogOn();
   for (const QByteArray &access : {QByteArray("S"), QByteArray("P")}) {
     ResetLinkState();
     testsupport::ScriptedLine modem;

@@ -4,9 +4,8 @@
 #include "link/HostLink.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "profile/NetworkCredentials.h"
-#include "profile/ProfileStore.h"
 #include "tests/support/ScriptedPort.h"
+#include "tests/support/TestUser.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +53,12 @@ inline ::testing::AssertionResult PrepareSimulatorUser(LinkTree &tree) {
   if (!tree.IsValid())
     return ::testing::AssertionFailure() << "no private tree";
   ResetLinkState();
-  profile::SetCurrentUserId(QStringLiteral("N1"));
-  profile::SetDebugMode(false);
+  testsupport::SignInTestUser(QStringLiteral("N1"));
+  testsupport::SetTestDebugMode(false);
   if (!tree.MakeDir(QStringLiteral("DAT/N1/TMP")))
     return ::testing::AssertionFailure() << "cannot make DAT/N1/TMP";
   QString error;
-  if (!profile::SaveNetworkCredentials({QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")},
-                                       &error))
+  if (!testsupport::SetUpNetworkLogOn(QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026"), &error))
     return ::testing::AssertionFailure() << qPrintable(error);
   return ::testing::AssertionSuccess();
 }
@@ -68,8 +66,12 @@ inline ::testing::AssertionResult PrepareSimulatorUser(LinkTree &tree) {
 // Records every status it is told; empty texts are counted, not kept.
 class RecordingLink : public CHostLink {
 public:
-  using CHostLink::CHostLink;
-  void ReportStatus(int state, const QString &text) override {
+  explicit RecordingLink(QObject *owner = nullptr,
+                         hostlink::Line &line = hostlink::ApplicationLine())
+      : CHostLink(owner, line) {
+    SetStatusReport([this](int state, const QString &text) { Record(state, text); });
+  }
+  void Record(int state, const QString &text) {
     if (text.isEmpty()) {
       ++refreshes;
       if (onRefresh)
@@ -101,8 +103,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(tree.IsValid());
     ResetLinkState();
-    profile::SetCurrentUserId(QStringLiteral("N1"));
-    profile::SetDebugMode(false);
+    testsupport::SignInTestUser(QStringLiteral("N1"));
+    testsupport::SetTestDebugMode(false);
     ASSERT_TRUE(tree.MakeDir(QStringLiteral("DAT/N1/TMP")));
     ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=scripted\n"));
     previousOpener = SetPortOpener([this](const QString &, long speed) {
@@ -113,7 +115,7 @@ protected:
   void TearDown() override {
     ResetLinkState();
     SetPortOpener(previousOpener);
-    profile::SetDebugMode(false);
+    testsupport::SetTestDebugMode(false);
   }
   // Puts the link on line over the scripted port, as after a log-on.
   void GoOnline() {

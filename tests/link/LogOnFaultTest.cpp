@@ -54,9 +54,8 @@ TEST_F(HostSimTest, FailedCallsNameWhatHappenedFirst) {
     sim.Stop();
     const qsizetype logStart = sim.Log().size();
     Start(c.faults, Comm(c.access));
-    if (!c.withNetworkLogOn) {
-      ASSERT_TRUE(QFile::remove(tree.Path(QStringLiteral("logon/net"))));
-    }
+    if (!c.withNetworkLogOn)
+      testsupport::RemoveNetworkLogOn();
     RecordingLink link;
     int status = -1;
     int length = 0;

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
-  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
+  ASSERT_TRUE(testsupport::SetUpNetworkLogOn(QStringLiteral("U1"), QStringLiteral("P1")));
   SetLinkPort(line.MakePort());
   ApplicationLinkState().settings.accessMethod = "S";
   ApplicationLinkState().settings.primaryPhone = "111";
@@ -183,7 +183,7 @@ TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
 }
 
 TEST_F(ModemTest, FourUnansweredCallsAndNoFifth) {
-  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
+  ASSERT_TRUE(testsupport::SetUpNetworkLogOn(QStringLiteral("U1"), QStringLiteral("P1")));
   SetLinkPort(line.MakePort());
   ApplicationLinkState().settings.accessMethod = "P";
   ApplicationLinkState().settings.primaryPhone = "111";
@@ -203,7 +203,7 @@ TEST_F(ModemTest, PacketNetworkLogOnFollowsItsSteps) {
   } cases[] = {{"area code question", "2400", false, "@D\r"},
                {"at greeting skips the area code", "2400", true, "@D\r"},
                {"two CRs at 1200", "1200", false, "\r\r"}};
-  profile::SaveNetworkCredentials({QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026")});
+  testsupport::SetUpNetworkLogOn(QStringLiteral("QRBDEMO1"), QStringLiteral("VL2026"));
   for (const auto &c : cases) {
     ResetLinkState();
     testsupport::ScriptedLine pad;
@@ -228,7 +228,7 @@ TEST_F(ModemTest, PacketNetworkLogOnFollowsItsSteps) {
 }
 
 TEST_F(ModemTest, LogOnStepsEndOnALostLine) {
-  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
+  ASSERT_TRUE(testsupport::SetUpNetworkLogOn(QStringLiteral("U1"), QStringLiteral("P1")));
   SetLinkPort(line.MakePort());
   ApplicationLinkState().state = LinkStates::Online;
   line.SetCarrier(false);
@@ -342,7 +342,7 @@ namespace {
 TEST_F(ModemTest, PacketNetworkLogOnWithoutItsCredentialsSaysSo) {
   SetLinkPort(line.MakePort());
   ApplicationLinkState().state = LinkStates::Online;
-  QFile::remove(profile::NetworkCredentialsPath());
+  testsupport::RemoveNetworkLogOn();
   RecordingLink link;
   EXPECT_EQ(link.LogOnS(), 31);
   EXPECT_EQ(link.ErrorText(31),
@@ -350,9 +350,8 @@ TEST_F(ModemTest, PacketNetworkLogOnWithoutItsCredentialsSaysSo) {
                 "Packet network log-on not set up: see Communications Settings, Network Log-on"));
   EXPECT_TRUE(line.Written().isEmpty()); // nothing sent on a log-on that cannot succeed
 
-  ASSERT_TRUE(profile::SaveNetworkCredentials({QStringLiteral("U1"), QStringLiteral("P1")}));
-  QFile::setPermissions(profile::NetworkCredentialsPath(),
-                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+  ASSERT_TRUE(testsupport::SetUpNetworkLogOn(QStringLiteral("U1"), QStringLiteral("P1")));
+  testsupport::OpenNetworkLogOnToOthers();
   EXPECT_EQ(link.LogOnS(), 31);
   EXPECT_TRUE(link.ErrorText(31).contains(QStringLiteral("chmod 600")));
 }

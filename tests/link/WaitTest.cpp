@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return NameOf(info.param.name); });
 
 TEST_F(LinkTest, WaitForSendsFirstAndTracesTimeOutAndFound) {
-  profile::SetDebugMode(true);
+  testsupport::SetTestDebugMode(true);
   RecordingLink link;
   ASSERT_TRUE(link.Tracing());
   SetLinkPort(line.MakePort());
@@ -229,7 +229,7 @@ void KeepLinkMessage(QtMsgType, const QMessageLogContext &context, const QString
 // QT_LOGGING_RULES=velantra.link.debug=true shows what the trace file would hold on
 // standard error, without diagnostic mode and without writing the trace file.
 TEST_F(LinkTest, LoggingRulesTraceTheLineWithoutDiagnosticMode) {
-  profile::SetDebugMode(false);
+  testsupport::SetTestDebugMode(false);
   linkMessages.clear();
   QLoggingCategory::setFilterRules(QStringLiteral("velantra.link.debug=true"));
   const QtMessageHandler previous = qInstallMessageHandler(KeepLinkMessage);

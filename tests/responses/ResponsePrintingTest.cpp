@@ -307,6 +307,31 @@ TEST_F(PrintLetterTest, LinkErrorEndsTheJobWithItsMessage) {
   EXPECT_FALSE(QFileInfo::exists(tree_.Path("printout.pdf")));
 }
 
+// While the letter is being asked for, Escape and the close box only ask the link to stop:
+// the dialog stays until the link has stopped, then closes itself without a letter.
+TEST_F(PrintLetterTest, EscapeOrTheCloseBoxWhileBusyStopsTheLinkFirst) {
+  simulator_.Stop();
+  ASSERT_TRUE(simulator_.Start({"--port", "0", "--silent-modem"}));
+  WriteUser(simulator_.Target());
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Escape");
+    CPrintLetterDlg dialog(nullptr, kDelivered);
+    bool stayed = false;
+    QTimer::singleShot(300, &dialog, [&] {
+      if (closeBox)
+        dialog.close();
+      else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+      stayed = dialog.isVisible();
+    });
+    dialog.exec();
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Outcome());
+    EXPECT_FALSE(QFileInfo::exists(tree_.Path("printout.pdf")));
+  }
+}
+
 TEST_F(ResponsePrintingTest, F1InThePrintLetterWindowOpensItsTopic) {
   QList<unsigned long> asked;
   const platform::DesktopServices previous =

@@ -1,7 +1,5 @@
 #include "tracer/ui/CTracerDlg.h"
 
-#include "link/ui/CLinkStateButton.h"
-#include "link/ui/StatusLine.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
@@ -168,8 +166,8 @@ constexpr int kLists[] = {CTracerDlg::kServiceList, CTracerDlg::kInquiryList,
 
 } // namespace
 
-CTracerDlg::CTracerDlg(QWidget *parent) : QDialog(parent), CHostLink(nullptr) {
-  SetOwner(this);
+CTracerDlg::CTracerDlg(QWidget *parent) : QDialog(parent) {
+  session_.FollowLinkStatus(hostlink::ui::PictureRefresh::AtOnce);
   Build();
 }
 
@@ -244,8 +242,7 @@ void CTracerDlg::Build() {
       connect(button, &QPushButton::clicked, this, [this] { ClearRequest(); });
   }
 
-  picture_ = new CLinkStateButton(this);
-  picture_->Attach(content_, kPicture);
+  session_.AttachPicture(content_);
 
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(std::max(kMinimumWidth, platform::ui::DialogUnitsToPixelsX(font, 347)),
@@ -287,19 +284,11 @@ void CTracerDlg::showEvent(QShowEvent *event) {
 }
 
 void CTracerDlg::ShowModemState() {
-  hostlink::ui::ShowLinkOnline(content_, kStatusLine, picture_);
+  session_.ShowLinkOnline();
 }
 
-void CTracerDlg::ReportStatus(int, const QString &text) {
-  if (text.isEmpty())
-    return;
-  hostlink::ui::SetStatusLine(content_, kStatusLine, text);
-  if (picture_ != nullptr) {
-    if (QWidget *control = picture_->Control())
-      control->show();
-    picture_->RepaintNow();
-  }
-  update();
+void CTracerDlg::ShowStatus(const QString &text) {
+  session_.ShowStatus(text, hostlink::ui::PictureRefresh::AtOnce);
 }
 
 // ---- keeping controls and request in step ---------------------------------------------
@@ -393,7 +382,7 @@ void CTracerDlg::FocusLater(int control) {
 
 void CTracerDlg::OnLeaving(int control) {
   // Disabling the fields for a Send moves the focus through them; that is no leaving.
-  if (request_.busy != 0 || sending_)
+  if (session_.Busy() || sending_)
     return;
   if (control == kPickupYear) {
     ReadControls();
@@ -464,7 +453,7 @@ void CTracerDlg::keyPressEvent(QKeyEvent *event) {
   case Qt::Key_Return:
   case Qt::Key_Enter:
     // Enter acts as Send while Send is the default button, and as Cancel after a Send.
-    if (sendIsDefault_ && request_.busy == 0)
+    if (sendIsDefault_ && !session_.Busy())
       Send();
     else
       CancelCommand();
@@ -480,10 +469,8 @@ void CTracerDlg::keyPressEvent(QKeyEvent *event) {
 }
 
 void CTracerDlg::reject() {
-  if (request_.busy != 0) {
-    RequestCancel();
+  if (session_.CancelIfBusy())
     return;
-  }
   QDialog::reject();
 }
 
@@ -647,7 +634,7 @@ void CTracerDlg::EnableForSend(bool enabled) {
 }
 
 void CTracerDlg::Send() {
-  if (request_.busy != 0 || detailOpen_)
+  if (session_.Busy() || detailOpen_)
     return;
   ReadControls();
   ScrollIntoView(kSendButton);
@@ -694,7 +681,9 @@ void CTracerDlg::Send() {
 bool CTracerDlg::SubmitTracer() {
   const QByteArray record = BuildTracerRecord(request_);
   WriteDebugCopy(record);
-  const TracerExchange exchange = ExchangeTracer(*this, record, this, request_.busy);
+  session_.SetBusy(true);
+  const TracerExchange exchange = ExchangeTracer(link_, record, this, request_.busy);
+  session_.SetBusy(false);
   if (!exchange.completed)
     return false;
   const TracerAnswer answer = InterpretTracerAnswer(exchange.answer);
@@ -722,10 +711,8 @@ bool CTracerDlg::SubmitTracer() {
 }
 
 void CTracerDlg::CancelCommand() {
-  if (request_.busy != 0) {
-    RequestCancel();
+  if (session_.CancelIfBusy())
     return;
-  }
   if (detailOpen_)
     return;
   ReadControls();
@@ -765,7 +752,7 @@ void CTracerDlg::FaxPod() {
 // ---- list choices --------------------------------------------------------------------
 
 void CTracerDlg::OnListChosen(int list, int index) {
-  if (request_.busy != 0 || detailOpen_)
+  if (session_.Busy() || detailOpen_)
     return;
   ReadControls();
   const int result = OpenDetail(list, index);

@@ -2,9 +2,10 @@
 // The tracer entry form (dialog 1850), "Request For Information - On-line Tracer Entry":
 // about forty fields in four groups, three lists, Send, Cancel, Clear and Fax POD. It is
 // modeless and runs under the shell's private loop; it is taller and wider than its window,
-// so it scrolls in pixels (vertical range 0..740) and follows the focus. It is its own link
-// object: Send builds the tracer record and exchanges it with the host.
+// so it scrolls in pixels (vertical range 0..740) and follows the focus. It owns its link:
+// Send builds the tracer record and exchanges it with the host.
 #include "link/HostLink.h"
+#include "link/ui/LinkSession.h"
 #include "profile/ProfileStore.h"
 #include "tracer/TracerRequest.h"
 
@@ -14,7 +15,7 @@
 class CLinkStateButton;
 class QScrollBar;
 
-class CTracerDlg : public QDialog, public CHostLink {
+class CTracerDlg : public QDialog {
   Q_OBJECT
 public:
   static constexpr int kDialogId = 1850;
@@ -43,7 +44,7 @@ public:
 
   tracer::TracerRequest &Request() { return request_; }
   const profile::UserProfile &Profile() const { return profile_; }
-  CLinkStateButton *Picture() const { return picture_; }
+  CLinkStateButton *Picture() const { return session_.Picture(); }
   QWidget *Content() const { return content_; }
   QWidget *Viewport() const { return viewport_; }
   QScrollBar *VerticalBar() const { return vertical_; }
@@ -65,8 +66,9 @@ public:
   // Builds, sends and reports one tracer record from the request as it stands; true only
   // when the host accepted it. Send calls it once every check has passed.
   bool SubmitTracer();
-
-  void ReportStatus(int state, const QString &text) override;
+  // A status text on the form's status line, shown at once (the link's, and those of the
+  // service-type window's batch).
+  void ShowStatus(const QString &text);
 
 public slots:
   // Escape: closes at once, or only asks the link to stop while a tracer is being sent.
@@ -101,7 +103,9 @@ private:
 
   tracer::TracerRequest request_;
   profile::UserProfile profile_;
-  CLinkStateButton *picture_ = nullptr;
+  CHostLink link_{this};
+  // The picture and status line lie on the scrolled form; status texts show at once.
+  hostlink::ui::LinkSession session_{this, link_, kPicture, kStatusLine};
   QWidget *viewport_ = nullptr;
   QWidget *content_ = nullptr;
   QScrollBar *vertical_ = nullptr;

@@ -167,12 +167,12 @@ CServiceTypeDlg::CServiceTypeDlg(CTracerDlg *form, TracerRequest &request)
   }
   batch_.SetStatusListener([this](const QString &text) {
     if (form_ != nullptr)
-      form_->ReportStatus(0, text);
+      form_->ShowStatus(text);
   });
 }
 
 void CServiceTypeDlg::Track() {
-  if (busy_)
+  if (session_.Busy())
     return;
   QString number = Text(this, kNumberBox);
   profile::KeepAlnum(number);
@@ -186,7 +186,7 @@ void CServiceTypeDlg::Track() {
 
   auto *cancel = ControlAs<QPushButton>(this, kCancel);
   auto *ok = ControlAs<QPushButton>(this, kOk);
-  busy_ = true;
+  session_.SetBusy(true);
   for (int id : {static_cast<int>(kTrackButton), kOk, static_cast<int>(kNumberBox)})
     EnableControl(this, id, false);
   if (ok != nullptr)
@@ -205,14 +205,14 @@ void CServiceTypeDlg::Track() {
     cancel->setDefault(false);
   for (int id : {static_cast<int>(kTrackButton), kOk, kCancel, static_cast<int>(kNumberBox)})
     EnableControl(this, id, true);
-  busy_ = false;
+  session_.SetBusy(false);
   batch_.SetOwner(this);
   SetControlText(this, kNumberBox, number);
   tracer::ui::Focus(this, kNumberBox);
 }
 
 void CServiceTypeDlg::accept() {
-  if (busy_)
+  if (session_.Busy())
     return;
   QString number = Text(this, kNumberBox);
   profile::KeepAlnum(number);
@@ -226,10 +226,8 @@ void CServiceTypeDlg::accept() {
 }
 
 void CServiceTypeDlg::reject() {
-  if (busy_) {
-    batch_.RequestCancel();
+  if (session_.CancelIfBusy())
     return;
-  }
   request_.trackingNumber = number_;
   QDialog::reject();
 }

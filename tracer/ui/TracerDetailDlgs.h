@@ -3,6 +3,7 @@
 // lists, and edits one group of the request's stores. OK is control 1, Cancel control 2;
 // what a dialog stores happens as it closes, by either button.
 #include "inquiries/ui/InquiryBatch.h"
+#include "link/ui/LinkSession.h"
 #include "platform/ui/DialogTemplate.h"
 #include "tracer/TracerRequest.h"
 
@@ -34,7 +35,7 @@ public:
   enum ControlId { kNumberBox = 1210, kTrackButton = 170 };
   CServiceTypeDlg(CTracerDlg *form, tracer::TracerRequest &request);
   void Track();
-  bool Busy() const { return busy_; }
+  bool Busy() const { return session_.Busy(); }
   InquiryBatch &Batch() { return batch_; }
 
 public slots:
@@ -44,8 +45,9 @@ public slots:
 private:
   CTracerDlg *form_;
   InquiryBatch batch_;
+  // Its status texts go to the form's status line: no picture or status line of its own.
+  hostlink::ui::LinkSession session_{this, batch_.Link(), 0, 0};
   QString number_; // what Cancel leaves: the opening text, or the number Track reduced
-  bool busy_ = false;
 };
 
 // SECOND REQUEST INQUIRY (1650): the date of the earlier request.

@@ -1,4 +1,4 @@
-#include "tests/support/PostgresServer.h"
+#include "tests/support/user/PostgresServer.h"
 
 #include "platform/TextFile.h"
 
