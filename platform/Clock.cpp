@@ -4,51 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QThread>
 
-#include <cmath>
+#include <algorithm>
 
 namespace platform {
-
-namespace {
-ManualClock *manualClock = nullptr;
-
-const QElapsedTimer &StartTimer() {
-  static const QElapsedTimer timer = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  return timer;
-}
-
-// Started with the program, so the first tick is near zero.
-[[maybe_unused]] const bool timerStarted = (StartTimer(), true);
-} // namespace
-
-double TimeScale() {
-  static const double scale = [] {
-    bool ok = false;
-    const double value = qEnvironmentVariable("QRB_TIME_SCALE").toDouble(&ok);
-    return ok && value > 0 && std::isfinite(value) ? value : 1.0;
-  }();
-  return scale;
-}
-
-qint64 RealMs(qint64 ms) {
-  if (ms <= 0)
-    return 0;
-  const auto real = static_cast<qint64>(std::llround(static_cast<double>(ms) * TimeScale()));
-  return real < 1 ? 1 : real;
-}
-
-qint64 TickMs() {
-  if (manualClock)
-    return manualClock->NowMs();
-  const auto elapsed = static_cast<double>(StartTimer().nsecsElapsed()) / 1e6;
-  return static_cast<qint64>(elapsed / TimeScale());
-}
 
 quint32 TickCount() {
   return static_cast<quint32>(TickMs());
@@ -59,23 +19,25 @@ qint64 Seconds() {
 }
 
 TimeOfDay CurrentTimeOfDay() {
-  if (manualClock)
-    return manualClock->GetTimeOfDay();
+  if (const ManualClock *clock = InstalledManualClock())
+    return clock->GetTimeOfDay();
   const QTime now = QTime::currentTime();
   return TimeOfDay{now.hour(), now.minute(), now.second(), now.msec() / 10};
 }
 
 QDate Today() {
-  return manualClock ? manualClock->Date() : QDate::currentDate();
+  const ManualClock *clock = InstalledManualClock();
+  return clock ? clock->Date() : QDate::currentDate();
 }
 
 namespace {
 // A manual clock takes the whole pause at once; true when it did.
 bool AdvanceManualClock(qint64 ms) {
-  if (!manualClock)
+  ManualClock *clock = InstalledManualClock();
+  if (!clock)
     return false;
-  manualClock->Advance(ms);
-  manualClock->AddDelayed(ms);
+  clock->Advance(ms);
+  clock->AddDelayed(ms);
   return true;
 }
 } // namespace
@@ -92,7 +54,7 @@ void Sleep(qint64 ms) {
 void Delay(qint64 ms) {
   if (ms <= 0)
     return;
-  if (manualClock) {
+  if (InstalledManualClock()) {
     PumpOneMessage();
     AdvanceManualClock(ms);
     return;
@@ -107,16 +69,9 @@ void Delay(qint64 ms) {
     WaitForEvents(static_cast<int>(std::min<qint64>(left, 1000)));
 }
 
-ManualClock::ManualClock(qint64 startMs) : previous_(manualClock), nowMs_(startMs) {
-  manualClock = this;
-}
-
-ManualClock::~ManualClock() {
-  manualClock = previous_;
-}
-
 ManualClock *InstalledManualClock() {
-  return manualClock;
+  // ManualClock is the only kind of manual tick there is.
+  return static_cast<ManualClock *>(InstalledManualTick());
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 // Clocks. The tick and the seconds run on one monotonic clock that QRB_TIME_SCALE speeds
 // up (0.01 makes every delay and deadline a hundred times shorter); time of day and date
-// are the wall clock. A ManualClock replaces all of them in unit tests.
+// are the wall clock. A ManualClock replaces all of them in unit tests. The tick itself needs
+// no Qt (platform/base/Tick.h), so the receivers run in programs without it.
+#include "platform/base/Tick.h"
+
 #include <QDate>
 #include <QtGlobal>
 
@@ -15,9 +18,7 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
-// Milliseconds since the program started, on the scaled clock.
-qint64 TickMs();
-// The same tick cut to 32 bits, as a wrapping counter.
+// TickMs cut to 32 bits, as a wrapping counter.
 quint32 TickCount();
 // Whole seconds on the scaled clock; deadlines are taken in these.
 qint64 Seconds();
@@ -33,36 +34,18 @@ void Delay(qint64 ms);
 // The same pause without dispatching anything (the start-up panel's wait).
 void Sleep(qint64 ms);
 
-// The factor from QRB_TIME_SCALE (default 1, bad or non-positive values count as 1).
-double TimeScale();
-// Real milliseconds that ms of scaled time take (at least 1 for any positive ms).
-qint64 RealMs(qint64 ms);
-
 // Test clock: installs itself for its lifetime. Delay and event waits advance it instead of
 // sleeping, so tests run at once and see exact times.
-class ManualClock {
+class ManualClock : public ManualTick {
 public:
-  explicit ManualClock(qint64 startMs = 0);
-  ~ManualClock();
-  ManualClock(const ManualClock &) = delete;
-  ManualClock &operator=(const ManualClock &) = delete;
+  explicit ManualClock(qint64 startMs = 0) : ManualTick(startMs) {}
 
-  // Moves the tick forward by ms.
-  void Advance(qint64 ms) { nowMs_ += ms; }
-  void SetTickMs(qint64 ms) { nowMs_ = ms; }
-  qint64 NowMs() const { return nowMs_; }
   void SetTimeOfDay(TimeOfDay time) { timeOfDay_ = time; }
   TimeOfDay GetTimeOfDay() const { return timeOfDay_; }
   void SetDate(QDate date) { date_ = date; }
   QDate Date() const { return date_; }
-  // Total of every Delay asked for while installed.
-  qint64 DelayedMs() const { return delayedMs_; }
-  void AddDelayed(qint64 ms) { delayedMs_ += ms; }
 
 private:
-  ManualClock *previous_ = nullptr;
-  qint64 nowMs_ = 0;
-  qint64 delayedMs_ = 0;
   TimeOfDay timeOfDay_{12, 0, 0, 0};
   QDate date_{2026, 1, 2};
 };

@@ -6,31 +6,12 @@ namespace frame {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
-  std::array<std::uint16_t, 256> table{};
-  for (unsigned i = 0; i < 256; ++i) {
-    std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    table[i] = crc;
-  }
-  return table;
-}
-
-constexpr auto kCrcTable = MakeCrcTable();
-
 void WriteCheck(std::uint8_t *p, std::uint16_t crc) {
   p[0] = static_cast<std::uint8_t>(crc >> 8);
   p[1] = static_cast<std::uint8_t>(crc & 0xFF);
 }
 
 } // namespace
-
-std::uint16_t Crc16(const std::uint8_t *data, std::size_t count, std::uint16_t crc) {
-  for (std::size_t i = 0; i < count; ++i)
-    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ data[i]) & 0xFF]);
-  return crc;
-}
 
 std::uint16_t ReadWord(const std::uint8_t *p, ByteOrder order) {
   return order == ByteOrder::LowFirst ? static_cast<std::uint16_t>(p[0] | (p[1] << 8))
@@ -45,10 +26,9 @@ void WriteWord(std::uint8_t *p, std::uint16_t value, ByteOrder order) {
 }
 
 ByteOrder DetectOrder(const std::uint8_t *header) {
-  const std::uint32_t lowFirst = static_cast<std::uint32_t>(header[0]) |
-                                 (static_cast<std::uint32_t>(header[1]) << 8) |
-                                 (static_cast<std::uint32_t>(header[2]) << 16) |
-                                 (static_cast<std::uint32_t>(header[3]) << 24);
+  const std::uint32_t lowFirst =
+      static_cast<std::uint32_t>(header[0]) | (static_cast<std::uint32_t>(header[1]) << 8) |
+      (static_cast<std::uint32_t>(header[2]) << 16) | (static_cast<std::uint32_t>(header[3]) << 24);
   return lowFirst == 0x01020304u ? ByteOrder::LowFirst : ByteOrder::HighFirst;
 }
 

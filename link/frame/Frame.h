@@ -4,6 +4,8 @@
 // are in the sender's byte order; the byte-order mark (0x01020304 in that order)
 // tells the receiver which. Shared by the client and the host simulator.
 
+#include "link/transfer/Crc.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +39,9 @@ constexpr std::uint16_t kStatusErrorText = 999;
 
 enum class ByteOrder { LowFirst, HighFirst };
 
-// CRC-16/XMODEM (poly 0x1021, init 0, no reflection), table driven; pass the
+// CRC-16/XMODEM (poly 0x1021, init 0, no reflection), the transfer protocols' own; pass the
 // previous value to continue over several pieces.
-std::uint16_t Crc16(const std::uint8_t *data, std::size_t count, std::uint16_t crc = 0);
+using kit::transfer::Crc16;
 
 struct Header {
   std::uint16_t sequence = 0;

@@ -1,6 +1,6 @@
 #include "link/transfer/MemoryPort.h"
 
-#include "platform/Clock.h"
+#include "platform/base/Tick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ int MemoryPort::ReadChar() {
 void MemoryPort::PassLineTime(std::size_t bytes) {
   // Bytes take time on a line (about 11.5 a millisecond at 115200 bps), so a sender that
   // never stops still runs into deadlines.
-  platform::ManualClock *clock = platform::InstalledManualClock();
+  platform::ManualTick *clock = platform::InstalledManualTick();
   if (!clock)
     return;
   bytesOnLine_ += bytes;
@@ -49,9 +49,9 @@ bool MemoryPort::WaitForInput(int timeoutMs) {
     onStarved(*this);
   if (!input_.empty())
     return true;
-  if (platform::ManualClock *clock = platform::InstalledManualClock())
+  if (platform::ManualTick *clock = platform::InstalledManualTick())
     clock->Advance(
-        std::max<qint64>(1, std::llround(std::max(1, timeoutMs) / platform::TimeScale())));
+        std::max<long long>(1, std::llround(std::max(1, timeoutMs) / platform::TimeScale())));
   return false;
 }
 

@@ -1,6 +1,6 @@
 #include "link/transfer/TransferLine.h"
 
-#include "platform/Clock.h"
+#include "platform/base/Tick.h"
 
 #include <algorithm>
 #include <cmath>

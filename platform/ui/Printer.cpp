@@ -1,6 +1,5 @@
 #include "platform/ui/Printer.h"
 
-#include "platform/PdfFile.h"
 #include "platform/SystemProfile.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"
@@ -9,9 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QPageLayout>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -21,23 +17,14 @@
 
 namespace platform::ui {
 
-namespace {
-
-constexpr int kPdfResolution = 300;
-constexpr double kPdfMarginInch = 0.25;
-
-} // namespace
-
-Printer::Printer() : font_(MapFont(QStringLiteral("Courier New"), 10)) {}
+Printer::Printer() : PagedPrintDevice(MapFont(QStringLiteral("Courier New"), 10)) {}
 
 Printer::~Printer() {
-  if (painter_)
-    AbortJob();
+  AbortJob();
 }
 
-bool Printer::Fail(const QString &text) {
-  error_ = text;
-  return false;
+QPagedPaintDevice *Printer::PageDevice() const {
+  return printer_.get();
 }
 
 bool Printer::Open() {
@@ -66,11 +53,8 @@ bool Printer::OpenPdf(const QString &nativePath) {
     return Fail(QStringLiteral("The PDF file %1 could not be written.").arg(nativePath));
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer_->setOutputFormat(QPrinter::PdfFormat);
-  printer_->setResolution(kPdfResolution);
-  printer_->setPageLayout(
-      QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                  QMarginsF(kPdfMarginInch, kPdfMarginInch, kPdfMarginInch, kPdfMarginInch),
-                  QPageLayout::Inch));
+  printer_->setResolution(platform::kPdfResolution);
+  printer_->setPageLayout(platform::PdfPageLayout());
   printer_->setOutputFileName(scratch->filePath(QStringLiteral("printout.pdf")));
   pdfScratch_ = std::move(scratch);
   name_ = nativePath;
@@ -92,42 +76,15 @@ bool Printer::BeginJob(const QString &documentName) {
       return Fail(QStringLiteral("The print job could not be started."));
   }
   printer_->setDocName(documentName);
-  painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(printer_.get())) {
-    painter_.reset();
+  if (!StartPainting())
     return Fail(QStringLiteral("The print job could not be started."));
-  }
-  painter_->setFont(font_);
-  painter_->setPen(Qt::black);
-  pageOpen_ = true;
-  pageStarted_ = true;
-  return true;
-}
-
-bool Printer::BeginPage() {
-  if (!painter_)
-    return Fail(QStringLiteral("No print job."));
-  if (pageStarted_ && !pageOpen_) {
-    if (!printer_->newPage())
-      return Fail(QStringLiteral("A new page could not be started."));
-  }
-  pageOpen_ = true;
-  return true;
-}
-
-bool Printer::EndPage() {
-  if (!painter_)
-    return Fail(QStringLiteral("No print job."));
-  pageOpen_ = false;
   return true;
 }
 
 bool Printer::EndJob() {
-  if (!painter_)
+  if (!Painting())
     return Fail(QStringLiteral("No print job."));
-  const bool ended = painter_->end();
-  painter_.reset();
-  pageOpen_ = pageStarted_ = false;
+  const bool ended = FinishPainting();
   if (!ended || printer_->printerState() == QPrinter::Error)
     return Fail(QStringLiteral("The print job failed."));
   if (pdfPath_.isEmpty())
@@ -142,23 +99,15 @@ bool Printer::EndJob() {
 }
 
 void Printer::AbortJob() {
-  if (!painter_)
+  if (!Painting())
     return;
   printer_->abort();
-  painter_->end();
-  painter_.reset();
-  pageOpen_ = pageStarted_ = false;
+  AbandonPainting();
   // A half-written PDF is no printout: it never reaches the file the user named.
   if (!pdfPath_.isEmpty())
     QFile::remove(printer_->outputFileName());
 }
 
-int Printer::PageWidth() const {
-  return printer_ ? printer_->width() : 0;
-}
-int Printer::PageHeight() const {
-  return printer_ ? printer_->height() : 0;
-}
 int Printer::DotsPerInchX() const {
   return printer_ ? printer_->logicalDpiX() : 0;
 }
@@ -167,30 +116,9 @@ int Printer::DotsPerInchY() const {
 }
 
 void Printer::SelectFont(const QString &family, int pointSize, bool bold) {
-  font_ = MapFont(family, pointSize);
-  font_.setBold(bold);
-  if (painter_)
-    painter_->setFont(font_);
-}
-
-PrintFontMetrics Printer::FontMetrics() const {
-  return platform::pagepaint::Metrics(font_, printer_.get());
-}
-
-int Printer::TextWidth(const QString &text) const {
-  return platform::pagepaint::TextWidth(font_, printer_.get(), text);
-}
-
-void Printer::TextOut(int x, int y, const QString &text) {
-  platform::pagepaint::Text(painter_.get(), font_, printer_.get(), x, y, text);
-}
-
-void Printer::HorizontalLine(int x1, int x2, int y, int thickness) {
-  platform::pagepaint::Line(painter_.get(), x1, x2, y, thickness);
-}
-
-void Printer::StretchImage(const QRect &target, const QImage &image) {
-  platform::pagepaint::Image(painter_.get(), target, image);
+  QFont font = MapFont(family, pointSize);
+  font.setBold(bold);
+  SetFont(font);
 }
 
 std::unique_ptr<platform::PrintDevice> OpenDefaultPrinter() {

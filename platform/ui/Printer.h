@@ -6,7 +6,7 @@
 // fixed-pitch Courier: Liberation Mono 10 pt. PDF files are US Letter at 300 dpi, a laser
 // printer's resolution, with its quarter-inch unprintable margin. A PDF file is replaced
 // whole when the job ends (a link at its path included); an aborted job leaves it as it was.
-#include "platform/PrintDevice.h"
+#include "platform/PagedPrintDevice.h"
 
 #include <QFont>
 #include <QImage>
@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QPainter;
 class QPrinter;
 class QTemporaryDir;
 class QWidget;
@@ -25,12 +24,10 @@ namespace platform::ui {
 
 using PrintFontMetrics = platform::PrintFontMetrics;
 
-class Printer : public platform::PrintDevice {
+class Printer : public platform::PagedPrintDevice {
 public:
   Printer();
   ~Printer() override;
-  Printer(const Printer &) = delete;
-  Printer &operator=(const Printer &) = delete;
 
   // Prepares the default printer; false (with ErrorText) when none is set up.
   bool Open();
@@ -40,40 +37,23 @@ public:
   QString Name() const;
 
   bool BeginJob(const QString &documentName) override;
-  bool BeginPage() override;
-  bool EndPage() override;
   bool EndJob() override;
   void AbortJob() override;
 
-  int PageWidth() const override;
-  int PageHeight() const override;
   int DotsPerInchX() const override;
   int DotsPerInchY() const override;
 
   // Selects a font by family ("Courier New" and "MS Sans Serif" are mapped) and point size.
   void SelectFont(const QString &family, int pointSize, bool bold = false);
-  PrintFontMetrics FontMetrics() const override;
-  int TextWidth(const QString &text) const override;
-
-  void TextOut(int x, int y, const QString &text) override;
-  void HorizontalLine(int x1, int x2, int y, int thickness = 1) override;
-  void StretchImage(const QRect &target, const QImage &image) override;
-
-  QString ErrorText() const override { return error_; }
 
 private:
-  bool Fail(const QString &text);
+  QPagedPaintDevice *PageDevice() const override;
   std::unique_ptr<QPrinter> printer_;
-  std::unique_ptr<QPainter> painter_;
-  QFont font_;
   QString name_;
   QString pdfPath_;
   // The PDF writer follows links: it writes here, and the finished file goes to pdfPath_
   // through the link-safe writer.
   std::unique_ptr<QTemporaryDir> pdfScratch_;
-  QString error_;
-  bool pageOpen_ = false;
-  bool pageStarted_ = false;
 };
 
 // The default printer, opened; null when there is none or it cannot be reached.
