@@ -1,8 +1,8 @@
 #pragma once
 // The bottom of the host link: what it tells its owner. Status texts go to the status
-// report its owner installs, a cancel request is a flag every wait tests, failures are codes with
-// their texts, and the trace (TRACE.TXT in diagnostic mode, the "velantra.link" debug
-// category) records every byte with the network password masked.
+// report its owner installs, a cancel request is a flag every wait tests, failures are
+// codes with their texts, and the trace (TRACE.TXT in diagnostic mode, the
+// "velantra.link" debug category) records every byte with the network password masked.
 
 #include "link/Line.h"
 #include "link/LineMonitor.h"

@@ -1,11 +1,11 @@
 #pragma once
-// The batch of the tracking windows, with the link it sends through. The owner fills up to twenty
-// number slots and calls Run: each number goes to the host as one fixed-format record, each reply
-// is appended to the response file, and a RESPONSE window shows the replies while the rest are
-// still being sent. After a batch in which every inquiry was answered, Run keeps the RESPONSE
-// window in front until the user closes it. A batch that stops part-way (a fatal link error, a
-// Cancel, a reply that cannot be saved) does the same with the replies stored before; when none was
-// stored it ends at once.
+// The batch of the tracking windows, with the link it sends through. The owner fills up
+// to twenty number slots and calls Run: each number goes to the host as one fixed-format
+// record, each reply is appended to the response file, and a RESPONSE window shows the
+// replies while the rest are still being sent. After a batch in which every inquiry was
+// answered, Run keeps the RESPONSE window in front until the user closes it. A batch that
+// stops part-way (a fatal link error, a Cancel, a reply that cannot be saved) does the
+// same with the replies stored before; when none was stored it ends at once.
 //
 // The batch lives with its window, but Run creates and waits on a window of its own, so
 // it sits beside the dialogs rather than with the window-free logic.
