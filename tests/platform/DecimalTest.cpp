@@ -12,23 +12,22 @@ const char *const kTexts[] = {
     ".5",   "5.",    "1e-2",    "",      "  ", "9600x",  "0x10",  "1e3",
     "1,5",  "1 2",   "+",       "+-5",   "1e", "0x1p-1", "1e400", "99999999999999999999"};
 
+// Both read decimal numbers correctly rounded, so even doubles compare exactly.
+template <typename Number> void ExpectAsQt(const char *text, Number qtValue, bool qtOk) {
+  const std::optional<Number> ours = platform::ParseDecimal<Number>(text);
+  EXPECT_EQ(ours.has_value(), qtOk) << '"' << text << '"';
+  if (ours && qtOk) {
+    EXPECT_EQ(*ours, qtValue) << '"' << text << '"';
+  }
+}
+
 TEST(ParseDecimal, ReadsWhatQStringReads) {
   for (const char *text : kTexts) {
-    bool longOk = false;
-    const long qtLong = QString::fromLatin1(text).toLong(&longOk);
-    const std::optional<long> ourLong = platform::ParseDecimal<long>(text);
-    EXPECT_EQ(ourLong.has_value(), longOk) << '"' << text << '"';
-    if (ourLong && longOk) {
-      EXPECT_EQ(*ourLong, qtLong) << '"' << text << '"';
-    }
-
-    bool doubleOk = false;
-    const double qtDouble = QString::fromLatin1(text).toDouble(&doubleOk);
-    const std::optional<double> ourDouble = platform::ParseDecimal<double>(text);
-    EXPECT_EQ(ourDouble.has_value(), doubleOk) << '"' << text << '"';
-    if (ourDouble && doubleOk) {
-      EXPECT_DOUBLE_EQ(*ourDouble, qtDouble) << '"' << text << '"';
-    }
+    bool ok = false;
+    const long asLong = QString::fromLatin1(text).toLong(&ok);
+    ExpectAsQt(text, asLong, ok);
+    const double asDouble = QString::fromLatin1(text).toDouble(&ok);
+    ExpectAsQt(text, asDouble, ok);
   }
 }
 
