@@ -9,8 +9,8 @@
 // Exit status 0 when the file arrived whole, 1 when the transfer failed, 2 on bad usage.
 //
 // The program links the receivers and the C++ library only, no Qt: its start-up is part of
-// every transfer the benchmark times. So it parses its options itself, the way every other
-// program's shared command line (platform/CommandLine) does, with the same texts.
+// every transfer the benchmark times. So it parses its options itself, as the other programs'
+// shared command line (platform/CommandLine) does, with the same texts.
 #include "link/CommKit.h"
 #include "link/transfer/FdPort.h"
 #include "link/transfer/PeerProcess.h"
