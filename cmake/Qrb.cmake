@@ -16,6 +16,16 @@ set(QRB_WIDGET_PCH_HEADERS ${QRB_LOGIC_PCH_HEADERS} <QApplication> <QWidget> <QD
   <QPushButton> <QLineEdit> <QComboBox> <QLabel> <QPainter> <QKeyEvent> <QPointer>)
 set(QRB_WIDGET_PCH_QT Qt6::Widgets)
 
+# qrb_compile_headers(<target> <header>...): <target> compiles the headers for others.
+function(qrb_compile_headers target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  # Without a time stamp, clang's compiled header comes out the same in every build, so
+  # ccache still finds the files that read it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
 function(qrb_precompile_headers target kind)
   string(TOLOWER "qrb_pch_${kind}" host)
   if(NOT TARGET ${host})
@@ -23,7 +33,7 @@ function(qrb_precompile_headers target kind)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the ${kind} libraries' shared headers.\n")
     add_library(${host} OBJECT ${source})
     target_link_libraries(${host} PRIVATE ${QRB_${kind}_PCH_QT})
-    target_precompile_headers(${host} PRIVATE ${QRB_${kind}_PCH_HEADERS})
+    qrb_compile_headers(${host} ${QRB_${kind}_PCH_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
