@@ -96,8 +96,6 @@ QString ControlName(int id) {
 CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent) {
   setObjectName(ControlName(kResourceMainFrame));
   setMinimumSize(kMinimumSize);
-  QIcon icon(QStringLiteral(":/app/velantra.svg"));
-  setWindowIcon(icon);
   view_ = new CQrbView(this);
   setCentralWidget(view_);
   BuildMenus();
@@ -121,12 +119,16 @@ void CMainFrame::FitFrame(const QMargins &frame) {
 
 void CMainFrame::setVisible(bool visible) {
   // Also without a frame (no window manager): the opening width holds every toolbar button.
-  if (visible && !opened_) {
+  const bool opening = visible && !opened_;
+  if (opening) {
     opened_ = true;
     if (!placementRestored_ && width() < toolbarWidth_)
       resize(toolbarWidth_, height());
   }
   QMainWindow::setVisible(visible);
+  // The window manager gets the icon drawn at four sizes: once the window is up, not before.
+  if (opening)
+    setWindowIcon(QIcon(QStringLiteral(":/app/velantra.svg")));
 }
 
 bool CMainFrame::event(QEvent *event) {

@@ -18,6 +18,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=$root
   export CCACHE_NOHASHDIR=1
+  # The builds use precompiled headers, which ccache serves only with these.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
@@ -37,47 +39,48 @@ run_suite() { # build dir, extra cmake args...
 echo "== tests"
 run_suite build/release
 
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzers"
+# clang builds this tree: it compiles sanitized code in little more than half gcc's time.
+# Its libraries are also instrumented for libFuzzer, so the fuzzers link the very objects
+# the tests ran against instead of a third tree compiling them again.
+sanitized=build/asan-fuzz
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/asan -DQRB_SANITIZE=ON -DQRB_BENCHMARKS=OFF "${line_tables[@]}"
+  run_suite "$sanitized" -DQRB_SANITIZE=ON -DQRB_FUZZ=ON -DQRB_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${line_tables[@]}"
 
 echo "== fuzzers, ${fuzz_seconds} s each"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRB_FUZZ=ON \
-  -DQRB_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-  "${line_tables[@]}" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzzers
 # Each fuzzer runs for its full time; as many run at once as there are cores.
 run_fuzzer() { # fuzzer
   local fuzzer=$1 name
   name=$(basename "$fuzzer")
-  local corpus=build/fuzz/corpus/$name
+  local corpus=$sanitized/corpus/$name
   mkdir -p "$corpus"
   local seeds=()
   [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")
   if "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
-      >"build/fuzz/$name.log" 2>&1; then
-    echo passed >"build/fuzz/$name.result"
+      >"$sanitized/$name.log" 2>&1; then
+    echo passed >"$sanitized/$name.result"
   else
-    echo FAILED >"build/fuzz/$name.result"
+    echo FAILED >"$sanitized/$name.result"
   fi
 }
 names=()
-for fuzzer in build/fuzz/fuzz/fuzz_*; do
+for fuzzer in "$sanitized"/fuzz/fuzz_*; do
   [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   names+=("$(basename "$fuzzer")")
-  rm -f "build/fuzz/${names[-1]}.result"
+  rm -f "$sanitized/${names[-1]}.result"
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run_fuzzer "$fuzzer" &
 done
 wait
 failed=0
 for name in "${names[@]}"; do
-  if [ "$(cat "build/fuzz/$name.result" 2>/dev/null)" = passed ]; then
+  if [ "$(cat "$sanitized/$name.result" 2>/dev/null)" = passed ]; then
     echo "fuzz: $name passed"
   else
-    echo "fuzz: $name FAILED"; tail -40 "build/fuzz/$name.log"; failed=$((failed + 1))
+    echo "fuzz: $name FAILED"; tail -40 "$sanitized/$name.log"; failed=$((failed + 1))
   fi
 done
 echo "fuzz: $((${#names[@]} - failed)) passed, $failed failed"

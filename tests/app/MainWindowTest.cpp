@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -214,7 +216,10 @@ TEST_F(MainWindowTest, SizesIncludeTheFrameOnceItIsKnown) {
   }
 }
 
-TEST_F(MainWindowTest, WindowHasTitleMinimumSizeAndBackdrop) {
+TEST_F(MainWindowTest, WindowHasIconMinimumSizeAndBackdrop) {
+  // Set once the window opens: the program's picture, not an empty fallback.
+  const QIcon program(QStringLiteral(":/app/velantra.svg"));
+  EXPECT_EQ(frame->windowIcon().pixmap(32).toImage(), program.pixmap(32).toImage());
   // Frame included, as the window manager's drag sees it.
   EXPECT_EQ(frame->minimumSize() + (frame->frameGeometry().size() - frame->size()),
             QSize(480, 400));
