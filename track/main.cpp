@@ -9,7 +9,6 @@
 #include "link/LinkCodes.h"
 #include "platform/CommandLine.h"
 #include "platform/EventPump.h"
-#include "platform/MemoryPools.h"
 #include "platform/MessageBox.h"
 #include "platform/PdfFile.h"
 #include "platform/TextFile.h"
@@ -147,8 +146,6 @@ int RunDemo(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
-  // The lines' threads hand every reply to this one.
-  platform::UseOneMemoryPool();
   platform::CommandLine commandLine(
       "qrb-track",
       QStringLiteral("Asks the carrier's host about many numbers at once, in batches of twenty "
