@@ -19,7 +19,9 @@ own paced at 9600 bit/s, against the one line's time; every row must be the one 
 row for that number, in input order.
 
 Memory: M numbers (default 10000) on an unpaced line, and the program's peak resident size,
-with one line and with L lines.
+with one line and with L lines. The peak is the one /usr/bin/time reports for the program
+alone: a child's own rusage also counts the memory of the process it was started from (this
+script, which holds the rows).
 
 usage: track_bench.py BUILD_DIR [--numbers N] [--lines L] [--memory-numbers M] [--scale S]
 """
@@ -88,19 +90,20 @@ def run_track(build, demo, count, scale, lines=1):
     started = time.monotonic()
     wall_start = datetime.datetime.now()
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
-            tempfile.TemporaryFile() as given:
+            tempfile.TemporaryFile() as given, tempfile.NamedTemporaryFile("r") as peak:
         given.write(numbers)
         given.seek(0)
-        track = subprocess.Popen([os.path.join(build, "track/qrb-track"), "--quiet"] +
+        track = subprocess.Popen(["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name,
+                                  os.path.join(build, "track/qrb-track"), "--quiet"] +
                                  line_option(lines),
                                  stdin=given, stdout=out, stderr=err, cwd=demo, env=env)
-        _, status, usage = os.wait4(track.pid, 0)
+        _, status, _ = os.wait4(track.pid, 0)
         seconds = time.monotonic() - started
         out.seek(0)
         err.seek(0)
         rows = list(csv.DictReader(io.StringIO(out.read().decode(), newline="")))
         code = os.waitstatus_to_exitcode(status)
-        return code, rows, seconds, wall_start, err.read().decode(), usage.ru_maxrss / 1024
+        return code, rows, seconds, wall_start, err.read().decode(), int(peak.read()) / 1024
 
 
 def rows_wrong(rows, count, reference=None):

@@ -9,7 +9,6 @@
 #include "link/LinkCodes.h"
 #include "platform/CommandLine.h"
 #include "platform/EventPump.h"
-#include "platform/MemoryPools.h"
 #include "platform/MessageBox.h"
 #include "platform/PdfFile.h"
 #include "platform/TextFile.h"
@@ -147,14 +146,12 @@ int RunDemo(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
-  // The lines' threads hand every reply to this one.
-  platform::UseOneMemoryPool();
   platform::CommandLine commandLine(
       "qrb-track",
       QStringLiteral("Asks the carrier's host about many numbers at once, in batches of twenty "
-                     "over the user's line (or the lines of --lines, shared), and writes one row "
-                     "per number (number, status, "
-                     "date, time, place, signed by) to standard output.\n\n"
+                     "over the user's line (or the lines of --lines, shared), and writes one "
+                     "row per number (number, status, date, time, place, signed by) to "
+                     "standard output.\n\n"
                      "Numbers come as arguments, from --input FILE, or from standard input: "
                      "one a line, or CSV/TSV rows whose first valid field is the number.\n\n"
                      "Exit codes: 0 every number answered; 1 some numbers not found, refused "
@@ -432,11 +429,14 @@ int main(int argc, char **argv) {
   // One line is the user's, with the user's files. Several lines each have their reply
   // files in a private folder of their own, so no batch's records land in another's file.
   const bool severalLines = linePorts.size() > 1;
-  const QTemporaryDir lineFolders(profile::UserScratchPath(QStringLiteral("lines-XXXXXX")));
-  if (severalLines && !lineFolders.isValid()) {
-    Say(QStringLiteral("no private folder for the lines in %1: %2")
-            .arg(profile::UserScratchPath(), lineFolders.errorString()));
-    return kExitUsage;
+  std::optional<QTemporaryDir> lineFolders;
+  if (severalLines) {
+    lineFolders.emplace(profile::UserScratchPath(QStringLiteral("lines-XXXXXX")));
+    if (!lineFolders->isValid()) {
+      Say(QStringLiteral("no private folder for the lines in %1: %2")
+              .arg(profile::UserScratchPath(), lineFolders->errorString()));
+      return kExitUsage;
+    }
   }
   if (linePorts.isEmpty())
     linePorts << 0; // the port of the user's communications settings
@@ -447,11 +447,11 @@ int main(int argc, char **argv) {
     const QString name = QStringLiteral("COM%1").arg(port);
     QString folder;
     QString responseFile;
-    if (severalLines) {
-      QDir(lineFolders.path()).mkdir(name);
+    if (lineFolders) {
+      QDir(lineFolders->path()).mkdir(name);
       folder = profile::UserSystemPath(
-          QStringLiteral("TMP\\%1\\%2").arg(QFileInfo(lineFolders.path()).fileName(), name));
-      responseFile = lineFolders.filePath(name + QStringLiteral("/PTSRESP.TXT"));
+          QStringLiteral("TMP\\%1\\%2").arg(QFileInfo(lineFolders->path()).fileName(), name));
+      responseFile = lineFolders->filePath(name + QStringLiteral("/PTSRESP.TXT"));
     }
     lineProfiles.push_back(std::make_unique<app::ProfileForLine>(port, folder));
     const app::ProfileForLine *lineProfile = lineProfiles.back().get();
