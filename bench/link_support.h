@@ -34,10 +34,8 @@
 
 namespace linkbench {
 
-class QuietLink : public CHostLink {
-public:
-  void ReportStatus(int, const QString &) override {}
-};
+// A link whose status goes nowhere.
+using QuietLink = CHostLink;
 
 inline double CpuSeconds() {
   timespec t{};

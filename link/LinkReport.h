@@ -41,9 +41,8 @@ public:
   // turn. Without one, status goes nowhere.
   using StatusReport = std::function<void(int state, const QString &text)>;
   void SetStatusReport(StatusReport report) { statusReport_ = std::move(report); }
-  // Hands a status to the status report. Virtual only for the line workers that still
-  // take their status by overriding it.
-  virtual void ReportStatus(int state, const QString &text);
+  // Hands a status to the status report.
+  void ReportStatus(int state, const QString &text);
 
   QObject *Owner() const { return owner_; }
   void SetOwner(QObject *owner) { owner_ = owner; }

@@ -12,13 +12,14 @@ LinkWorker::LinkWorker(qint16 type, qint16 subType, QByteArray shipperNumber, ho
     : CHostLink(nullptr, line), type_(type), subType_(subType),
       shipperNumber_(std::move(shipperNumber)) {
   run_.SetResponseFile(responseFile);
+  SetStatusReport([this](int, const QString &text) { TakeStatus(text); });
 }
 
 QString LinkWorker::FailureText() const {
   return failure_ > 0 ? ErrorText(failure_).simplified() : QStringLiteral("no reply");
 }
 
-void LinkWorker::ReportStatus(int, const QString &text) {
+void LinkWorker::TakeStatus(const QString &text) {
   if (interrupted_ && !CancelRequested() && interrupted_())
     RequestCancel();
   if (!text.isEmpty() && statusListener_)

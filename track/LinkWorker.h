@@ -29,7 +29,6 @@ public:
   void SetStatusListener(std::function<void(const QString &)> listener) {
     statusListener_ = std::move(listener);
   }
-  void ReportStatus(int state, const QString &text) override;
   // Numbers whose latest history entry says delivered are answered from the installed
   // history without a call.
   void SetAnswerDeliveredFromHistory(bool on) { run_.SetAnswerDeliveredFromHistory(on); }
@@ -41,6 +40,8 @@ public:
   QString FailureText() const;
 
 private:
+  // Each status of the link: checks for an interrupt, hands the text on.
+  void TakeStatus(const QString &text);
   InquiryRun run_{*this};
   qint16 type_;
   qint16 subType_;

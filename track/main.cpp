@@ -8,6 +8,7 @@
 #include "link/KitPorts.h"
 #include "link/LinkCodes.h"
 #include "platform/CommandLine.h"
+#include "platform/CoreDumps.h"
 #include "platform/EventPump.h"
 #include "platform/MessageBox.h"
 #include "platform/PdfFile.h"
@@ -146,6 +147,8 @@ int RunDemo(const QStringList &arguments) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // Before anything is read: the log-on password must never end up in a core file.
+  platform::KeepMemoryOutOfCoreDumps();
   platform::CommandLine commandLine(
       "qrb-track",
       QStringLiteral("Asks the carrier's host about many numbers at once, in batches of twenty "

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -287,6 +288,27 @@ TEST_F(TrackProgram, InterruptedOrLineLostInTheMiddle) {
     EXPECT_EQ(responses::CountWellFormedRecords(batch.batch->responseBytes), answered);
     EXPECT_TRUE(err.contains(QByteArray::number(answered))) << err.constData();
   }
+}
+
+// Killed by SIGABRT with core files allowed, while it waits for its numbers (the log-on's
+// password may be in its memory by then), it leaves no core file behind.
+TEST_F(TrackProgram, AnAbortLeavesNoCore) {
+  Start();
+  QProcess process;
+  process.setWorkingDirectory(site_.Directory());
+  process.setChildProcessModifier([] {
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_CORE, &unlimited);
+  });
+  process.start(QStringLiteral(QRB_TRACK_PATH), {"--input", "-"});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  process.write("1Z4A7E2W0312345677\n");
+  QThread::msleep(500);
+  ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().constData();
+  ::kill(static_cast<pid_t>(process.processId()), SIGABRT);
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+  EXPECT_TRUE(QDir(site_.Directory()).entryList({QStringLiteral("core*")}, QDir::Files).isEmpty());
 }
 
 // Two lines, a simulator each, share the numbers: both carry inquiries, every number is
