@@ -1,14 +1,14 @@
 #include "app/CommandTable.h"
 
-#include "app/AboutDlg.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/CommandIds.h"
-#include "app/MainFrame.h"
 #include "app/OpenService.h"
 #include "app/PrivateLoop.h"
-#include "app/QrbApp.h"
 #include "platform/Desktop.h"
-#include "profile/ui/CommSettingsDlg.h"
-#include "profile/ui/SystemSettingsDlg.h"
+#include "profile/ui/CCommSettingsDlg.h"
+#include "profile/ui/CSystemSettingsDlg.h"
 
 // Service windows of the other subsystems: add their headers here when wiring them below.
 #include "inquiries/ui/CRefTrackDlg.h"

@@ -24,8 +24,8 @@ history::ui::CHistoryDlg *HistoryService::ShowWindow(QWidget *owner) {
           // A time-in-transit answer is shown as its window showed it.
           const std::optional<responses::ResponseRecord> record =
               responses::FindRecord(entry.record, 0);
-          const transit::TransitAnswer answer =
-              transit::InterpretTransitReply(record ? record->body : QByteArray());
+          const inquiries::TransitAnswer answer =
+              inquiries::InterpretTransitReply(record ? record->body : QByteArray());
           platform::ShowMessage(answer.text, answer.caption, platform::Buttons::Ok,
                                 platform::Icon::None, parent);
         },

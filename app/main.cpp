@@ -1,8 +1,8 @@
-#include "app/QrbApp.h"
+#include "app/CQrbApp.h"
 #include "platform/CommandLine.h"
 #include "platform/CoreDumps.h"
 #include "platform/ui/WidgetServices.h"
-#include "profile/ui/NetworkLogonDlg.h"
+#include "profile/ui/CNetworkLogonDlg.h"
 
 #include <QApplication>
 

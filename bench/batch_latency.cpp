@@ -96,8 +96,8 @@ void BM_TrackBatch(benchmark::State &state) {
   double replyMs = 0;
   const InquiryRecord record = BuildInquiryRecord(kTrackingInquiry, 0, "4X2Y87", "", kNumber);
   if (probe.NSPsend(record.code, record.text, &status, &length) == 0)
-    replyMs = double(frame::kHeaderSize + length + frame::kCheckSize) * 10.0 * 1000.0 /
-              double(bps) * platform::TimeScale();
+    replyMs = double(hostlink::frame::kHeaderSize + length + hostlink::frame::kCheckSize) * 10.0 *
+              1000.0 / double(bps) * platform::TimeScale();
   const double boundMs = kBatchSize * (replyMs + pauseMs);
   for (double &batchMs : overs)
     batchMs = 100.0 * (batchMs - boundMs) / boundMs;

@@ -62,7 +62,7 @@ int main(int argc, char **argv) {
     return Usage();
 
   std::string slavePath;
-  const int master = kit::OpenRawPseudoTerminal(slavePath);
+  const int master = hostlink::OpenRawPseudoTerminal(slavePath);
   const int slave = master < 0 ? -1 : open(slavePath.c_str(), O_RDWR | O_NOCTTY);
   if (slave < 0) {
     std::fprintf(stderr, "bench_line_limit: no pseudo-terminal\n");

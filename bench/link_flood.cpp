@@ -124,7 +124,7 @@ void BM_FloodedLine(benchmark::State &state) {
     int master = -1;
     if (kind == Kind::PtyZeros) {
       std::string path;
-      master = kit::OpenRawPseudoTerminal(path);
+      master = hostlink::OpenRawPseudoTerminal(path);
       target = QString::fromStdString(path);
     } else {
       quint16 port = 0;
@@ -138,7 +138,7 @@ void BM_FloodedLine(benchmark::State &state) {
       target = QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(port);
     }
     ResetPeakRss();
-    SetLinkPort(kit::OpenPortTarget(target, 2400));
+    SetLinkPort(hostlink::OpenPortTarget(target, 2400));
     if (kind == Kind::PtyZeros) {
       child = ::fork();
       if (child == 0)

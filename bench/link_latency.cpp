@@ -76,8 +76,8 @@ void BM_PacedBatch(benchmark::State &state) {
       const double waitedMs = double(line.sentNs[sentBefore] - replyEnd) / 1e6;
       (i == 0 ? firsts : gaps).push_back(waitedMs);
       replyEnd = clock.nsecsElapsed();
-      lineMs += double(frame::kHeaderSize + length + frame::kCheckSize) * 10.0 * 1000.0 /
-                double(bps) * platform::TimeScale();
+      lineMs += double(hostlink::frame::kHeaderSize + length + hostlink::frame::kCheckSize) * 10.0 *
+                1000.0 / double(bps) * platform::TimeScale();
     }
     const double batchMs = double(clock.nsecsElapsed() - start) / 1e6;
     const double boundMs = lineMs + kBatchSize * pauseMs;

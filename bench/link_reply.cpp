@@ -57,8 +57,8 @@ void BM_PacedReply4000(benchmark::State &state) {
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
   }
   // Reply frame: header, body, check value; 10 bits a byte at the line's speed.
-  const double limit =
-      double(frame::kHeaderSize + 4000 + frame::kCheckSize) * 10.0 / double(state.range(0));
+  const double limit = double(hostlink::frame::kHeaderSize + 4000 + hostlink::frame::kCheckSize) *
+                       10.0 / double(state.range(0));
   const double perReply = seconds / double(state.iterations());
   state.counters["line_limit_s"] = limit;
   state.counters["over_limit_percent"] = 100.0 * (perReply - limit) / limit;

@@ -2,7 +2,7 @@
 // Shared by the link benchmarks: a private DAT tree for user N1, a link object that
 // ignores its status, and qrb-hostsim as a child process.
 #include "app/linkprofile/ProfileForLink.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/LineMonitor.h"
 #include "platform/Clock.h"
 #include "profile/NetworkCredentials.h"

@@ -46,7 +46,7 @@ void BM_SilentDeviceWait(benchmark::State &state) {
     state.SkipWithError("no pseudo-terminal");
     return;
   }
-  SetLinkPort(kit::OpenSerialDevicePort(QString::fromLatin1(name), 2400));
+  SetLinkPort(hostlink::OpenSerialDevicePort(QString::fromLatin1(name), 2400));
   ApplicationLinkState().state = LinkStates::InitializingModem;
   linkbench::QuietLink link;
   MeasureWait(state, link);
@@ -63,7 +63,7 @@ void BM_SilentNetworkModemWait(benchmark::State &state) {
     state.SkipWithError("qrb-hostsim did not start");
     return;
   }
-  SetLinkPort(kit::OpenPortTarget(target, 2400));
+  SetLinkPort(hostlink::OpenPortTarget(target, 2400));
   ApplicationLinkState().state = LinkStates::InitializingModem;
   linkbench::QuietLink link;
   MeasureWait(state, link);

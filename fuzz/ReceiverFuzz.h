@@ -30,10 +30,10 @@ inline const std::string &ReplyTarget() {
 
 inline void ReceiveFrom(int transferMethod, const std::uint8_t *data, std::size_t size) {
   platform::ManualClock clock;
-  kit::MemoryPort port;
+  hostlink::MemoryPort port;
   port.Feed(data, size);
-  kit::ReceiveFile(port, transferMethod, ReplyTarget(), kit::TransferCallbacks{},
-                   kit::TransferOptions{});
+  hostlink::ReceiveFile(port, transferMethod, ReplyTarget(), hostlink::TransferCallbacks{},
+                        hostlink::TransferOptions{});
 }
 
 } // namespace fuzzsupport

@@ -54,7 +54,7 @@ void HistoryKeeper::Keep(const inquiries::ReceivedReply &reply) {
   HistoryEntry entry = EntryForReply(reply.kind, reply.subType, reply.number, reply.body,
                                      profile::CurrentUserId(), QDateTime::currentDateTime());
   if (reply.kind == inquiries::kTimeInTransitReply)
-    entry.status = transit::InterpretTransitReply(reply.body).caption;
+    entry.status = inquiries::InterpretTransitReply(reply.body).caption;
   const bool kept = store_->Record(entry);
   // A file found damaged while writing was set aside: say so once.
   if (store_->Notice() != toldNotice_) {

@@ -137,11 +137,11 @@ void Host::LogOnLine(const QByteArray &line) {
 void Host::TransferData(const QByteArray &bytes) {
   // A frame from the client means its receiver is done, whatever the sender thinks.
   transferScan_.append(bytes);
-  for (qsizetype i = 0; i + static_cast<qsizetype>(frame::kHeaderSize) <= transferScan_.size();
-       ++i) {
+  for (qsizetype i = 0;
+       i + static_cast<qsizetype>(hostlink::frame::kHeaderSize) <= transferScan_.size(); ++i) {
     const char *p = transferScan_.constData() + i;
-    if (IsMark(p) &&
-        frame::Crc16(reinterpret_cast<const std::uint8_t *>(p), frame::kHeaderSize) == 0) {
+    if (IsMark(p) && hostlink::frame::Crc16(reinterpret_cast<const std::uint8_t *>(p),
+                                            hostlink::frame::kHeaderSize) == 0) {
       const QByteArray rest = transferScan_.mid(i);
       if (stopTransfer)
         stopTransfer(QStringLiteral("client sent a frame"));
@@ -176,7 +176,7 @@ void Host::FrameInput(const QByteArray &bytes) {
 }
 
 void Host::ProcessFrames() {
-  using namespace frame;
+  using namespace hostlink::frame;
   while (!replyPending_ && stage_ == Stage::Frames) {
     if (discardBytes_ > 0) {
       const qsizetype n = std::min<qsizetype>(discardBytes_, frameBuffer_.size());
@@ -246,8 +246,9 @@ bool Host::FaultApplies(int count) const {
   return count < 0 || requestsAnswered_ < count;
 }
 
-void Host::HandleFrame(const frame::Header &h, frame::ByteOrder order, const QByteArray &body) {
-  using namespace frame;
+void Host::HandleFrame(const hostlink::frame::Header &h, hostlink::frame::ByteOrder order,
+                       const QByteArray &body) {
+  using namespace hostlink::frame;
   const std::string user(h.userId.begin(), h.userId.end());
   Log(QStringLiteral("frame in: seq %1 type %2 length %3 dial attempts %4 method %5 user '%6' "
                      "order %7 body %8")
@@ -308,14 +309,15 @@ void Host::HandleFrame(const frame::Header &h, frame::ByteOrder order, const QBy
   SendReply(h, sequence, answer, true);
 }
 
-void Host::SendHostError(const frame::Header &request, const QString &text) {
+void Host::SendHostError(const hostlink::frame::Header &request, const QString &text) {
   replySequence_ = static_cast<std::uint16_t>(replySequence_ + 1);
-  SendReply(request, replySequence_, {frame::kStatusErrorText, text.toStdString()}, false);
+  SendReply(request, replySequence_, {hostlink::frame::kStatusErrorText, text.toStdString()},
+            false);
 }
 
-void Host::SendReply(const frame::Header &request, std::uint16_t sequence, const HostAnswer &answer,
-                     bool isRequest) {
-  using namespace frame;
+void Host::SendReply(const hostlink::frame::Header &request, std::uint16_t sequence,
+                     const HostAnswer &answer, bool isRequest) {
+  using namespace hostlink::frame;
   Header h;
   h.sequence = sequence;
   h.type = request.type;

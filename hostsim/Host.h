@@ -62,10 +62,11 @@ private:
   void TransferData(const QByteArray &bytes);
   void FrameInput(const QByteArray &bytes);
   void ProcessFrames();
-  void HandleFrame(const frame::Header &h, frame::ByteOrder order, const QByteArray &body);
-  void SendReply(const frame::Header &request, std::uint16_t sequence, const HostAnswer &answer,
-                 bool isRequest);
-  void SendHostError(const frame::Header &request, const QString &text);
+  void HandleFrame(const hostlink::frame::Header &h, hostlink::frame::ByteOrder order,
+                   const QByteArray &body);
+  void SendReply(const hostlink::frame::Header &request, std::uint16_t sequence,
+                 const HostAnswer &answer, bool isRequest);
+  void SendHostError(const hostlink::frame::Header &request, const QString &text);
   bool FaultApplies(int count) const;
   void Send(const QByteArray &bytes, double bytesPerSecond = 0);
   void Log(const QString &text) const;

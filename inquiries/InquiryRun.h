@@ -5,7 +5,7 @@
 // it, so the records, the response file and the messages are the same for both. Boxes go
 // through the message-box seam with the link's owner as their window.
 #include "inquiries/InquiryRecord.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 #include "inquiries/NumberLines.h"
 #include "inquiries/TrackingNumber.h"
 
-namespace shipment {
+namespace inquiries {
 
 namespace {
 
@@ -51,4 +51,4 @@ QByteArray ShipmentNumber(const ShipmentInput &input) {
   return KeepLettersAndDigits(number);
 }
 
-} // namespace shipment
+} // namespace inquiries

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace shipment {
+namespace inquiries {
 
 // The longest key the key box takes: the longest tracking number, so that every valid one
 // can be entered.
@@ -39,4 +39,4 @@ ShipmentCheck CheckShipmentInput(const ShipmentInput &input);
 // counts as 12).
 QByteArray ShipmentNumber(const ShipmentInput &input);
 
-} // namespace shipment
+} // namespace inquiries

@@ -4,7 +4,7 @@
 #include "inquiries/TrackingNumber.h"
 #include "platform/MessageBox.h"
 
-namespace transit {
+namespace inquiries {
 
 namespace {
 
@@ -110,4 +110,4 @@ TransitAnswer InterpretTransitReply(const QByteArray &reply) {
   return {lines, QStringLiteral("Response")};
 }
 
-} // namespace transit
+} // namespace inquiries

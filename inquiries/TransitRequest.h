@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace transit {
+namespace inquiries {
 
 // Which kind of value a field holds; None until a kind is chosen.
 enum class Kind { None = -1, ZipCode = 0, ShipperNumber = 1, TrackingNumber = 2 };
@@ -66,4 +66,4 @@ TransitAnswer InterpretTransitReply(const QByteArray &reply);
 
 inline constexpr char kAbendText[] = "THIS OPTION IS UNAVAILABLE, PLEASE TRY AGAIN\nABEND CODE:";
 
-} // namespace transit
+} // namespace inquiries

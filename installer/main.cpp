@@ -1,6 +1,6 @@
 #include "installer/InstallSession.h"
 #include "installer/InstallTexts.h"
-#include "installer/ui/InstallApp.h"
+#include "installer/ui/CInstallApp.h"
 #include "platform/CommandLine.h"
 #include "platform/ui/WidgetServices.h"
 

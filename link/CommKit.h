@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace kit {
+namespace hostlink {
 
 constexpr int kNoInput = -8; // ReadChar: nothing waiting
 constexpr int kQueueSize = 1050;
@@ -109,4 +109,4 @@ struct TransferOptions {
 int ReceiveFile(CommPort &port, int transferMethod, const std::string &targetPath,
                 const TransferCallbacks &callbacks, const TransferOptions &options);
 
-} // namespace kit
+} // namespace hostlink

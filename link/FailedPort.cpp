@@ -1,6 +1,6 @@
 #include "link/PortDetail.h"
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::unique_ptr<CommPort> MakeFailedPort(std::string reason) {
   return std::make_unique<FailedPort>(std::move(reason));
 }
 
-} // namespace kit::detail
+} // namespace hostlink::detail

@@ -3,7 +3,7 @@
 #include "link/PortDetail.h"
 #include "platform/SystemProfile.h"
 
-namespace kit {
+namespace hostlink {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::string PortNotInstalledHint(int portNumber) {
       .toStdString();
 }
 
-} // namespace kit
+} // namespace hostlink

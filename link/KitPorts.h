@@ -4,11 +4,11 @@
 // carrier detect; a pseudo-terminal has no modem lines and reports its carrier as on while it is
 // there), an RFC 2217 network serial server (DTR by SET-CONTROL, carrier by NOTIFY-MODEMSTATE) and
 // a network serial server in raw mode (the carrier follows the connection). All: 8 data bits, no
-// parity, 1 stop bit, flow control as set, input queue of kit::kQueueSize bytes. Every port bounds
-// what it buffers, so a sender that floods the line is held back by the operating system's flow
-// control instead of filling memory. A device that hangs up or fails to read, and a connection that
-// closes, are a lost line: the carrier reads as off, Status() as a failure and IsOpen() as false
-// from then on.
+// parity, 1 stop bit, flow control as set, input queue of hostlink::kQueueSize bytes. Every port
+// bounds what it buffers, so a sender that floods the line is held back by the operating system's
+// flow control instead of filling memory. A device that hangs up or fails to read, and a connection
+// that closes, are a lost line: the carrier reads as off, Status() as a failure and IsOpen() as
+// false from then on.
 
 #include "link/CommKit.h"
 
@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace kit {
+namespace hostlink {
 
 // What the system profile says about one port besides its address.
 struct PortSettings {
@@ -61,4 +61,4 @@ std::string PortNotInstalledHint(int portNumber);
 enum class OpenFailure { NotFound, NoPermission, Locked, Other };
 std::string OpenFailureText(const QString &device, OpenFailure kind, const std::string &detail);
 
-} // namespace kit
+} // namespace hostlink

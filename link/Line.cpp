@@ -30,7 +30,7 @@ Line::~Line() {
   ClosePort();
 }
 
-void Line::SetPort(std::unique_ptr<kit::CommPort> port) {
+void Line::SetPort(std::unique_ptr<hostlink::CommPort> port) {
   ClosePort();
   port_ = std::move(port);
   // The program's own line outlives the application object, but its port's socket or
@@ -83,11 +83,11 @@ void SetApplicationLine(Line *line) {
 
 } // namespace hostlink
 
-kit::CommPort *LinkPort() {
+hostlink::CommPort *LinkPort() {
   return hostlink::ApplicationLine().Port();
 }
 
-void SetLinkPort(std::unique_ptr<kit::CommPort> port) {
+void SetLinkPort(std::unique_ptr<hostlink::CommPort> port) {
   hostlink::ApplicationLine().SetPort(std::move(port));
 }
 
@@ -101,10 +101,10 @@ PortOpener SetPortOpener(PortOpener opener) {
   return previous;
 }
 
-std::unique_ptr<kit::CommPort> OpenLinkPort(const QString &target, long speed) {
+std::unique_ptr<hostlink::CommPort> OpenLinkPort(const QString &target, long speed) {
   if (hostlink::Opener())
     return hostlink::Opener()(target, speed);
-  return kit::OpenPortTarget(target, speed);
+  return hostlink::OpenPortTarget(target, speed);
 }
 
 void ResetLinkState() {

@@ -73,9 +73,9 @@ public:
   LinkStateRecord record;
 
   // The open port, or null.
-  kit::CommPort *Port() const { return port_.get(); }
+  hostlink::CommPort *Port() const { return port_.get(); }
   // Makes port this line's, closing and dropping the one before.
-  void SetPort(std::unique_ptr<kit::CommPort> port);
+  void SetPort(std::unique_ptr<hostlink::CommPort> port);
   void ClosePort();
   // The record at its start values and the port dropped.
   void Reset();
@@ -92,7 +92,7 @@ public:
   void SetProfile(const LinkProfile *profile) { profile_ = profile; }
 
 private:
-  std::unique_ptr<kit::CommPort> port_;
+  std::unique_ptr<hostlink::CommPort> port_;
   const LinkProfile *profile_ = nullptr;
 };
 
@@ -108,17 +108,18 @@ void SetApplicationLine(Line *line);
 inline LinkStateRecord &ApplicationLinkState() {
   return hostlink::ApplicationLine().record;
 }
-kit::CommPort *LinkPort();
-void SetLinkPort(std::unique_ptr<kit::CommPort> port);
+hostlink::CommPort *LinkPort();
+void SetLinkPort(std::unique_ptr<hostlink::CommPort> port);
 void CloseLinkPort();
 
 // Opens a port for a system-profile entry ("/dev/ttyUSB0" or "rfc2217://host:port").
 // Always returns a port; its Status() is negative when opening failed.
-using PortOpener = std::function<std::unique_ptr<kit::CommPort>(const QString &target, long speed)>;
+using PortOpener =
+    std::function<std::unique_ptr<hostlink::CommPort>(const QString &target, long speed)>;
 // Replaces the opener (tests install scripted ports); an empty one restores the kit's.
 // Returns the previous opener.
 PortOpener SetPortOpener(PortOpener opener);
-std::unique_ptr<kit::CommPort> OpenLinkPort(const QString &target, long speed);
+std::unique_ptr<hostlink::CommPort> OpenLinkPort(const QString &target, long speed);
 
 // Resets the application line's record to its start values and drops its port (tests).
 void ResetLinkState();

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::unique_ptr<CommPort> MakeModemLineCarrierPort(std::unique_ptr<CommPort> inn
   return std::make_unique<ModemLineCarrierPort>(std::move(inner));
 }
 
-} // namespace kit::detail
+} // namespace hostlink::detail

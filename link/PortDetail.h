@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 constexpr int kFailed = -1;
 constexpr int kWriteTimedOut = -2;
@@ -52,4 +52,4 @@ std::unique_ptr<CommPort> MakeModemLineCarrierPort(std::unique_ptr<CommPort> inn
 // A port that failed before it could be made, with its reason.
 std::unique_ptr<CommPort> MakeFailedPort(std::string reason);
 
-} // namespace kit::detail
+} // namespace hostlink::detail

@@ -3,7 +3,7 @@
 #include "link/KitPorts.h"
 #include "platform/Clock.h"
 
-namespace kit {
+namespace hostlink {
 
 namespace {
 
@@ -72,4 +72,4 @@ QString NoModemAnswerText(const QString &port) {
   return QStringLiteral("%1 is open, but no modem answered \"AT\".").arg(port);
 }
 
-} // namespace kit
+} // namespace hostlink

@@ -4,7 +4,7 @@
 // plain words whether a modem answers on the address given.
 #include <QString>
 
-namespace kit {
+namespace hostlink {
 
 struct PortProbeResult {
   bool opened = false;
@@ -19,4 +19,4 @@ QString NoModemAnswerText(const QString &port);
 // Deadline in milliseconds of the scaled clock.
 PortProbeResult ProbePort(const QString &target, long speed = 9600, int answerWaitMs = 2000);
 
-} // namespace kit
+} // namespace hostlink

@@ -3,7 +3,7 @@
 
 #include <bitset>
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 namespace {
 
@@ -227,4 +227,4 @@ std::unique_ptr<CommPort> MakeRfc2217Port(const QString &target, const QString &
   return std::make_unique<Rfc2217Port>(target, host, port, speed, settings);
 }
 
-} // namespace kit::detail
+} // namespace hostlink::detail

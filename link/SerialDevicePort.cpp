@@ -20,7 +20,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 namespace {
 
@@ -268,4 +268,4 @@ std::unique_ptr<CommPort> MakeSerialDevicePort(const QString &devicePath, long s
   return std::make_unique<SerialDevicePort>(devicePath, speed, settings);
 }
 
-} // namespace kit::detail
+} // namespace hostlink::detail

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 // A connection to a network serial server. The socket's buffer and the input queue are
 // both bounded; the protocol of the server (raw or RFC 2217) decodes what arrives.
@@ -146,4 +146,4 @@ private:
   std::string error_;
 };
 
-} // namespace kit::detail
+} // namespace hostlink::detail

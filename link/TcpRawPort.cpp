@@ -2,7 +2,7 @@
 // connection.
 #include "link/SocketPort.h"
 
-namespace kit::detail {
+namespace hostlink::detail {
 
 namespace {
 
@@ -31,4 +31,4 @@ std::unique_ptr<CommPort> MakeTcpRawPort(const QString &target, const QString &h
   return std::make_unique<TcpRawPort>(target, host, port, settings);
 }
 
-} // namespace kit::detail
+} // namespace hostlink::detail

@@ -2,7 +2,7 @@
 // Asking the host for the delivery details of one number ("PT24") over a link, as Print
 // Letter does: the whole reply, or nothing when the link failed (its message was shown to
 // owner and the link ended the connection where the code calls for it).
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 
 #include <QByteArray>
 #include <QObject>

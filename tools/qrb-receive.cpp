@@ -248,11 +248,11 @@ int main(int argc, char **argv) {
   int readFd = STDIN_FILENO;
   int writeFd = STDOUT_FILENO;
   bool ownsFds = !device.empty();
-  kit::PeerProcess sender;
+  hostlink::PeerProcess sender;
   int senderSide = -1;
   if (!spawn.empty()) {
     std::string slave;
-    readFd = writeFd = kit::OpenRawPseudoTerminal(slave);
+    readFd = writeFd = hostlink::OpenRawPseudoTerminal(slave);
     senderSide = readFd < 0 ? -1 : ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (senderSide < 0) {
       std::fprintf(stderr, "qrb-receive: no pseudo-terminal\n");
@@ -286,17 +286,18 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  kit::FdPort port(readFd, writeFd, ownsFds);
+  hostlink::FdPort port(readFd, writeFd, ownsFds);
   // A terminal pair or pipes on this machine lose nothing, so Kermit may stream there; a
   // device is a real line.
   port.SetReliableLine(streaming && device.empty());
   if (speed > 0 && port.SetSpeed(speed) != 0)
     std::fprintf(stderr, "qrb-receive: cannot set the speed %ld\n", speed);
 
-  kit::TransferCallbacks callbacks;
+  hostlink::TransferCallbacks callbacks;
   if (!quiet)
     callbacks.message = [](const std::string &text) { std::fprintf(stderr, "%s\n", text.c_str()); };
-  const int result = kit::ReceiveFile(port, method, target, callbacks, kit::TransferOptions{});
+  const int result =
+      hostlink::ReceiveFile(port, method, target, callbacks, hostlink::TransferOptions{});
   port.Close();
   // A sender that waits for a closing handshake we no longer need is stopped.
   sender.Wait(result == 0 ? 1000 : 3000);

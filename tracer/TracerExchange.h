@@ -2,7 +2,7 @@
 // Sending a tracer record to the host and reading its answer through a link object, and
 // the tracer's two files: RFI.OUT, a copy of the last record kept while debugging, and
 // RFI.ERR, a copy of the last answer's error list.
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -4,7 +4,7 @@
 // written are theirs, and reads the replies back from that file: the user's response file, or
 // one of the line's own when several lines run at once.
 #include "inquiries/InquiryRun.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "track/TrackScheduler.h"
 
 #include <QByteArray>

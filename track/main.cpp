@@ -4,7 +4,7 @@
 #include "app/linkprofile/ProfileForLink.h"
 #include "history/HistoryKeeper.h"
 #include "inquiries/NumberLines.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/KitPorts.h"
 #include "link/LinkCodes.h"
 #include "platform/CommandLine.h"
@@ -329,12 +329,13 @@ int main(int argc, char **argv) {
   // profile must map to a device or a network serial server of its own.
   QStringList lineTargets;
   for (const int port : linePorts) {
-    const QString target = kit::LookUpPortTarget(port);
+    const QString target = hostlink::LookUpPortTarget(port);
     if (target.isEmpty()) {
-      return commandLine.Refuse(QStringLiteral("--lines: COM%1 is not set up. %2")
-                                    .arg(port)
-                                    .arg(QString::fromStdString(kit::PortNotInstalledHint(port))),
-                                kExitUsage);
+      return commandLine.Refuse(
+          QStringLiteral("--lines: COM%1 is not set up. %2")
+              .arg(port)
+              .arg(QString::fromStdString(hostlink::PortNotInstalledHint(port))),
+          kExitUsage);
     }
     if (const qsizetype same = lineTargets.indexOf(target); same >= 0) {
       return commandLine.Refuse(QStringLiteral("--lines: COM%1 and COM%2 are both %3")

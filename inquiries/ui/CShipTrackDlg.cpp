@@ -58,9 +58,9 @@ struct BoxRule {
 };
 
 constexpr BoxRule kBoxRules[] = {
-    {CShipTrackDlg::kShipperBox, shipment::kShipperLimit},
-    {CShipTrackDlg::kKeyBox, shipment::kKeyLimit},
-    {CShipTrackDlg::kLineBox, shipment::kLineLimit},
+    {CShipTrackDlg::kShipperBox, inquiries::kShipperLimit},
+    {CShipTrackDlg::kKeyBox, inquiries::kKeyLimit},
+    {CShipTrackDlg::kLineBox, inquiries::kLineLimit},
 };
 
 } // namespace
@@ -130,20 +130,20 @@ void CShipTrackDlg::AdvanceAfterChange(int changedBox) {
 void CShipTrackDlg::Track() {
   if (Busy())
     return;
-  const shipment::ShipmentInput input{keyKind_, ControlText(this, kShipperBox),
-                                      ControlText(this, kKeyBox), ControlText(this, kLineBox)};
-  const shipment::ShipmentCheck check = shipment::CheckShipmentInput(input);
+  const inquiries::ShipmentInput input{keyKind_, ControlText(this, kShipperBox),
+                                       ControlText(this, kKeyBox), ControlText(this, kLineBox)};
+  const inquiries::ShipmentCheck check = inquiries::CheckShipmentInput(input);
   if (!check.Passed()) {
     platform::ShowMessage(check.message, QString::fromLatin1(platform::kDefaultCaption),
                           platform::Buttons::Ok, platform::Icon::None, this);
-    FocusControl(this, check.focus == shipment::Focus::Shipper ? kShipperBox
-                       : check.focus == shipment::Focus::Line  ? kLineBox
-                                                               : kKeyBox);
+    FocusControl(this, check.focus == inquiries::Focus::Shipper ? kShipperBox
+                       : check.focus == inquiries::Focus::Line  ? kLineBox
+                                                                : kKeyBox);
     return;
   }
 
   Batch().ClearNumbers();
-  Batch().SetNumber(0, shipment::ShipmentNumber(input));
+  Batch().SetNumber(0, inquiries::ShipmentNumber(input));
   RunBatch(
       kShipmentInquiry, keyKind_, ReducedShipperNumber(input.shipper),
       {kShipperBox, kKeyBox, kLineBox, kByTracking, kByReference, kByPickupRecord, kTrackButton});

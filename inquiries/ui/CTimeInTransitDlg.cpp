@@ -21,8 +21,8 @@ namespace {
 using platform::ui::ControlKind;
 using platform::ui::ControlSpec;
 using namespace platform::ui; // style flags
-using transit::Field;
-using transit::Kind;
+using inquiries::Field;
+using inquiries::Kind;
 
 using D = CTimeInTransitDlg;
 constexpr int kReplyWaitSeconds = 120;
@@ -106,7 +106,7 @@ CTimeInTransitDlg::CTimeInTransitDlg(QWidget *parent) : QDialog(parent) {
     AcceptPastedNumbers(this, field == Field::Origin ? kOriginBox : kDestinationBox,
                         [this, field](const QByteArray &reduced) {
                           const Kind kind = field == Field::Origin ? originKind_ : destinationKind_;
-                          const transit::KindLimits *limits = transit::LimitsOf(field, kind);
+                          const inquiries::KindLimits *limits = inquiries::LimitsOf(field, kind);
                           const bool digit =
                               std::any_of(reduced.begin(), reduced.end(),
                                           [](char c) { return c >= '0' && c <= '9'; });
@@ -176,16 +176,16 @@ void CTimeInTransitDlg::OnBoxEdited(Field field) {
     return;
   }
   CutToLimitWithMessage(this, origin ? kOriginBox : kDestinationBox,
-                        transit::TypingLimit(field, kind));
+                        inquiries::TypingLimit(field, kind));
 }
 
 void CTimeInTransitDlg::Send() {
   if (session_.Busy())
     return;
-  const transit::TransitInput input{originKind_, ControlText(this, kOriginBox).toLatin1(),
-                                    destinationKind_,
-                                    ControlText(this, kDestinationBox).toLatin1()};
-  const transit::TransitCheck check = transit::CheckTransitInput(input);
+  const inquiries::TransitInput input{originKind_, ControlText(this, kOriginBox).toLatin1(),
+                                      destinationKind_,
+                                      ControlText(this, kDestinationBox).toLatin1()};
+  const inquiries::TransitCheck check = inquiries::CheckTransitInput(input);
   if (!check.Passed()) {
     ShowBox(this, check.message, check.caption);
     if (check.focusOrigin)
@@ -195,7 +195,7 @@ void CTimeInTransitDlg::Send() {
     return;
   }
 
-  const QByteArray record = transit::BuildTransitRecord(input);
+  const QByteArray record = inquiries::BuildTransitRecord(input);
   for (int id : kBusyControls)
     EnableControl(this, id, false);
   session_.SetBusy(true);
@@ -247,7 +247,7 @@ void CTimeInTransitDlg::SendTransitRequest(const QByteArray &record, const QByte
   }
 
   inquiries::KeepReceivedReply({inquiries::kTimeInTransitReply, 0, asked, reply});
-  const transit::TransitAnswer answer = transit::InterpretTransitReply(reply);
+  const inquiries::TransitAnswer answer = inquiries::InterpretTransitReply(reply);
   ShowBox(this, answer.text, answer.caption);
 }
 

@@ -5,7 +5,7 @@
 // the host's answer in a message box. The window owns its link; while a request runs,
 // Cancel only asks the link to stop.
 #include "inquiries/TransitRequest.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/ui/LinkSession.h"
 
 #include <QDialog>
@@ -39,8 +39,8 @@ public:
   ~CTimeInTransitDlg() override;
 
   bool Busy() const { return session_.Busy(); }
-  transit::Kind OriginKind() const { return originKind_; }
-  transit::Kind DestinationKind() const { return destinationKind_; }
+  inquiries::Kind OriginKind() const { return originKind_; }
+  inquiries::Kind DestinationKind() const { return destinationKind_; }
   CLinkStateButton *Picture() const { return session_.Picture(); }
   CHostLink &Link() { return link_; }
 
@@ -49,7 +49,7 @@ public:
   // Clear (1470): both boxes emptied, both kinds ZIP code, labels as at opening.
   void Clear();
   // A kind button: the kind is chosen, its label set and the focus goes to its box.
-  void ChooseKind(transit::Field field, transit::Kind kind);
+  void ChooseKind(inquiries::Field field, inquiries::Kind kind);
 
 public slots:
   void reject() override;
@@ -60,13 +60,13 @@ protected:
 private:
   // asked names the inquiry in the tracking history: "origin/destination".
   void SendTransitRequest(const QByteArray &record, const QByteArray &asked);
-  void OnBoxEdited(transit::Field field);
+  void OnBoxEdited(inquiries::Field field);
   void ShowLinkOnline();
 
   CHostLink link_{this};
   // The link's status texts go to the status line.
   hostlink::ui::LinkSession session_{this, link_, kPicture, kStatusLine};
-  transit::Kind originKind_ = transit::Kind::ZipCode;
-  transit::Kind destinationKind_ = transit::Kind::ZipCode;
+  inquiries::Kind originKind_ = inquiries::Kind::ZipCode;
+  inquiries::Kind destinationKind_ = inquiries::Kind::ZipCode;
   bool opened_ = false;
 };

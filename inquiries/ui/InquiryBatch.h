@@ -11,7 +11,7 @@
 // it sits beside the dialogs rather than with the window-free logic.
 #include "inquiries/InquiryRecord.h"
 #include "inquiries/InquiryRun.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "responses/ui/CResponseDlg.h"
 #include "responses/ui/NestedTracking.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace frame {
+namespace hostlink::frame {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::array<char, 8> UserIdCheck(std::string_view userId) {
   return out;
 }
 
-} // namespace frame
+} // namespace hostlink::frame

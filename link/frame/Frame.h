@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frame {
+namespace hostlink::frame {
 
 constexpr std::size_t kHeaderSize = 42;
 constexpr std::size_t kMaxBody = 4000;
@@ -41,7 +41,7 @@ enum class ByteOrder { LowFirst, HighFirst };
 
 // CRC-16/XMODEM (poly 0x1021, init 0, no reflection), the transfer protocols' own; pass the
 // previous value to continue over several pieces.
-using kit::transfer::Crc16;
+using hostlink::transfer::Crc16;
 
 struct Header {
   std::uint16_t sequence = 0;
@@ -81,4 +81,4 @@ std::array<char, 16> PadUserId16(std::string_view userId);
 // amount that depends on its position. The host checks it the same way.
 std::array<char, 8> UserIdCheck(std::string_view userId);
 
-} // namespace frame
+} // namespace hostlink::frame

@@ -1,6 +1,6 @@
 #include "link/transfer/Crc.h"
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::uint16_t CrcKermit(const std::uint8_t *data, std::size_t count, std::uint16
   return crc;
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

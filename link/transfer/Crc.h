@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 // CRC-16 of XMODEM, YMODEM and ZMODEM headers: poly 0x1021, init 0, not reflected.
 std::uint16_t Crc16(const std::uint8_t *data, std::size_t count, std::uint16_t crc = 0);
@@ -36,4 +36,4 @@ inline std::uint16_t Crc16Byte(std::uint8_t byte, std::uint16_t crc) {
   return static_cast<std::uint16_t>((crc << 8) ^ detail::kCrc16Table[((crc >> 8) ^ byte) & 0xFF]);
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

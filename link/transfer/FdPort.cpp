@@ -12,7 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace kit {
+namespace hostlink {
 
 namespace {
 constexpr std::size_t kReadChunk = 4096;
@@ -230,4 +230,4 @@ int OpenRawPseudoTerminal(std::string &slavePath) {
   return master;
 }
 
-} // namespace kit
+} // namespace hostlink

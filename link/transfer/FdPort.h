@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kit {
+namespace hostlink {
 
 class FdPort : public CommPort {
 public:
@@ -56,4 +56,4 @@ private:
 // master descriptor, with the slave's path in slavePath; -1 on failure.
 int OpenRawPseudoTerminal(std::string &slavePath);
 
-} // namespace kit
+} // namespace hostlink

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-namespace kit::transfer::kermit {
+namespace hostlink::transfer::kermit {
 
 namespace {
 
@@ -377,4 +377,4 @@ int PacketReader::Read(Packet &packet, int blockCheck, int timeoutMs) {
   }
 }
 
-} // namespace kit::transfer::kermit
+} // namespace hostlink::transfer::kermit

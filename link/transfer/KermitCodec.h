@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kit::transfer::kermit {
+namespace hostlink::transfer::kermit {
 
 constexpr std::uint8_t kMark = 0x01;
 constexpr std::size_t kMaxShortLength = 94;
@@ -98,4 +98,4 @@ private:
   std::vector<std::uint8_t> raw_;
 };
 
-} // namespace kit::transfer::kermit
+} // namespace hostlink::transfer::kermit

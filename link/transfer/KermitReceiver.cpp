@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 namespace {
 
@@ -201,4 +201,4 @@ int ReceiveKermit(TransferLine &line, ReplyFileWriter &writer) {
   return receiver.Run();
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

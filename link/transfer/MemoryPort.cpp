@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kit {
+namespace hostlink {
 
 int MemoryPort::WriteBlock(const std::uint8_t *data, std::size_t count, int) {
   written_.insert(written_.end(), data, data + count);
@@ -60,4 +60,4 @@ int MemoryPort::WriteText(const std::string &text, int ending) {
   return WriteBlock(reinterpret_cast<const std::uint8_t *>(out.data()), out.size());
 }
 
-} // namespace kit
+} // namespace hostlink

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace hostlink {
 
 class MemoryPort : public CommPort {
 public:
@@ -57,4 +57,4 @@ private:
   bool carrier_ = true;
 };
 
-} // namespace kit
+} // namespace hostlink

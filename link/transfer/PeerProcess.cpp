@@ -10,7 +10,7 @@
 
 extern char **environ;
 
-namespace kit {
+namespace hostlink {
 
 bool PeerProcess::Start(const std::vector<std::string> &argv, int stdinFd, int stdoutFd,
                         const std::string &directory, const std::string &errorPath) {
@@ -103,4 +103,4 @@ void PeerProcess::Kill() {
   pid_ = -1;
 }
 
-} // namespace kit
+} // namespace hostlink

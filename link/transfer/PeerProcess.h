@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-namespace kit {
+namespace hostlink {
 
 class PeerProcess {
 public:
@@ -31,4 +31,4 @@ private:
   int status_ = -1;
 };
 
-} // namespace kit
+} // namespace hostlink

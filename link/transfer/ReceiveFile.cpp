@@ -3,7 +3,7 @@
 #include "link/CommKit.h"
 #include "link/transfer/Receivers.h"
 
-namespace kit {
+namespace hostlink {
 
 const char *ProtocolName(ProtocolNumber p) {
   switch (p) {
@@ -120,4 +120,4 @@ int ReceiveFile(CommPort &port, int transferMethod, const std::string &targetPat
   return result;
 }
 
-} // namespace kit
+} // namespace hostlink

@@ -1,11 +1,11 @@
 #pragma once
-// One receiver per protocol, behind kit::ReceiveFile. Each reads from the line, writes the
+// One receiver per protocol, behind hostlink::ReceiveFile. Each reads from the line, writes the
 // file's data to the writer (and leaves committing to the caller), and returns 0 when the
 // file arrived whole or one of the failures below.
 #include "link/transfer/ReplyFileWriter.h"
 #include "link/transfer/TransferLine.h"
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 constexpr int kTransferOk = 0;
 constexpr int kTransferFailed = -1;    // protocol error, too many retries
@@ -40,4 +40,4 @@ inline int FailureForWrite(const ReplyFileWriter &writer) {
   return writer.OverCeiling() ? kTransferTooLong : kTransferFileError;
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 namespace {
 constexpr std::size_t kFlushSize = 256 * 1024;
@@ -148,4 +148,4 @@ void ReplyFileWriter::Discard() {
   pending_.clear();
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 class ReplyFileWriter {
 public:
@@ -55,4 +55,4 @@ private:
   std::string error_;
 };
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

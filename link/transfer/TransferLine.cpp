@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -151,4 +151,4 @@ bool TransferLine::Send(const std::uint8_t *data, std::size_t count) {
   return count == 0 || port_.WriteBlock(data, count) == 0;
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

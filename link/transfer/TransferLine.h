@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 // Results of the reads besides a byte 0..255.
 constexpr int kTimedOut = -1;
@@ -89,4 +89,4 @@ private:
   int floorRealMs_ = 200;
 };
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 namespace {
 
@@ -375,4 +375,4 @@ int ReceiveXmodem(TransferLine &line, ReplyFileWriter &writer, XmodemVariant var
   return receiver.Run();
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace kit::transfer::zmodem {
+namespace hostlink::transfer::zmodem {
 
 namespace {
 
@@ -307,4 +307,4 @@ int Decoder::ReadSubpacket(std::uint8_t *dest, std::size_t maxLength, std::size_
   return kGood;
 }
 
-} // namespace kit::transfer::zmodem
+} // namespace hostlink::transfer::zmodem

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kit::transfer::zmodem {
+namespace hostlink::transfer::zmodem {
 
 enum class FrameType : std::uint8_t {
   ZRQINIT = 0,
@@ -96,4 +96,4 @@ private:
   bool crc32_ = false;
 };
 
-} // namespace kit::transfer::zmodem
+} // namespace hostlink::transfer::zmodem

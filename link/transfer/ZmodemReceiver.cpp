@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace kit::transfer {
+namespace hostlink::transfer {
 
 namespace {
 
@@ -287,4 +287,4 @@ int ReceiveZmodem(TransferLine &line, ReplyFileWriter &writer) {
   return receiver.Run();
 }
 
-} // namespace kit::transfer
+} // namespace hostlink::transfer

@@ -1,6 +1,6 @@
 #include "link/ui/LineHangUp.h"
 
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "platform/ui/InputHold.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "link/ui/LinkSession.h"
 
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/ui/CLinkStateButton.h"
 #include "link/ui/StatusLine.h"
 

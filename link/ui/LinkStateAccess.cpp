@@ -1,6 +1,6 @@
 #include "link/ui/LinkStateAccess.h"
 
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/Line.h"
 
 namespace hostlink::ui {

@@ -102,10 +102,10 @@ QString CPortsDlg::Address(int index) const {
 void CPortsDlg::TestPort(int index) {
   ShowResult(QStringLiteral("Testing COM%1...").arg(index + 1));
   repaint();
-  kit::PortProbeResult result;
+  hostlink::PortProbeResult result;
   {
     const platform::WaitCursor wait;
-    result = kit::ProbePort(Address(index), testSpeed_);
+    result = hostlink::ProbePort(Address(index), testSpeed_);
   }
   ShowResult(QStringLiteral("COM%1: ").arg(index + 1) + result.message);
 }

@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
 #include "profile/SessionLock.h"
-#include "profile/ui/CommSettingsDlg.h"
+#include "profile/ui/CCommSettingsDlg.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // "PT24" request and prints the proof-of-delivery letter from the answer. The dialog needs
 // no input: it starts when it opens, shows the link's progress and closes itself when the
 // job is done. Until then Cancel, Escape and the close box only ask the link to stop.
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/ui/LinkSession.h"
 #include "profile/ProfileStore.h"
 #include "responses/PodLetter.h"

@@ -59,14 +59,14 @@ constexpr ControlSpec kControls[] = {
     {CResponseDlg::kCounter, ControlKind::Static, "", 28, 197, 116, 8, kNoPrefix},
     {CResponseDlg::kStatusLabel, ControlKind::Static, "Status:", 28, 211, 30, 8, kNoPrefix},
     {CResponseDlg::kStatusLine, ControlKind::Static, "", 64, 211, 165, 8, kNoPrefix},
-    {responseprint::kSaveAsPdfButton, ControlKind::PushButton, "Save as P&DF...", 150, 190, 90, 14,
+    {responses::ui::kSaveAsPdfButton, ControlKind::PushButton, "Save as P&DF...", 150, 190, 90, 14,
      kDisabled},
     {CResponseDlg::kSummaryButton, ControlKind::PushButton, "&Summary", 25, 234, 53, 14, kDisabled},
     {CResponseDlg::kSaveBatchButton, ControlKind::PushButton, "Sa&ve As...", 80, 234, 60, 14,
      kDisabled},
     {CResponseDlg::kExportButton, ControlKind::PushButton, "E&xport CSV...", 142, 234, 66, 14,
      kDisabled},
-    {responseprint::kAllLettersButton, ControlKind::PushButton, "&All Delivered", 210, 234, 62, 14,
+    {responses::ui::kAllLettersButton, ControlKind::PushButton, "&All Delivered", 210, 234, 62, 14,
      kDisabled},
 };
 
@@ -186,7 +186,7 @@ CResponseDlg::CResponseDlg(int inquiryType, std::function<void()> requestCancel,
     connect(print, &QPushButton::clicked, this, &CResponseDlg::PrintRequested);
   if (auto *letter = platform::ui::ControlAs<QPushButton>(this, kPrintLetter))
     connect(letter, &QPushButton::clicked, this, &CResponseDlg::PrintLetterRequested);
-  responseprint::Attach(this);
+  responses::ui::Attach(this);
   BuildBatchControls();
 
   picture_ = new CLinkStateButton(this);

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-namespace responseprint {
+namespace responses::ui {
 
 namespace {
 
@@ -136,4 +136,4 @@ void Attach(CResponseDlg *window) {
   }
 }
 
-} // namespace responseprint
+} // namespace responses::ui

@@ -6,7 +6,7 @@
 class CResponseDlg;
 class QString;
 
-namespace responseprint {
+namespace responses::ui {
 
 inline constexpr int kSaveAsPdfButton = 2062;
 // "All Delivered": the letters of every delivered number of the batch as one print job.
@@ -24,4 +24,4 @@ void PrintLetter(CResponseDlg *window, const QString &pdfPath);
 // A letter for every delivered number of the window's batch, as one job or one PDF.
 void PrintAllLetters(CResponseDlg *window, const QString &pdfPath);
 
-} // namespace responseprint
+} // namespace responses::ui

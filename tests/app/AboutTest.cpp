@@ -1,6 +1,6 @@
 #include "AppFixture.h"
-#include "app/AboutDlg.h"
-#include "app/EnlargedIcon.h"
+#include "app/CAboutDlg.h"
+#include "app/CEnlargedIcon.h"
 #include "app/StringTable.h"
 
 #include <QLabel>

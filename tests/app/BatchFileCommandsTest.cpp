@@ -1,9 +1,9 @@
 // Ctrl+S and Ctrl+O of the main window on saved batches, the file dialog answered through
 // its seam, and the recent batches under File, kept in velantra.ini.
 #include "AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/CommandTable.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
 #include "app/WindowPlacement.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogTemplate.h"

@@ -1,9 +1,9 @@
 // The windows the shell opens, laid out at the desktop's font size: bold titles drawn bold,
 // dialog fonts following the desktop font, and no text cut off at 9, 10 and 11 points.
 #include "AppFixture.h"
-#include "app/AboutDlg.h"
-#include "app/MainFrame.h"
-#include "app/SplashDlg.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CSplashDlg.h"
 #include "inquiries/ui/CRefTrackDlg.h"
 #include "inquiries/ui/CShipTrackDlg.h"
 #include "inquiries/ui/CTimeInTransitDlg.h"

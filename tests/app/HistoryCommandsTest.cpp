@@ -2,10 +2,10 @@
 // as they come in, Ctrl+H to find them again, a delivered number answered without a call,
 // and a history server that goes away in the middle of a batch.
 #include "AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/CommandTable.h"
 #include "app/HistoryService.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
 #include "history/ui/CHistoryDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "platform/SystemProfile.h"

@@ -1,7 +1,7 @@
 // The Line menu against qrb-hostsim: Hang Up, the line monitor, and the idle hang-up.
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
 #include "link/IdleHangUp.h"
 #include "link/ui/CLineMonitorWnd.h"
 #include "platform/Desktop.h"

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
+#include "app/CQrbView.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
-#include "app/MainFrame.h"
 #include "app/MenuTable.h"
-#include "app/QrbApp.h"
-#include "app/QrbView.h"
 #include "platform/ui/FileDialog.h"
 #include "responses/ui/BatchFiles.h"
 

@@ -1,8 +1,8 @@
 // Where the line monitor opens: beside the main window and on the screen, or where it
 // covers least of the main window when there is no room beside it.
 #include "AppFixture.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/WindowPlacement.h"
 #include "link/ui/CLineMonitorWnd.h"
 

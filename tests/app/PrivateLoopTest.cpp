@@ -1,8 +1,8 @@
 #include "app/PrivateLoop.h"
 #include "AppFixture.h"
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbView.h"
 #include "app/OpenService.h"
-#include "app/QrbView.h"
 
 #include <QToolBar>
 

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/SessionLock.h"
-#include "profile/ui/CommSettingsDlg.h"
-#include "profile/ui/NetworkLogonDlg.h"
-#include "profile/ui/ShipperInfoDlg.h"
-#include "profile/ui/SystemSettingsDlg.h"
+#include "profile/ui/CCommSettingsDlg.h"
+#include "profile/ui/CNetworkLogonDlg.h"
+#include "profile/ui/CShipperInfoDlg.h"
+#include "profile/ui/CSystemSettingsDlg.h"
 #include "profile/ui/UserCreation.h"
 
 #include <QAbstractItemView>

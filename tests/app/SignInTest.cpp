@@ -1,9 +1,9 @@
 #include "AppFixture.h"
+#include "app/CQrbApp.h"
 #include "app/CloseSequence.h"
-#include "app/QrbApp.h"
 #include "profile/SessionLock.h"
+#include "profile/ui/CUserIdDlg.h"
 #include "profile/ui/UserCreation.h"
-#include "profile/ui/UserIdDlg.h"
 #include "tests/support/UnreadableFile.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
-#include "link/HostLink.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
+#include "link/CHostLink.h"
 #include "link/Line.h"
-#include "profile/ui/CommSettingsDlg.h"
-#include "profile/ui/UserIdDlg.h"
+#include "profile/ui/CCommSettingsDlg.h"
+#include "profile/ui/CUserIdDlg.h"
 #include "tests/support/ScriptedPort.h"
 
 #include <QDirIterator>

@@ -6,10 +6,10 @@
 #include "inquiries/ui/CTimeInTransitDlg.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "platform/ui/DialogTemplate.h"
+#include "profile/ui/CCommSettingsDlg.h"
+#include "profile/ui/CNetworkLogonDlg.h"
 #include "profile/ui/CPortsDlg.h"
-#include "profile/ui/CommSettingsDlg.h"
-#include "profile/ui/NetworkLogonDlg.h"
-#include "profile/ui/SystemSettingsDlg.h"
+#include "profile/ui/CSystemSettingsDlg.h"
 #include "responses/ui/CResponseDlg.h"
 #include "responses/ui/ResponsePrinting.h"
 #include "tracer/ui/CTracerDlg.h"
@@ -111,15 +111,15 @@ TEST_F(TabOrderTest, AdditionsComeAfterTheOriginalControlsInEveryDialog) {
          // Every button as after a finished batch.
          for (int id : {int(CResponseDlg::kPrevious), int(CResponseDlg::kNext),
                         int(CResponseDlg::kPrint), int(CResponseDlg::kPrintLetter),
-                        int(CResponseDlg::kCloseButton), responseprint::kSaveAsPdfButton,
+                        int(CResponseDlg::kCloseButton), responses::ui::kSaveAsPdfButton,
                         int(CResponseDlg::kSummaryButton), int(CResponseDlg::kSaveBatchButton),
-                        int(CResponseDlg::kExportButton), responseprint::kAllLettersButton})
+                        int(CResponseDlg::kExportButton), responses::ui::kAllLettersButton})
            platform::ui::EnableControl(response.get(), id, true);
          return response;
        },
-       {responseprint::kSaveAsPdfButton, CResponseDlg::kSummaryButton,
+       {responses::ui::kSaveAsPdfButton, CResponseDlg::kSummaryButton,
         CResponseDlg::kSaveBatchButton, CResponseDlg::kExportButton,
-        responseprint::kAllLettersButton}},
+        responses::ui::kAllLettersButton}},
   };
   for (const DialogCase &c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,10 @@
 // The Services menu's tracking commands, chosen in the main window, go through the command
 // table and open their dialogs modally over the window; closing a dialog frees it.
 #include "AppFixture.h"
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
 #include "inquiries/ui/CTrackNumbersDlg.h"
 #include "platform/ui/DialogTemplate.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-using namespace frame;
+using namespace hostlink::frame;
 
 TEST(Crc16, CheckValueOfTheStandardString) {
   const char *text = "123456789";
@@ -31,9 +31,8 @@ TEST(Frame, KnownFrameBytesRoundTrip) {
   h.userIdCheck = UserIdCheck("N1");
   const auto bytes = EncodeFrame(h, "AB", ByteOrder::LowFirst);
   ASSERT_EQ(bytes.size(), 46u);
-  const std::uint8_t expectedStart[] = {0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x01, 0x00,
-                                        0x02, 0x00, 0x02, 0x00, 'S',  0x00, 0x00, 0x00,
-                                        'N',  '1',  ' ',  ' '};
+  const std::uint8_t expectedStart[] = {0x04, 0x03, 0x02, 0x01, 0x03, 0x00, 0x01, 0x00, 0x02, 0x00,
+                                        0x02, 0x00, 'S',  0x00, 0x00, 0x00, 'N',  '1',  ' ',  ' '};
   EXPECT_EQ(0, std::memcmp(bytes.data(), expectedStart, sizeof expectedStart));
   // 'N' + 1, '1' + 4, then spaces shifted by 7, 10, ... within the printable range.
   const char expectedCheck[8] = {'O', '5', '\'', '*', '-', '0', '3', '6'};

@@ -28,15 +28,15 @@ TEST(HostSimExchange, AccessMethodAnswerCarriesTheConfiguredLetter) {
     ASSERT_TRUE(sim.Started());
     SimClient client(sim.Port());
     ASSERT_TRUE(client.DialAndLogOnP());
-    const auto reply = client.Exchange(frame::kTypeAccessMethod, {});
+    const auto reply = client.Exchange(hostlink::frame::kTypeAccessMethod, {});
     ASSERT_TRUE(reply.complete && reply.headerOk && reply.bodyOk);
-    EXPECT_EQ(reply.header.type, frame::kTypeAccessMethod);
+    EXPECT_EQ(reply.header.type, hostlink::frame::kTypeAccessMethod);
     EXPECT_EQ(reply.header.sequence, 1);
     EXPECT_EQ(reply.header.status, 0);
     ASSERT_EQ(reply.body.size(), 3);
     EXPECT_EQ(reply.body[2], letter[0]);
-    EXPECT_EQ(frame::ReadWord(reinterpret_cast<const std::uint8_t *>(reply.body.constData()),
-                              reply.order),
+    EXPECT_EQ(hostlink::frame::ReadWord(
+                  reinterpret_cast<const std::uint8_t *>(reply.body.constData()), reply.order),
               1);
   }
 }
@@ -46,15 +46,15 @@ TEST(HostSimExchange, OtherByteOrderWritesTheMarkHighFirst) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  client.Send(client.Frame(frame::kTypeAccessMethod, {}));
+  client.Send(client.Frame(hostlink::frame::kTypeAccessMethod, {}));
   const QByteArray head = client.ReadBytes(42);
   ASSERT_EQ(head.left(4), QByteArray("\x01\x02\x03\x04", 4));
   EXPECT_EQ(head.mid(8, 2), QByteArray("\x00\x03", 2)); // length 3, high byte first
-  frame::Header h;
-  frame::ByteOrder order;
-  EXPECT_TRUE(
-      frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(head.constData()), h, &order));
-  EXPECT_EQ(order, frame::ByteOrder::HighFirst);
+  hostlink::frame::Header h;
+  hostlink::frame::ByteOrder order;
+  EXPECT_TRUE(hostlink::frame::DecodeHeader(
+      reinterpret_cast<const std::uint8_t *>(head.constData()), h, &order));
+  EXPECT_EQ(order, hostlink::frame::ByteOrder::HighFirst);
   const QByteArray body = client.ReadBytes(5);
   EXPECT_EQ(body.left(3), QByteArray("\x00\x01P", 3));
 }
@@ -64,7 +64,7 @@ TEST(HostSimExchange, EveryRecordCodeIsAnsweredFromTheDemoData) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnS());
-  ASSERT_TRUE(client.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
+  ASSERT_TRUE(client.Exchange(hostlink::frame::kTypeAccessMethod, {}).bodyOk);
   struct Case {
     QByteArray code, record;
     std::string expected;
@@ -121,9 +121,10 @@ TEST(HostSimExchange, WrongUserIdCheckIsRefused) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  QByteArray frame = client.Frame(frame::kTypeAccessMethod, {});
-  frame[frame::kOffUserIdCheck] = 'Z';
-  const auto crc = frame::Crc16(reinterpret_cast<const std::uint8_t *>(frame.constData()), 40);
+  QByteArray frame = client.Frame(hostlink::frame::kTypeAccessMethod, {});
+  frame[hostlink::frame::kOffUserIdCheck] = 'Z';
+  const auto crc =
+      hostlink::frame::Crc16(reinterpret_cast<const std::uint8_t *>(frame.constData()), 40);
   frame[40] = char(crc >> 8);
   frame[41] = char(crc & 0xFF);
   client.Send(frame);
@@ -139,7 +140,7 @@ TEST(HostSimExchange, GarbageTruncatedAndDamagedFramesAreIgnoredThenServiceGoesO
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
   const QByteArray good = client.Frame(
-      frame::kTypeRequest, SimClient::RequestBody("PT22", TrackingRecord("A1234567895")));
+      hostlink::frame::kTypeRequest, SimClient::RequestBody("PT22", TrackingRecord("A1234567895")));
   QByteArray badHeader = good;
   badHeader[5] = char(badHeader[5] ^ 0x20);
   QByteArray badBody = good;
@@ -150,12 +151,13 @@ TEST(HostSimExchange, GarbageTruncatedAndDamagedFramesAreIgnoredThenServiceGoesO
   client.Send(good.left(30)); // truncated: dropped after the wait
   EXPECT_TRUE(client.ReadFor(700).isEmpty());
   // An over-long record is refused with its own message.
-  QByteArray huge = client.Frame(frame::kTypeRequest, "X");
-  frame::Header h;
-  frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(huge.constData()), h);
+  QByteArray huge = client.Frame(hostlink::frame::kTypeRequest, "X");
+  hostlink::frame::Header h;
+  hostlink::frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(huge.constData()), h);
   h.bodyLength = 5000;
   huge.resize(42);
-  frame::EncodeHeader(h, frame::ByteOrder::LowFirst, reinterpret_cast<std::uint8_t *>(huge.data()));
+  hostlink::frame::EncodeHeader(h, hostlink::frame::ByteOrder::LowFirst,
+                                reinterpret_cast<std::uint8_t *>(huge.data()));
   client.Send(huge + QByteArray(5002, 'x'));
   const auto refused = client.ReadReply();
   ASSERT_TRUE(refused.complete);

@@ -32,7 +32,7 @@ TEST_P(HostSimFrameFault, HitsTheFirstReplyOnly) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  ASSERT_TRUE(client.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
+  ASSERT_TRUE(client.Exchange(hostlink::frame::kTypeAccessMethod, {}).bodyOk);
   const Reply first = client.Request("PT22", TrackingRecord("A1234567895"), 1500);
   client.Pending().clear();
   const Reply second = client.Request("PT22", TrackingRecord("A1234567895"));
@@ -168,7 +168,7 @@ TEST(HostSimFault, CarrierDropsAfterTheGivenBytesOnce) {
   ASSERT_TRUE(client.Command("ATDT 18005551212", "CONNECT 2400\r\n"));
   ASSERT_TRUE(client.WaitFor("-on: "));
   ASSERT_TRUE(client.Command("ZORERI", "DOZ READY\r\n"));
-  client.Send(client.Frame(frame::kTypeRequest,
+  client.Send(client.Frame(hostlink::frame::kTypeRequest,
                            SimClient::RequestBody("PT22", TrackingRecord("A1234567895"))));
   ASSERT_TRUE(client.WaitForCarrier(false));
   const QByteArray rest = client.ReadFor(200);
@@ -244,7 +244,7 @@ TEST(HostSimFault, ScenarioFileSetsOptionsAndTheCommandLineWins) {
   EXPECT_TRUE(client.Command("ATDT 18005551212", "BUSY"));
   EXPECT_TRUE(client.Command("ATDT 5550100", "NO DIALTONE"));
   ASSERT_TRUE(client.DialAndLogOnP());
-  const Reply r = client.Exchange(frame::kTypeAccessMethod, {});
+  const Reply r = client.Exchange(hostlink::frame::kTypeAccessMethod, {});
   ASSERT_EQ(r.body.size(), 3);
   EXPECT_EQ(r.body[2], 'P');
 }

@@ -21,16 +21,16 @@ const HostData &Demo() {
 
 QByteArray RequestFrame(std::uint16_t sequence, std::uint16_t type, const QByteArray &body,
                         bool goodUserCheck = true) {
-  frame::Header h;
+  hostlink::frame::Header h;
   h.sequence = sequence;
   h.type = type;
   h.dialAttempts = 1;
   h.accessMethod = 'S';
-  h.userId = frame::PadUserId16("NDEMO");
-  h.userIdCheck = frame::UserIdCheck(goodUserCheck ? "NDEMO" : "OTHER");
-  const auto bytes = frame::EncodeFrame(
+  h.userId = hostlink::frame::PadUserId16("NDEMO");
+  h.userIdCheck = hostlink::frame::UserIdCheck(goodUserCheck ? "NDEMO" : "OTHER");
+  const auto bytes = hostlink::frame::EncodeFrame(
       h, std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
-      frame::ByteOrder::LowFirst);
+      hostlink::frame::ByteOrder::LowFirst);
   return QByteArray(reinterpret_cast<const char *>(bytes.data()),
                     static_cast<qsizetype>(bytes.size()));
 }
@@ -41,22 +41,23 @@ QByteArray Tracking(const QByteArray &number) {
 
 struct Reply {
   bool headerOk = false;
-  frame::Header header;
+  hostlink::frame::Header header;
   QByteArray body;
   bool bodyOk = false;
 };
 
 Reply Decode(const QByteArray &bytes) {
   Reply r;
-  if (bytes.size() < static_cast<qsizetype>(frame::kHeaderSize))
+  if (bytes.size() < static_cast<qsizetype>(hostlink::frame::kHeaderSize))
     return r;
   const auto *p = reinterpret_cast<const std::uint8_t *>(bytes.constData());
-  r.headerOk = frame::DecodeHeader(p, r.header);
+  r.headerOk = hostlink::frame::DecodeHeader(p, r.header);
   const qsizetype length = r.header.bodyLength;
-  r.body = bytes.mid(static_cast<qsizetype>(frame::kHeaderSize), length);
-  r.bodyOk = length == 0 || (bytes.size() == static_cast<qsizetype>(frame::kHeaderSize) + length +
-                                                 static_cast<qsizetype>(frame::kCheckSize) &&
-                             frame::BodyCheckOk(p + frame::kHeaderSize, r.header.bodyLength));
+  r.body = bytes.mid(static_cast<qsizetype>(hostlink::frame::kHeaderSize), length);
+  r.bodyOk = length == 0 ||
+             (bytes.size() == static_cast<qsizetype>(hostlink::frame::kHeaderSize) + length +
+                                  static_cast<qsizetype>(hostlink::frame::kCheckSize) &&
+              hostlink::frame::BodyCheckOk(p + hostlink::frame::kHeaderSize, r.header.bodyLength));
   return r;
 }
 
@@ -104,48 +105,48 @@ TEST(HostLayer, AnswersOneFrame) {
   const FrameCase cases[] = {
       {"a request",
        none,
-       RequestFrame(1, frame::kTypeRequest, inTransit),
+       RequestFrame(1, hostlink::frame::kTypeRequest, inTransit),
        true,
        1,
        answer.status,
        {}},
       {"sequence 0 is always taken",
        none,
-       RequestFrame(0, frame::kTypeRequest, inTransit),
+       RequestFrame(0, hostlink::frame::kTypeRequest, inTransit),
        true,
        1,
        answer.status,
        {}},
-      {"access method", none, RequestFrame(1, frame::kTypeAccessMethod, {}), true, 1, 0,
+      {"access method", none, RequestFrame(1, hostlink::frame::kTypeAccessMethod, {}), true, 1, 0,
        QByteArray("\x01\x00P", 3)},
-      {"user ID check", none, RequestFrame(1, frame::kTypeRequest, inTransit, false), true, 1,
-       frame::kStatusErrorText, "INVALID USER ID"},
-      {"out of sequence", none, RequestFrame(5, frame::kTypeRequest, inTransit), true, 1,
-       frame::kStatusErrorText, "MESSAGE OUT OF SEQUENCE"},
-      {"unknown type", none, RequestFrame(1, 3, inTransit), true, 1, frame::kStatusErrorText,
-       "INVALID MESSAGE TYPE"},
+      {"user ID check", none, RequestFrame(1, hostlink::frame::kTypeRequest, inTransit, false),
+       true, 1, hostlink::frame::kStatusErrorText, "INVALID USER ID"},
+      {"out of sequence", none, RequestFrame(5, hostlink::frame::kTypeRequest, inTransit), true, 1,
+       hostlink::frame::kStatusErrorText, "MESSAGE OUT OF SEQUENCE"},
+      {"unknown type", none, RequestFrame(1, 3, inTransit), true, 1,
+       hostlink::frame::kStatusErrorText, "INVALID MESSAGE TYPE"},
       {"host error", [](SimOptions &o) { o.hostError = 1; },
-       RequestFrame(1, frame::kTypeRequest, inTransit), true, 1, frame::kStatusErrorText,
-       SimOptions().hostErrorText.toLatin1()},
+       RequestFrame(1, hostlink::frame::kTypeRequest, inTransit), true, 1,
+       hostlink::frame::kStatusErrorText, SimOptions().hostErrorText.toLatin1()},
       {"empty reply", [](SimOptions &o) { o.emptyReply = 1; },
-       RequestFrame(1, frame::kTypeRequest, inTransit), true, 1, answer.status, ""},
+       RequestFrame(1, hostlink::frame::kTypeRequest, inTransit), true, 1, answer.status, ""},
       {"wrong sequence",
        [](SimOptions &o) { o.wrongSequence = 1; },
-       RequestFrame(1, frame::kTypeRequest, inTransit),
+       RequestFrame(1, hostlink::frame::kTypeRequest, inTransit),
        true,
        8,
        answer.status,
        {}},
       {"repeated sequence",
        [](SimOptions &o) { o.repeatSequence = 1; },
-       RequestFrame(1, frame::kTypeRequest, inTransit),
+       RequestFrame(1, hostlink::frame::kTypeRequest, inTransit),
        true,
        0,
        answer.status,
        {}},
       {"damaged header",
        [](SimOptions &o) { o.damageHeader = 1; },
-       RequestFrame(1, frame::kTypeRequest, inTransit),
+       RequestFrame(1, hostlink::frame::kTypeRequest, inTransit),
        false,
        0,
        0,
@@ -174,7 +175,8 @@ TEST(HostLayer, DirectLogOnTakesTheHostWordAndRefusesTheThirdWrongOne) {
   rig.host.StartLogOn();
   EXPECT_TRUE(rig.Feed("NOPE\r").startsWith("\r\nINVALID HOST NAME\r\n\r\nQRB CUSTOMER"));
   // The frame typed right after the host word is answered.
-  const QByteArray out = rig.Feed("zoreri\r" + RequestFrame(1, frame::kTypeAccessMethod, {}));
+  const QByteArray out =
+      rig.Feed("zoreri\r" + RequestFrame(1, hostlink::frame::kTypeAccessMethod, {}));
   ASSERT_TRUE(out.startsWith("\r\nDOZ READY\r\n"));
   EXPECT_TRUE(Decode(out.mid(13)).headerOk);
 
@@ -190,17 +192,19 @@ TEST(HostLayer, LongReplyGoesToTheRelayUntilTheClientSendsAFrame) {
   HostRig rig;
   rig.host.StartFrames();
   const QByteArray header =
-      rig.Feed(RequestFrame(1, frame::kTypeRequest, Tracking("1Z7F3E8A1290455125")));
+      rig.Feed(RequestFrame(1, hostlink::frame::kTypeRequest, Tracking("1Z7F3E8A1290455125")));
   const Reply announced = Decode(header);
   EXPECT_TRUE(announced.headerOk);
-  EXPECT_GT(announced.header.bodyLength, frame::kMaxBody);
-  EXPECT_EQ(header.size(), static_cast<qsizetype>(frame::kHeaderSize)) << "the body goes by file";
+  EXPECT_GT(announced.header.bodyLength, hostlink::frame::kMaxBody);
+  EXPECT_EQ(header.size(), static_cast<qsizetype>(hostlink::frame::kHeaderSize))
+      << "the body goes by file";
   EXPECT_EQ(rig.transferBody.size(), announced.header.bodyLength);
   EXPECT_TRUE(rig.host.Transferring());
 
   EXPECT_EQ(rig.Feed("\x15\x06"), QByteArray());
   EXPECT_EQ(rig.toSender, QByteArray("\x15\x06"));
-  const Reply next = Decode(rig.Feed("\x06" + RequestFrame(2, frame::kTypeAccessMethod, {})));
+  const Reply next =
+      Decode(rig.Feed("\x06" + RequestFrame(2, hostlink::frame::kTypeAccessMethod, {})));
   EXPECT_EQ(rig.stopped, QStringLiteral("client sent a frame"));
   EXPECT_FALSE(rig.host.Transferring());
   EXPECT_TRUE(next.headerOk);

@@ -36,7 +36,7 @@ TEST_F(HostSimLineEnd, LateReplyComesAfterItsDelayAndTheNextOnTime) {
   ASSERT_NO_FATAL_FAILURE(StartScenario(R"({"late-reply": 1, "late-reply-delay": 30000})"));
   SimClient client(sim->Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  ASSERT_TRUE(client.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
+  ASSERT_TRUE(client.Exchange(hostlink::frame::kTypeAccessMethod, {}).bodyOk);
   // 30 s at the tests' time scale; the reply must not come before it.
   const double scale = qEnvironmentVariable("QRB_TIME_SCALE", QStringLiteral("0.01")).toDouble();
   const SimClient::Reply early =
@@ -61,7 +61,7 @@ TEST_F(HostSimLineEnd, NetworkEchoKeepsEchoingTheConnectCommand) {
   EXPECT_TRUE(client.WaitFor("DOZ READY"));
   // Frames pass untouched: the echo is the network's command state only.
   client.ReadFor(30);
-  const auto reply = client.Exchange(frame::kTypeAccessMethod, {});
+  const auto reply = client.Exchange(hostlink::frame::kTypeAccessMethod, {});
   EXPECT_TRUE(reply.complete && reply.headerOk && reply.bodyOk);
 }
 
@@ -69,7 +69,7 @@ TEST_F(HostSimLineEnd, VanishingLineClosesTheConnectionWithoutNoCarrier) {
   ASSERT_NO_FATAL_FAILURE(StartScenario(R"({"vanish-after": 300})"));
   SimClient client(sim->Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  client.Send(client.Frame(frame::kTypeRequest,
+  client.Send(client.Frame(hostlink::frame::kTypeRequest,
                            SimClient::RequestBody("PT22", TrackingRecord("A1234567895"))));
   QElapsedTimer clock;
   clock.start();
@@ -81,7 +81,7 @@ TEST_F(HostSimLineEnd, VanishingLineClosesTheConnectionWithoutNoCarrier) {
   // Only the first connection goes: the next one reaches the host.
   SimClient again(sim->Port());
   ASSERT_TRUE(again.DialAndLogOnP());
-  EXPECT_TRUE(again.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
+  EXPECT_TRUE(again.Exchange(hostlink::frame::kTypeAccessMethod, {}).bodyOk);
 }
 
 } // namespace

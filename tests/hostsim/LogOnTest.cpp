@@ -83,7 +83,7 @@ TEST(HostSimLogOn, DirectLogOnPromptsAndChecksTheHostWord) {
   EXPECT_TRUE(client.Command("WRONGWORD", "INVALID HOST NAME"));
   ASSERT_TRUE(client.WaitFor("-on: "));
   EXPECT_TRUE(client.Command("ZORERI", "DOZ READY"));
-  const auto reply = client.Exchange(frame::kTypeAccessMethod, {});
+  const auto reply = client.Exchange(hostlink::frame::kTypeAccessMethod, {});
   EXPECT_TRUE(reply.complete && reply.headerOk && reply.bodyOk);
 }
 
@@ -122,7 +122,7 @@ TEST_P(HostSimNetwork, WorkstationStepsReachTheHost) {
   EXPECT_EQ(path, c.steps);
   // Frames pass the network untouched once echo and the DLE escape are off.
   client.ReadFor(30);
-  const auto reply = client.Exchange(frame::kTypeAccessMethod, {});
+  const auto reply = client.Exchange(hostlink::frame::kTypeAccessMethod, {});
   ASSERT_TRUE(reply.complete && reply.headerOk && reply.bodyOk) << sim.Log().toStdString();
   const QString log = sim.Log();
   EXPECT_FALSE(log.contains("VL2026"));
@@ -175,7 +175,7 @@ TEST(HostSimLogOn, PadEchoesAndTakesDleUntilTheTerminalTurnsThemOff) {
   ASSERT_TRUE(client.Command("D1", "@"));
   // No SET commands: the PAD echoes the frame back and a DLE in it escapes to the PAD.
   ASSERT_TRUE(client.Command("C ZORERI,QRBDEMO1,VL2026", "DOZ READY"));
-  const QByteArray frame = client.Frame(frame::kTypeAccessMethod, {});
+  const QByteArray frame = client.Frame(hostlink::frame::kTypeAccessMethod, {});
   client.Send(frame);
   EXPECT_TRUE(client.WaitFor(frame.left(10)));
 }
@@ -189,7 +189,7 @@ TEST(HostSimLogOn, LeasedLineCallReachesTheHostWithoutDialling) {
   client.Send("\r");
   EXPECT_TRUE(client.Command("CALL", "DOZ READY"));
   client.accessMethod = 'L';
-  const auto reply = client.Exchange(frame::kTypeAccessMethod, {});
+  const auto reply = client.Exchange(hostlink::frame::kTypeAccessMethod, {});
   EXPECT_TRUE(reply.complete && reply.headerOk && reply.bodyOk);
 }
 

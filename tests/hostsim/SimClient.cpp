@@ -259,15 +259,16 @@ bool SimClient::DialAndLogOnS(const QByteArray &user, const QByteArray &password
 }
 
 QByteArray SimClient::Frame(std::uint16_t type, const QByteArray &body) const {
-  frame::Header h;
+  hostlink::frame::Header h;
   h.sequence = sendSeq;
   h.type = type;
   h.dialAttempts = 1;
   h.accessMethod = accessMethod;
-  h.userId = frame::PadUserId16(userId);
-  h.userIdCheck = frame::UserIdCheck(userId);
-  const auto bytes = frame::EncodeFrame(h, std::string_view(body.constData(), size_t(body.size())),
-                                        frame::ByteOrder::LowFirst);
+  h.userId = hostlink::frame::PadUserId16(userId);
+  h.userIdCheck = hostlink::frame::UserIdCheck(userId);
+  const auto bytes =
+      hostlink::frame::EncodeFrame(h, std::string_view(body.constData(), size_t(body.size())),
+                                   hostlink::frame::ByteOrder::LowFirst);
   return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
@@ -276,9 +277,9 @@ SimClient::Reply SimClient::ReadReply(int timeoutMs) {
   const QByteArray head = ReadBytes(42, timeoutMs);
   if (head.size() < 42)
     return r;
-  r.headerOk = frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(head.constData()),
-                                   r.header, &r.order);
-  if (r.header.bodyLength == 0 || r.header.bodyLength > frame::kMaxBody) {
+  r.headerOk = hostlink::frame::DecodeHeader(
+      reinterpret_cast<const std::uint8_t *>(head.constData()), r.header, &r.order);
+  if (r.header.bodyLength == 0 || r.header.bodyLength > hostlink::frame::kMaxBody) {
     r.complete = true;
     return r;
   }
@@ -289,8 +290,8 @@ SimClient::Reply SimClient::ReadReply(int timeoutMs) {
   }
   r.complete = true;
   r.body = rest.left(r.header.bodyLength);
-  r.bodyOk = frame::BodyCheckOk(reinterpret_cast<const std::uint8_t *>(rest.constData()),
-                                r.header.bodyLength);
+  r.bodyOk = hostlink::frame::BodyCheckOk(reinterpret_cast<const std::uint8_t *>(rest.constData()),
+                                          r.header.bodyLength);
   return r;
 }
 
@@ -309,7 +310,7 @@ QByteArray SimClient::RequestBody(const QByteArray &code, const QByteArray &reco
 
 SimClient::Reply SimClient::Request(const QByteArray &code, const QByteArray &record,
                                     int timeoutMs) {
-  return Exchange(frame::kTypeRequest, RequestBody(code, record), timeoutMs);
+  return Exchange(hostlink::frame::kTypeRequest, RequestBody(code, record), timeoutMs);
 }
 
 QByteArray TrackingRecord(const QByteArray &tracking, const QByteArray &shipper) {

@@ -77,8 +77,8 @@ public:
     bool complete = false;
     bool headerOk = false;
     bool bodyOk = false;
-    frame::Header header;
-    frame::ByteOrder order = frame::ByteOrder::LowFirst;
+    hostlink::frame::Header header;
+    hostlink::frame::ByteOrder order = hostlink::frame::ByteOrder::LowFirst;
     QByteArray body;
   };
   // Sends a frame and reads the whole answer (header, body, check value).

@@ -43,7 +43,7 @@ std::string ExpectedLongReply() {
 // Asks for the long reply; what comes back should be the 42-byte header that announces
 // the transfer.
 QByteArray AskForLongReply(SimClient &client) {
-  client.Send(client.Frame(frame::kTypeRequest,
+  client.Send(client.Frame(hostlink::frame::kTypeRequest,
                            SimClient::RequestBody("PT22", TrackingRecord(kLongTracking))));
   return client.ReadBytes(42);
 }
@@ -58,15 +58,16 @@ TEST_P(HostSimTransfer, LongReplyArrivesWholeAtThePeersReceiver) {
   ASSERT_TRUE(sim.Started());
   SimClient client(sim.Port());
   ASSERT_TRUE(client.DialAndLogOnP());
-  ASSERT_TRUE(client.Exchange(frame::kTypeAccessMethod, {}).bodyOk);
+  ASSERT_TRUE(client.Exchange(hostlink::frame::kTypeAccessMethod, {}).bodyOk);
 
   const std::string expected = ExpectedLongReply();
   ASSERT_GT(expected.size(), 4000u);
   client.Pending().clear();
   const QByteArray head = AskForLongReply(client);
   ASSERT_EQ(head.size(), 42);
-  frame::Header h;
-  ASSERT_TRUE(frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(head.constData()), h));
+  hostlink::frame::Header h;
+  ASSERT_TRUE(
+      hostlink::frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(head.constData()), h));
   ASSERT_EQ(h.bodyLength, expected.size());
   EXPECT_EQ(h.status, 0);
 
@@ -142,7 +143,7 @@ TEST(HostSimTransferEnd, AFrameFromTheClientStopsALingeringSender) {
                              3000));
   client.sendSeq = 2;
   client.Pending().clear();
-  client.Send(client.Frame(frame::kTypeRequest,
+  client.Send(client.Frame(hostlink::frame::kTypeRequest,
                            SimClient::RequestBody("PT22", TrackingRecord("A1234567895"))));
   // Whatever the sender still had queued comes first; then the reply.
   EXPECT_TRUE(client.WaitFor(QByteArray("\x04\x03\x02\x01", 4), 3000));

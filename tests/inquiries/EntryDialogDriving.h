@@ -64,7 +64,7 @@ protected:
     ResetLinkState();
     previousOpener_ = SetPortOpener([this](const QString &target, long speed) {
       ++portOpens_;
-      return kit::OpenPortTarget(target, speed);
+      return hostlink::OpenPortTarget(target, speed);
     });
     previousDesktop_ = platform::SetDesktopServices({{},
                                                      [this] { ++beeps_; },

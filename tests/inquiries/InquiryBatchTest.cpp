@@ -44,7 +44,7 @@ protected:
   // Answers each request with the next of replies (status, body), in order.
   void AnswerWith(QList<QPair<int, QByteArray>> replies) {
     host_ = std::make_unique<FrameResponder>(
-        line, [this, replies](const frame::Header &, const QByteArray &body) {
+        line, [this, replies](const hostlink::frame::Header &, const QByteArray &body) {
           requestBodies_ << body;
           if (onRequest_)
             onRequest_(static_cast<int>(requestBodies_.size()));

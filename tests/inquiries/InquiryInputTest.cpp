@@ -10,12 +10,12 @@
 
 namespace {
 
-using transit::Kind;
+using inquiries::Kind;
 
 TEST(TransitRecord, BuildsThePt20RecordByteForByte) {
   const struct {
     const char *name;
-    transit::TransitInput input;
+    inquiries::TransitInput input;
     QByteArray record;
   } cases[] = {
       {"zip code to shipper number",
@@ -36,16 +36,16 @@ TEST(TransitRecord, BuildsThePt20RecordByteForByte) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(transit::CheckTransitInput(c.input).Passed());
-    EXPECT_EQ(transit::BuildTransitRecord(c.input), c.record);
-    EXPECT_EQ(transit::BuildTransitRecord(c.input).size(), 62);
+    EXPECT_TRUE(inquiries::CheckTransitInput(c.input).Passed());
+    EXPECT_EQ(inquiries::BuildTransitRecord(c.input), c.record);
+    EXPECT_EQ(inquiries::BuildTransitRecord(c.input).size(), 62);
   }
 }
 
 TEST(TransitCheck, RefusesInTheOrderSendChecks) {
   const struct {
     const char *name;
-    transit::TransitInput input;
+    inquiries::TransitInput input;
     const char *message;
     const char *caption;
     bool focusOrigin;
@@ -102,15 +102,15 @@ TEST(TransitCheck, RefusesInTheOrderSendChecks) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const transit::TransitCheck check = transit::CheckTransitInput(c.input);
+    const inquiries::TransitCheck check = inquiries::CheckTransitInput(c.input);
     EXPECT_EQ(check.message, c.message);
     EXPECT_EQ(check.caption, c.caption);
     EXPECT_EQ(check.focusOrigin, c.focusOrigin);
     EXPECT_EQ(check.focusDestination, c.focusDestination);
   }
-  EXPECT_EQ(transit::TypingLimit(transit::Field::Origin, Kind::TrackingNumber), 22);
-  EXPECT_EQ(transit::TypingLimit(transit::Field::Origin, Kind::ZipCode), 10);
-  EXPECT_EQ(transit::TypingLimit(transit::Field::Destination, Kind::ShipperNumber), 10);
+  EXPECT_EQ(inquiries::TypingLimit(inquiries::Field::Origin, Kind::TrackingNumber), 22);
+  EXPECT_EQ(inquiries::TypingLimit(inquiries::Field::Origin, Kind::ZipCode), 10);
+  EXPECT_EQ(inquiries::TypingLimit(inquiries::Field::Destination, Kind::ShipperNumber), 10);
 }
 
 TEST(TransitReply, IsPutIntoWordsByItsCode) {
@@ -121,7 +121,7 @@ TEST(TransitReply, IsPutIntoWordsByItsCode) {
     QString text;
     const char *caption;
   } cases[] = {
-      {"abend", "$E0042$", QString(transit::kAbendText) + "0042", "Error"},
+      {"abend", "$E0042$", QString(inquiries::kAbendText) + "0042", "Error"},
       {"message keeps its leading space", "$M NO SERVICE$", " NO SERVICE", "Message"},
       {"message cut at its last dollar", "$M A$B$ C", " A$B", "Message"},
       {"130 characters make lines of 60, 59 and 11", "01" + answer130.toLatin1(),
@@ -133,12 +133,12 @@ TEST(TransitReply, IsPutIntoWordsByItsCode) {
       {"reply of two characters", "01", "", "Response"},
       {"reply of one character", "0", "", "Response"},
       {"lone dollar", "$", "", "Message"},
-      {"abend without a code", "$E", transit::kAbendText, "Error"},
+      {"abend without a code", "$E", inquiries::kAbendText, "Error"},
       {"empty reply", "", "", "Response"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const transit::TransitAnswer answer = transit::InterpretTransitReply(c.reply);
+    const inquiries::TransitAnswer answer = inquiries::InterpretTransitReply(c.reply);
     EXPECT_EQ(answer.text, c.text);
     EXPECT_EQ(answer.caption, c.caption);
   }
@@ -209,10 +209,10 @@ TEST(ShipperNumber, CountsOnlyLettersAndDigits) {
 }
 
 TEST(ShipmentKey, IsCheckedByItsKindAndSentAsOneNumber) {
-  using shipment::Focus;
+  using inquiries::Focus;
   const struct {
     const char *name;
-    shipment::ShipmentInput input;
+    inquiries::ShipmentInput input;
     const char *message;
     Focus focus;
     QByteArray number;
@@ -275,13 +275,13 @@ TEST(ShipmentKey, IsCheckedByItsKindAndSentAsOneNumber) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const shipment::ShipmentCheck check = shipment::CheckShipmentInput(c.input);
+    const inquiries::ShipmentCheck check = inquiries::CheckShipmentInput(c.input);
     EXPECT_EQ(check.message, c.message);
     if (!check.Passed()) {
       EXPECT_EQ(check.focus, c.focus);
       continue;
     }
-    EXPECT_EQ(shipment::ShipmentNumber(c.input), c.number);
+    EXPECT_EQ(inquiries::ShipmentNumber(c.input), c.number);
   }
 }
 
@@ -296,9 +296,9 @@ TEST(ReferenceAndShipmentRecords, CarryTheTypedShipperNumberAndTheNumberAsSent) 
                                SplitReferenceLines("3SPO44721\n").value(0))
                 .text,
             "PT2206A1B2C3    064X2Y87    R093SPO44721" + QByteArray(31, ' '));
-  const shipment::ShipmentInput pickup{kShipmentByPickupRecord, "4X2Y87", "123", "7"};
+  const inquiries::ShipmentInput pickup{kShipmentByPickupRecord, "4X2Y87", "123", "7"};
   EXPECT_EQ(BuildInquiryRecord(kShipmentInquiry, pickup.kind, user, "4X2Y87",
-                               shipment::ShipmentNumber(pickup))
+                               inquiries::ShipmentNumber(pickup))
                 .text,
             "PT3706A1B2C3    064X2Y87    P071230007" + QByteArray(33, ' ') + "3");
 }

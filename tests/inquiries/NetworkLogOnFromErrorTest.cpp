@@ -1,11 +1,11 @@
 // A user added without the packet network's log-on: the error box of the first Track opens
 // Network Log-on, and what was typed survives closing the window after the error.
 #include "inquiries/ui/CTrackNumbersDlg.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/NetworkCredentials.h"
-#include "profile/ui/NetworkLogonDlg.h"
+#include "profile/ui/CNetworkLogonDlg.h"
 #include "tests/inquiries/EntryDialogDriving.h"
 #include "tests/inquiries/HostSimInstallation.h"
 #include "tests/support/ModalDriver.h"

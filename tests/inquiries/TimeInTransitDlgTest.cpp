@@ -93,8 +93,8 @@ TEST_F(TimeInTransitDlgTest, OpensWithZipCodesAndTheKindButtonsSetTheLabels) {
   Click(dlg.get(), D::kClearButton);
   EXPECT_EQ(ControlText(dlg.get(), D::kOriginBox), "");
   EXPECT_EQ(ControlText(dlg.get(), D::kDestinationBox), "");
-  EXPECT_EQ(dlg->OriginKind(), transit::Kind::ZipCode);
-  EXPECT_EQ(dlg->DestinationKind(), transit::Kind::ZipCode);
+  EXPECT_EQ(dlg->OriginKind(), inquiries::Kind::ZipCode);
+  EXPECT_EQ(dlg->DestinationKind(), inquiries::Kind::ZipCode);
   EXPECT_TRUE(platform::ui::IsControlChecked(dlg.get(), D::kOriginZip));
   EXPECT_TRUE(platform::ui::IsControlChecked(dlg.get(), D::kDestinationZip));
   EXPECT_EQ(ControlText(dlg.get(), D::kOriginLabel), "Origin Number -");
@@ -244,7 +244,8 @@ TEST_F(TimeInTransitHostTest, EachKindOfAnswerIsShownWithItsCaption) {
     EXPECT_EQ(history.kept.last().kind, inquiries::kTimeInTransitReply);
     EXPECT_EQ(history.kept.last().number,
               QByteArray(c.origin).replace(' ', "") + '/' + QByteArray(c.destination));
-    const transit::TransitAnswer kept = transit::InterpretTransitReply(history.kept.last().body);
+    const inquiries::TransitAnswer kept =
+        inquiries::InterpretTransitReply(history.kept.last().body);
     EXPECT_EQ(kept.caption + QStringLiteral(": ") + kept.text, c.box);
     EXPECT_EQ(ControlText(dlg.get(), D::kStatusLine), "Modem On-Line");
     EXPECT_FALSE(dlg->Busy());

@@ -29,7 +29,7 @@ protected:
     ResetLinkState();
     previousOpener_ = SetPortOpener([this](const QString &target, long speed) {
       ++portOpens_;
-      return kit::OpenPortTarget(target, speed);
+      return hostlink::OpenPortTarget(target, speed);
     });
   }
   void TearDown() override {
@@ -117,7 +117,7 @@ TEST_F(TrackNumbersDlgTest, TwentyLongNumbersFitTheBoxAndTypingBeyondIsKeptAndRe
     portOpens_ = 0;
     SetPortOpener([this](const QString &, long) {
       ++portOpens_;
-      return std::unique_ptr<kit::CommPort>();
+      return std::unique_ptr<hostlink::CommPort>();
     });
     auto dlg = Open(controlNumbers);
     QPlainTextEdit *box = Box(dlg.get());

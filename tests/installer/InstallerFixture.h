@@ -4,8 +4,8 @@
 // tree, a free-space query that answers what the test says, and scripted message boxes.
 #include "installer/InstallSession.h"
 #include "installer/InstallTexts.h"
-#include "installer/ui/InstallDlg.h"
-#include "installer/ui/InstallShipperDlg.h"
+#include "installer/ui/CInstallDlg.h"
+#include "installer/ui/CInstallShipperDlg.h"
 #include "platform/SystemInfo.h"
 #include "platform/ui/DialogTemplate.h"
 #include "tests/app/AppFixture.h"

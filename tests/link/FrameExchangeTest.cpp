@@ -9,10 +9,11 @@ TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
   ApplicationLinkState().recvSeq = 3;
   ApplicationLinkState().dialAttempts = 2;
   ApplicationLinkState().activeAccessMethod = 'P';
-  ApplicationLinkState().userId16 = frame::PadUserId16("N1");
-  ApplicationLinkState().userIdCheck = frame::UserIdCheck("N1");
-  FrameResponder host(
-      line, [](const frame::Header &, const QByteArray &) { return Frame(3, 0, "REPLY"); });
+  ApplicationLinkState().userId16 = hostlink::frame::PadUserId16("N1");
+  ApplicationLinkState().userIdCheck = hostlink::frame::UserIdCheck("N1");
+  FrameResponder host(line, [](const hostlink::frame::Header &, const QByteArray &) {
+    return Frame(3, 0, "REPLY");
+  });
   RecordingLink link;
   int status = -1;
   int length = -1;
@@ -22,18 +23,19 @@ TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
   ASSERT_EQ(host.requests.size(), 1);
   const QByteArray sent = host.requests.first();
   ASSERT_EQ(sent.size(), 42 + 15 + 2);
-  frame::Header h;
-  ASSERT_TRUE(frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(sent.constData()), h));
+  hostlink::frame::Header h;
+  ASSERT_TRUE(
+      hostlink::frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(sent.constData()), h));
   EXPECT_EQ(h.sequence, 7);
-  EXPECT_EQ(h.type, frame::kTypeRequest);
+  EXPECT_EQ(h.type, hostlink::frame::kTypeRequest);
   EXPECT_EQ(h.bodyLength, 15);
   EXPECT_EQ(h.dialAttempts, 2);
   EXPECT_EQ(h.accessMethod, 'P');
-  EXPECT_EQ(h.userId, frame::PadUserId16("N1"));
-  EXPECT_EQ(h.userIdCheck, frame::UserIdCheck("N1"));
+  EXPECT_EQ(h.userId, hostlink::frame::PadUserId16("N1"));
+  EXPECT_EQ(h.userIdCheck, hostlink::frame::UserIdCheck("N1"));
   EXPECT_EQ(sent.mid(42, 15), QByteArray("PT22      1Z999"));
-  EXPECT_TRUE(
-      frame::BodyCheckOk(reinterpret_cast<const std::uint8_t *>(sent.constData()) + 42, 15));
+  EXPECT_TRUE(hostlink::frame::BodyCheckOk(
+      reinterpret_cast<const std::uint8_t *>(sent.constData()) + 42, 15));
   EXPECT_EQ(ApplicationLinkState().sendSeq, 8);
   EXPECT_EQ(ApplicationLinkState().recvSeq, 4);
   EXPECT_EQ(ApplicationLinkState().state, LinkStates::ProcessingResponses);
@@ -53,8 +55,8 @@ TEST_F(LinkTest, RequestFrameCarriesTheHeaderFieldsAndBody) {
 
 TEST_F(LinkTest, ReplyWithoutBodyGivesBackTheSequenceNumber) {
   GoOnline();
-  FrameResponder host(line,
-                      [](const frame::Header &, const QByteArray &) { return Frame(1, 0, ""); });
+  FrameResponder host(
+      line, [](const hostlink::frame::Header &, const QByteArray &) { return Frame(1, 0, ""); });
   RecordingLink link;
   int status = -1;
   int length = -1;
@@ -74,8 +76,9 @@ TEST_F(LinkTest, PauseBeforeAFrameFollowsTheSpeed) {
     ResetLinkState();
     GoOnline();
     ApplicationLinkState().settings.speed = c.speed;
-    FrameResponder host(
-        line, [](const frame::Header &h, const QByteArray &) { return Frame(h.sequence, 0, ""); });
+    FrameResponder host(line, [](const hostlink::frame::Header &h, const QByteArray &) {
+      return Frame(h.sequence, 0, "");
+    });
     RecordingLink link;
     const qint64 before = clock.DelayedMs();
     int status = 0;
@@ -93,7 +96,7 @@ TEST_F(LinkTest, QuietTimeCountsTowardsThePauseOnce) {
   GoOnline();
   ApplicationLinkState().settings.speed = "9600";
   QByteArray body = "ABC";
-  FrameResponder host(line, [&body](const frame::Header &h, const QByteArray &) {
+  FrameResponder host(line, [&body](const hostlink::frame::Header &h, const QByteArray &) {
     return Frame(h.sequence, 0, body);
   });
   RecordingLink link;
@@ -139,11 +142,11 @@ TEST_P(SequenceTable, AcceptsEqualOneLessAndZero) {
   GoOnline();
   ApplicationLinkState().recvSeq = 5;
   const int offset = GetParam().offset;
-  FrameResponder host(line, [offset](const frame::Header &, const QByteArray &) {
+  FrameResponder host(line, [offset](const hostlink::frame::Header &, const QByteArray &) {
     return Frame(offset == -100 ? 0 : std::uint16_t(5 + offset), 0, "AB");
   });
   RecordingLink link;
-  link.BuildHeader(frame::kTypeRequest);
+  link.BuildHeader(hostlink::frame::kTypeRequest);
   link.SetRequestBody("PT22      X");
   EXPECT_EQ(link.SendRequest(), GetParam().result);
   EXPECT_EQ(ApplicationLinkState().recvSeq, GetParam().result == 0 ? 6 : 5);
@@ -162,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SequenceTable,
 
 TEST_F(LinkTest, OtherByteOrderIsReadAsSuch) {
   GoOnline();
-  FrameResponder host(line, [](const frame::Header &, const QByteArray &) {
-    return Frame(1, 0, QByteArray(16, 'z'), frame::ByteOrder::HighFirst);
+  FrameResponder host(line, [](const hostlink::frame::Header &, const QByteArray &) {
+    return Frame(1, 0, QByteArray(16, 'z'), hostlink::frame::ByteOrder::HighFirst);
   });
   RecordingLink link;
   int status = -1;
@@ -177,8 +180,8 @@ TEST_F(LinkTest, OtherByteOrderIsReadAsSuch) {
 TEST_F(LinkTest, HostErrorTextBecomesEntryThirtyOneCutToEighty) {
   GoOnline();
   const QByteArray text = "INVALID SHIPPER NUMBER " + QByteArray(100, '!');
-  FrameResponder host(line, [text](const frame::Header &, const QByteArray &) {
-    return Frame(1, frame::kStatusErrorText, text);
+  FrameResponder host(line, [text](const hostlink::frame::Header &, const QByteArray &) {
+    return Frame(1, hostlink::frame::kStatusErrorText, text);
   });
   RecordingLink link;
   RecordingLink other;
@@ -192,7 +195,7 @@ TEST_F(LinkTest, HostErrorTextBecomesEntryThirtyOneCutToEighty) {
   // Any other nonzero status is an error as well, its text up to a zero byte.
   ResetLinkState();
   GoOnline();
-  FrameResponder host2(line, [](const frame::Header &, const QByteArray &) {
+  FrameResponder host2(line, [](const hostlink::frame::Header &, const QByteArray &) {
     return Frame(1, 12, QByteArray("NO SUCH PACKAGE\0junk", 20));
   });
   EXPECT_EQ(link.NSPsend("PT22", "X", &status, &length), 31);
@@ -214,7 +217,7 @@ TEST_F(LinkTest, DamagedFramesAreRetriedAndEndInTheirCode) {
     ResetLinkState();
     GoOnline();
     const std::string name = c.name;
-    FrameResponder host(line, [name](const frame::Header &, const QByteArray &) {
+    FrameResponder host(line, [name](const hostlink::frame::Header &, const QByteArray &) {
       QByteArray reply = Frame(1, 0, "BODY TEXT");
       if (name == "header")
         reply[20] = char(reply[20] ^ 0x40);
@@ -245,7 +248,7 @@ TEST_F(LinkTest, DamagedReplyBodyIsRefusedAndAskedForAgain) {
     ResetLinkState();
     GoOnline();
     int answered = 0;
-    FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
+    FrameResponder host(line, [&](const hostlink::frame::Header &h, const QByteArray &) {
       QByteArray reply = Frame(h.sequence, 0, "BODY TEXT");
       if (answered++ < c.damaged)
         reply[44] = char(reply[44] ^ 0x01);
@@ -270,7 +273,7 @@ TEST_F(LinkTest, DamagedReplyBodyIsRefusedAndAskedForAgain) {
 TEST_F(LinkTest, ThreeTimeOutsThenSuccessOnTheFourthAttempt) {
   GoOnline();
   int calls = 0;
-  FrameResponder host(line, [&calls](const frame::Header &h, const QByteArray &) {
+  FrameResponder host(line, [&calls](const hostlink::frame::Header &h, const QByteArray &) {
     return ++calls < 4 ? QByteArray() : Frame(h.sequence, 0, "LATE");
   });
   RecordingLink link;
@@ -307,8 +310,9 @@ TEST_F(LinkTest, ReadReplyDeliversNothingUntilTheAskedCountIsThere) {
   body[11] = '\r';
   body[12] = '\n';
   body[13] = char(0xE9);
-  FrameResponder host(
-      line, [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 100); });
+  FrameResponder host(line, [&](const hostlink::frame::Header &, const QByteArray &) {
+    return HeaderOnly(1, 100);
+  });
   RecordingLink link;
   int status = 0;
   int length = 0;
@@ -336,8 +340,8 @@ TEST_F(LinkTest, ReadReplyDeliversNothingUntilTheAskedCountIsThere) {
 TEST_F(LinkTest, ReadReplyStopsAtAZeroByteAndBlanksTheRest) {
   GoOnline();
   const QByteArray body("TRACK\0MORE", 10);
-  FrameResponder host(line,
-                      [&](const frame::Header &, const QByteArray &) { return Frame(1, 0, body); });
+  FrameResponder host(
+      line, [&](const hostlink::frame::Header &, const QByteArray &) { return Frame(1, 0, body); });
   RecordingLink link;
   int status = 0;
   int length = 0;
@@ -356,7 +360,7 @@ TEST_F(LinkTest, ReadReplyStopsAtAZeroByteAndBlanksTheRest) {
 TEST_F(LinkTest, ReadReplyOnALostLineEndsAtOnceWithoutDelivering) {
   GoOnline();
   ASSERT_TRUE(tree.WriteFile(QStringLiteral("DAT/N1/LOG.FIL"), CommFile()));
-  FrameResponder host(line, [&](const frame::Header &, const QByteArray &) {
+  FrameResponder host(line, [&](const hostlink::frame::Header &, const QByteArray &) {
     return HeaderOnly(1, 50) + QByteArray(20, 'A');
   });
   RecordingLink link;
@@ -380,7 +384,7 @@ TEST_F(LinkTest, ReadReplyOnALostLineEndsAtOnceWithoutDelivering) {
 TEST_F(LinkTest, DrainReplyDiscardsTheRestBeforeTheNextRequest) {
   GoOnline();
   int calls = 0;
-  FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
+  FrameResponder host(line, [&](const hostlink::frame::Header &h, const QByteArray &) {
     ++calls;
     return calls == 1 ? Frame(h.sequence, 0, QByteArray(30, 'a')) : Frame(h.sequence, 0, "SECOND");
   });
@@ -403,8 +407,9 @@ TEST_F(LinkTest, LongReplyComesAsAFileAndIsReadFromIt) {
   GoOnline();
   ApplicationLinkState().settings.transferMethod = "9"; // no receiver: nothing is transferred
   tree.WriteFile(QStringLiteral("DAT/N1/TMP/nspmsg"), "STALE REPLY FROM BEFORE");
-  FrameResponder host(
-      line, [&](const frame::Header &, const QByteArray &) { return HeaderOnly(1, 5000); });
+  FrameResponder host(line, [&](const hostlink::frame::Header &, const QByteArray &) {
+    return HeaderOnly(1, 5000);
+  });
   RecordingLink link;
   int status = 0;
   int length = 0;
@@ -479,7 +484,7 @@ class ReadReplyTable : public LinkTest, public ::testing::WithParamInterface<Rea
 TEST_P(ReadReplyTable, HandsOutWhatTheCallerAskedForOnceItIsThere) {
   const ReadCase &c = GetParam();
   GoOnline();
-  FrameResponder host(line, [&](const frame::Header &, const QByteArray &) {
+  FrameResponder host(line, [&](const hostlink::frame::Header &, const QByteArray &) {
     return HeaderOnly(1, std::uint16_t(c.body.size()));
   });
   RecordingLink link;
@@ -538,7 +543,7 @@ TEST_F(LinkTest, ArbitraryHostBytesNeverBreakTheExchange) {
     GoOnline();
     ApplicationLinkState().settings.transferMethod =
         "9"; // no receiver: a long reply transfers nothing
-    FrameResponder host(line, [&](const frame::Header &h, const QByteArray &) {
+    FrameResponder host(line, [&](const hostlink::frame::Header &h, const QByteArray &) {
       QByteArray out;
       const int kind = int(next() % 4);
       if (kind == 0) { // garbage
@@ -550,7 +555,7 @@ TEST_F(LinkTest, ArbitraryHostBytesNeverBreakTheExchange) {
       // A well-formed header with a length and status drawn at random.
       const std::uint16_t lengths[] = {0, 1, 3999, 4000, 4001, 65535, std::uint16_t(next())};
       const std::uint16_t length = lengths[next() % 7];
-      const std::uint16_t status = next() % 3 == 0 ? frame::kStatusErrorText : 0;
+      const std::uint16_t status = next() % 3 == 0 ? hostlink::frame::kStatusErrorText : 0;
       out = HeaderOnly(kind == 1 ? std::uint16_t(next()) : h.sequence, length, status);
       const int bodyBytes = int(next() % 5000);
       for (int i = 0; i < bodyBytes; ++i)
@@ -591,12 +596,13 @@ TEST_F(LinkTest, TwoLinesKeepTheirOwnConnection) {
   other.record.sendSeq = 9;
   other.record.recvSeq = 9;
   other.record.settings.speed = "14400";
-  FrameResponder host(line, [](const frame::Header &request, const QByteArray &) {
+  FrameResponder host(line, [](const hostlink::frame::Header &request, const QByteArray &) {
     return Frame(request.sequence, 0, "FIRST");
   });
-  FrameResponder otherHost(otherPort, [](const frame::Header &request, const QByteArray &) {
-    return Frame(request.sequence, 0, "SECOND");
-  });
+  FrameResponder otherHost(otherPort,
+                           [](const hostlink::frame::Header &request, const QByteArray &) {
+                             return Frame(request.sequence, 0, "SECOND");
+                           });
   RecordingLink first;
   RecordingLink second(nullptr, other);
   int status = -1;
@@ -609,7 +615,8 @@ TEST_F(LinkTest, TwoLinesKeepTheirOwnConnection) {
   EXPECT_EQ(other.record.recvSeq, 10);
   EXPECT_EQ(ApplicationLinkState().sendSeq, 5);
   EXPECT_EQ(ApplicationLinkState().recvSeq, 5);
-  EXPECT_EQ(frame::ReadWord(second.SendBuffer() + frame::kOffSequence, frame::ByteOrder::LowFirst),
+  EXPECT_EQ(hostlink::frame::ReadWord(second.SendBuffer() + hostlink::frame::kOffSequence,
+                                      hostlink::frame::ByteOrder::LowFirst),
             9);
 }
 

@@ -2,7 +2,7 @@
 // Whole connections against qrb-hostsim, time-scaled: the simulator started with a dial
 // plan, COM1 and the user's communications file pointed at it, and the reply read as the
 // inquiry windows read it.
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "tests/link/HostSimProcess.h"
 #include "tests/link/LinkFixture.h"
 

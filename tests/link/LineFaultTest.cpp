@@ -19,7 +19,7 @@ protected:
 TEST_F(LineFaultTest, SecondAnswerToAResentRequestIsReadAndDiscarded) {
   GoOnline();
   int requests = 0;
-  FrameResponder host(line, [&](const frame::Header &, const QByteArray &body) {
+  FrameResponder host(line, [&](const hostlink::frame::Header &, const QByteArray &body) {
     ++requests;
     const bool first = body.contains("FIRST");
     const QByteArray reply = Frame(first ? 1 : 2, 0, first ? "ANSWER A" : "ANSWER B");
@@ -49,7 +49,7 @@ TEST_F(LineFaultTest, SecondAnswerToAResentRequestIsReadAndDiscarded) {
 TEST_F(LineFaultTest, RepeatAfterAnEmptyReplyIsStillAnAnswer) {
   GoOnline();
   int requests = 0;
-  FrameResponder host(line, [&](const frame::Header &, const QByteArray &) {
+  FrameResponder host(line, [&](const hostlink::frame::Header &, const QByteArray &) {
     ++requests;
     return Frame(1, 0, requests == 1 ? QByteArray() : QByteArray("FULL"));
   });
@@ -137,9 +137,9 @@ namespace {
 // A port whose device goes away at a given tick: from then on its status is a failure and
 // nothing can be read or written, while its carrier still reads as on (as on a device
 // without modem lines).
-class VanishingPort : public kit::CommPort {
+class VanishingPort : public hostlink::CommPort {
 public:
-  VanishingPort(std::unique_ptr<kit::CommPort> inner, qint64 goneAtMs)
+  VanishingPort(std::unique_ptr<hostlink::CommPort> inner, qint64 goneAtMs)
       : inner_(std::move(inner)), goneAtMs_(goneAtMs) {}
   int Status() const override { return Gone() ? -1 : inner_->Status(); }
   std::string ErrorText() const override { return Gone() ? "device gone" : inner_->ErrorText(); }
@@ -151,7 +151,7 @@ public:
   int WriteBlock(const std::uint8_t *data, std::size_t count, int timeoutMs) override {
     return Gone() ? -1 : inner_->WriteBlock(data, count, timeoutMs);
   }
-  int ReadChar() override { return Gone() ? kit::kNoInput : inner_->ReadChar(); }
+  int ReadChar() override { return Gone() ? hostlink::kNoInput : inner_->ReadChar(); }
   bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs) && !Gone(); }
   bool Carrier() override { return inner_->Carrier(); }
   void FlushOutput() override { inner_->FlushOutput(); }
@@ -163,7 +163,7 @@ public:
 
 private:
   bool Gone() const { return platform::TickMs() >= goneAtMs_; }
-  std::unique_ptr<kit::CommPort> inner_;
+  std::unique_ptr<hostlink::CommPort> inner_;
   qint64 goneAtMs_;
 };
 
@@ -185,15 +185,16 @@ TEST_F(LineFaultTest, DeviceThatGoesAwayEndsTheWaitAtOnce) {
       modem.Respond("ATDT 5551212\r", "\r\nPlease log-on: ", 4000);
       modem.Respond("ZORERI\r", "\r\nDOZ READY\r\n", 100);
     }
-    FrameResponder host(modem, [](const frame::Header &h, const QByteArray &) {
+    FrameResponder host(modem, [](const hostlink::frame::Header &h, const QByteArray &) {
       // The access method is answered; the request's reply stops after its header.
-      return h.type == frame::kTypeAccessMethod
-                 ? Frame(h.sequence, 0, "00P", frame::ByteOrder::LowFirst, frame::kTypeAccessMethod)
+      return h.type == hostlink::frame::kTypeAccessMethod
+                 ? Frame(h.sequence, 0, "00P", hostlink::frame::ByteOrder::LowFirst,
+                         hostlink::frame::kTypeAccessMethod)
                  : HeaderOnly(h.sequence, 50);
     });
     int opens = 0;
     qint64 goneAt = 0;
-    SetPortOpener([&](const QString &, long) -> std::unique_ptr<kit::CommPort> {
+    SetPortOpener([&](const QString &, long) -> std::unique_ptr<hostlink::CommPort> {
       if (opens++ > 0)
         return modem.MakePort(-2, "no such device");
       // Gone 40 s after opening: past the log-on, in the middle of the dial's wait.

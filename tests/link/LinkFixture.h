@@ -1,7 +1,7 @@
 #pragma once
 // A link object on a scripted line, a manual clock, a private DAT tree for user N1 and a
 // scripted message-box responder: each test starts from a fresh process-wide link state.
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "tests/support/ScriptedPort.h"
@@ -140,7 +140,8 @@ protected:
 // empty reply sends nothing). Whole frames only: header, then body and check when present.
 class FrameResponder {
 public:
-  using Builder = std::function<QByteArray(const frame::Header &request, const QByteArray &body)>;
+  using Builder =
+      std::function<QByteArray(const hostlink::frame::Header &request, const QByteArray &body)>;
   FrameResponder(testsupport::ScriptedLine &line, Builder reply, qint64 delayMs = 20)
       : reply_(std::move(reply)) {
     line.OnWrite([this, delayMs](testsupport::ScriptedLine &l, const QByteArray &written) {
@@ -149,15 +150,17 @@ public:
         pending_.clear();
         return;
       }
-      if (pending_.size() < qsizetype(frame::kHeaderSize))
+      if (pending_.size() < qsizetype(hostlink::frame::kHeaderSize))
         return;
-      frame::Header h;
-      frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(pending_.constData()), h);
-      const qsizetype total = qsizetype(frame::kHeaderSize) + (h.bodyLength ? h.bodyLength + 2 : 0);
+      hostlink::frame::Header h;
+      hostlink::frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(pending_.constData()),
+                                    h);
+      const qsizetype total =
+          qsizetype(hostlink::frame::kHeaderSize) + (h.bodyLength ? h.bodyLength + 2 : 0);
       if (pending_.size() < total)
         return;
       requests.append(pending_.left(total));
-      const QByteArray body = pending_.mid(frame::kHeaderSize, h.bodyLength);
+      const QByteArray body = pending_.mid(hostlink::frame::kHeaderSize, h.bodyLength);
       pending_.clear();
       const QByteArray answer = reply_(h, body);
       if (!answer.isEmpty())
@@ -172,30 +175,31 @@ private:
 };
 
 inline QByteArray Frame(std::uint16_t sequence, std::uint16_t status, const QByteArray &body,
-                        frame::ByteOrder order = frame::ByteOrder::LowFirst,
-                        std::uint16_t type = frame::kTypeRequest) {
-  frame::Header h;
+                        hostlink::frame::ByteOrder order = hostlink::frame::ByteOrder::LowFirst,
+                        std::uint16_t type = hostlink::frame::kTypeRequest) {
+  hostlink::frame::Header h;
   h.sequence = sequence;
   h.status = status;
   h.type = type;
-  const auto bytes = frame::EncodeFrame(h, body.toStdString(), order);
+  const auto bytes = hostlink::frame::EncodeFrame(h, body.toStdString(), order);
   return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 
 // A header announcing length bytes, without the body (for replies sent in pieces or as files).
 inline QByteArray HeaderOnly(std::uint16_t sequence, std::uint16_t length,
                              std::uint16_t status = 0) {
-  frame::Header h;
+  hostlink::frame::Header h;
   h.sequence = sequence;
   h.status = status;
   h.bodyLength = length;
-  QByteArray out(int(frame::kHeaderSize), '\0');
-  frame::EncodeHeader(h, frame::ByteOrder::LowFirst, reinterpret_cast<std::uint8_t *>(out.data()));
+  QByteArray out(int(hostlink::frame::kHeaderSize), '\0');
+  hostlink::frame::EncodeHeader(h, hostlink::frame::ByteOrder::LowFirst,
+                                reinterpret_cast<std::uint8_t *>(out.data()));
   return out;
 }
 
 inline QByteArray WithBodyCheck(const QByteArray &body) {
-  const std::uint16_t crc = frame::Crc16(reinterpret_cast<const std::uint8_t *>(body.constData()),
-                                         std::size_t(body.size()));
+  const std::uint16_t crc = hostlink::frame::Crc16(
+      reinterpret_cast<const std::uint8_t *>(body.constData()), std::size_t(body.size()));
   return body + char(crc >> 8) + char(crc & 0xFF);
 }

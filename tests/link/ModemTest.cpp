@@ -29,8 +29,8 @@ TEST_F(ModemTest, OpenPortResetsAndInitialisesTheModem) {
   EXPECT_EQ(line.DtrChanges()[1].first - line.DtrChanges()[0].first, 8000);
   EXPECT_EQ(line.Speed(), 2400);
   EXPECT_EQ(ApplicationLinkState().settings.hostName, QByteArray("ZORERI"));
-  EXPECT_EQ(ApplicationLinkState().userId16, frame::PadUserId16("N1"));
-  EXPECT_EQ(ApplicationLinkState().userIdCheck, frame::UserIdCheck("N1"));
+  EXPECT_EQ(ApplicationLinkState().userId16, hostlink::frame::PadUserId16("N1"));
+  EXPECT_EQ(ApplicationLinkState().userIdCheck, hostlink::frame::UserIdCheck("N1"));
   EXPECT_EQ(link.Texts(), QStringList({"Initializing Modem", "Opening The Com Port...",
                                        "Resetting...", "Initializing..."}));
   // 8000 + 500 + 500 + 1000 of pauses, two answers of 100 ms.
@@ -160,7 +160,7 @@ TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
   line.Respond("ATDT 111\r", "\r\nCONNECT 2400\r\n", 1000);
   line.Respond("ZORERI\r", "\r\nDOZ READY\r\n", 100);
   line.Feed("login-on: ", 20000); // the host's prompt, some time after the call
-  FrameResponder host(line, [](const frame::Header &h, const QByteArray &) {
+  FrameResponder host(line, [](const hostlink::frame::Header &h, const QByteArray &) {
     return Frame(h.sequence, 0, "00S0");
   });
   RecordingLink link;
@@ -174,9 +174,10 @@ TEST_F(ModemTest, DialAndLogOnSwitchesNumberAndMethodOnBusy) {
   EXPECT_TRUE(
       tree.ReadFile(QStringLiteral("DAT/N1/LOG.FIL")).startsWith("5551212\r\n5553434\r\nS\r\n"));
   ASSERT_EQ(host.requests.size(), 1);
-  frame::Header h;
-  frame::DecodeHeader(reinterpret_cast<const std::uint8_t *>(host.requests[0].constData()), h);
-  EXPECT_EQ(h.type, frame::kTypeAccessMethod);
+  hostlink::frame::Header h;
+  hostlink::frame::DecodeHeader(
+      reinterpret_cast<const std::uint8_t *>(host.requests[0].constData()), h);
+  EXPECT_EQ(h.type, hostlink::frame::kTypeAccessMethod);
   EXPECT_EQ(h.dialAttempts, 2);
   EXPECT_EQ(h.accessMethod, 'P');
   EXPECT_EQ(h.bodyLength, 0);
@@ -240,7 +241,7 @@ TEST_F(ModemTest, LogOnStepsEndOnALostLine) {
 TEST_F(ModemTest, LocalCallSendsCrThenTheCallRequest) {
   SetLinkPort(line.MakePort());
   ApplicationLinkState().settings.accessMethod = "L";
-  FrameResponder host(line, [](const frame::Header &h, const QByteArray &) {
+  FrameResponder host(line, [](const hostlink::frame::Header &h, const QByteArray &) {
     return Frame(h.sequence, 0, "00L0");
   });
   RecordingLink link;

@@ -102,7 +102,7 @@ QByteArray ReceiveSome(int fd, qsizetype count) {
 
 // Reads what the port hands out until count bytes or the time is up, pumping events as
 // the link's waits do.
-QByteArray ReadFromPort(kit::CommPort &port, qsizetype count, int timeoutMs = 3000) {
+QByteArray ReadFromPort(hostlink::CommPort &port, qsizetype count, int timeoutMs = 3000) {
   QByteArray got;
   QElapsedTimer timer;
   timer.start();
@@ -118,7 +118,7 @@ QByteArray ReadFromPort(kit::CommPort &port, qsizetype count, int timeoutMs = 30
 }
 
 // Waits (pumping, as the link does) until the port reads its carrier as off.
-bool CarrierGoesOff(kit::CommPort &port, int timeoutMs = 3000) {
+bool CarrierGoesOff(hostlink::CommPort &port, int timeoutMs = 3000) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < timeoutMs) {
@@ -133,7 +133,7 @@ bool CarrierGoesOff(kit::CommPort &port, int timeoutMs = 3000) {
 
 // A pseudo-terminal whose master side the test holds: "fd" speaks for the other end.
 struct Terminal {
-  Terminal() { master = kit::OpenRawPseudoTerminal(path); }
+  Terminal() { master = hostlink::OpenRawPseudoTerminal(path); }
   ~Terminal() { CloseMaster(); }
   void CloseMaster() {
     if (master >= 0)
@@ -166,7 +166,7 @@ TEST(KitPorts, DrainDiscardsWhatArrivedWhileTheCallerPaused) {
           ReceiveSome(fd, 1);
         },
         QLatin1String(scheme) == QLatin1String("rfc2217"));
-    auto port = kit::OpenPortTarget(server.Target(scheme), 2400, kit::PortSettings{});
+    auto port = hostlink::OpenPortTarget(server.Target(scheme), 2400, hostlink::PortSettings{});
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     EXPECT_EQ(ReadFromPort(*port, 5), QByteArray("\r\nDOZ"));
     QThread::msleep(150); // a pause: no events, nothing read
@@ -178,7 +178,7 @@ TEST(KitPorts, DrainDiscardsWhatArrivedWhileTheCallerPaused) {
 
   Terminal terminal;
   ASSERT_GE(terminal.master, 0);
-  auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  auto port = hostlink::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   ASSERT_TRUE(terminal.Write("\r\nDOZ READY\r\n"));
   EXPECT_EQ(ReadFromPort(*port, 5), QByteArray("\r\nDOZ"));
@@ -211,7 +211,7 @@ TEST(KitPorts, AFloodIsHeldBackAtTheSocket) {
           }
         },
         QLatin1String(scheme) == QLatin1String("rfc2217"));
-    auto port = kit::OpenPortTarget(server.Target(scheme), 2400, kit::PortSettings{});
+    auto port = hostlink::OpenPortTarget(server.Target(scheme), 2400, hostlink::PortSettings{});
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     ReadFromPort(*port, 1 << 30, 1000);
     stop = true;
@@ -237,7 +237,7 @@ TEST(KitPorts, ATelnetOptionStormIsAnsweredOncePerOption) {
         answers = ReceiveSome(fd, 1 << 20);
       },
       true);
-  auto port = kit::OpenPortTarget(server.Target("rfc2217"), 2400, kit::PortSettings{});
+  auto port = hostlink::OpenPortTarget(server.Target("rfc2217"), 2400, hostlink::PortSettings{});
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   EXPECT_EQ(ReadFromPort(*port, 1, 10000), "Z");
   port->Close();
@@ -256,7 +256,7 @@ TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
     SCOPED_TRACE(scheme);
     FakeServer server([](int fd) { SendAll(fd, "bye"); },
                       QLatin1String(scheme) == QLatin1String("rfc2217"));
-    auto port = kit::OpenPortTarget(server.Target(scheme), 2400, kit::PortSettings{});
+    auto port = hostlink::OpenPortTarget(server.Target(scheme), 2400, hostlink::PortSettings{});
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     EXPECT_TRUE(CarrierGoesOff(*port));
     EXPECT_FALSE(port->IsOpen());
@@ -265,7 +265,7 @@ TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
 
   Terminal terminal;
   ASSERT_GE(terminal.master, 0);
-  auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  auto port = hostlink::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   EXPECT_TRUE(port->Carrier()); // no modem lines: on while the terminal is there
   terminal.CloseMaster();
@@ -277,7 +277,7 @@ TEST(KitPorts, ADeviceOrServerThatGoesAwayIsALostLine) {
 
 TEST_F(LinkTest, HangUpOnAConnectionThatClosedSpendsNoPauses) {
   FakeServer server([](int) {}, true);
-  SetLinkPort(kit::OpenPortTarget(server.Target("rfc2217"), 2400, kit::PortSettings{}));
+  SetLinkPort(hostlink::OpenPortTarget(server.Target("rfc2217"), 2400, hostlink::PortSettings{}));
   ASSERT_TRUE(LinkPort() && LinkPort()->Status() >= 0);
   ApplicationLinkState().state = LinkStates::Online;
   ASSERT_TRUE(CarrierGoesOff(*LinkPort()));
@@ -299,7 +299,7 @@ TEST(KitPorts, RawServerPassesEveryByteAsItIs) {
     SendAll(fd, all);
     ReceiveSome(fd, 1);
   });
-  auto port = kit::OpenPortTarget(server.Target("tcp"), 2400, kit::PortSettings{});
+  auto port = hostlink::OpenPortTarget(server.Target("tcp"), 2400, hostlink::PortSettings{});
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   EXPECT_TRUE(port->Carrier());
   ASSERT_EQ(port->WriteBlock(reinterpret_cast<const std::uint8_t *>(all.constData()),
@@ -312,7 +312,7 @@ TEST(KitPorts, RawServerPassesEveryByteAsItIs) {
 }
 
 TEST(KitPorts, IgnoredCarrierFollowsTheModemsLines) {
-  kit::PortSettings settings;
+  hostlink::PortSettings settings;
   settings.ignoreCarrier = true;
   FakeServer server([](int fd) {
     for (const char *line :
@@ -323,7 +323,7 @@ TEST(KitPorts, IgnoredCarrierFollowsTheModemsLines) {
     }
     ReceiveSome(fd, 1);
   });
-  auto port = kit::OpenPortTarget(server.Target("tcp"), 2400, settings);
+  auto port = hostlink::OpenPortTarget(server.Target("tcp"), 2400, settings);
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   const struct {
     int length;
@@ -355,9 +355,9 @@ TEST(KitPorts, RtsCtsFlowControlIsAskedOfTheServer) {
           ReceiveSome(fd, 1);
         },
         true);
-    kit::PortSettings settings;
+    hostlink::PortSettings settings;
     settings.hardwareFlow = hardware;
-    auto port = kit::OpenPortTarget(server.Target("rfc2217"), 2400, settings);
+    auto port = hostlink::OpenPortTarget(server.Target("rfc2217"), 2400, settings);
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     port->Close();
     server.Join();
@@ -372,9 +372,9 @@ TEST(KitPorts, RtsCtsFlowControlIsSetOnTheDevice) {
   for (const bool hardware : {false, true}) {
     Terminal terminal;
     ASSERT_GE(terminal.master, 0);
-    kit::PortSettings settings;
+    hostlink::PortSettings settings;
     settings.hardwareFlow = hardware;
-    auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 9600, settings);
+    auto port = hostlink::OpenPortTarget(QString::fromStdString(terminal.path), 9600, settings);
     ASSERT_GE(port->Status(), 0) << port->ErrorText();
     termios t{};
     ASSERT_EQ(::tcgetattr(terminal.master, &t), 0);
@@ -391,16 +391,16 @@ TEST_F(LinkTest, PortSettingsComeFromTheSystemProfile) {
                                       "COM2=tcp://127.0.0.1:9\nCOM2.reliable=1\n"
                                       "COM3=/dev/ttyS0\nCOM3.flow=none\nCOM3.reliable=0\n"));
   EXPECT_EQ(platform::InstalledSerialPorts().size(), 3);
-  EXPECT_EQ(kit::LookUpPortTarget(1), QString::fromLatin1(device));
-  const kit::PortSettings com1 = kit::LookUpPortSettings(1);
-  const kit::PortSettings com2 = kit::LookUpPortSettings(2);
-  const kit::PortSettings com3 = kit::LookUpPortSettings(3);
+  EXPECT_EQ(hostlink::LookUpPortTarget(1), QString::fromLatin1(device));
+  const hostlink::PortSettings com1 = hostlink::LookUpPortSettings(1);
+  const hostlink::PortSettings com2 = hostlink::LookUpPortSettings(2);
+  const hostlink::PortSettings com3 = hostlink::LookUpPortSettings(3);
   EXPECT_TRUE(com1.hardwareFlow && com1.ignoreCarrier && !com1.reliable);
   EXPECT_TRUE(!com2.hardwareFlow && !com2.ignoreCarrier && com2.reliable);
   EXPECT_TRUE(!com3.hardwareFlow && !com3.ignoreCarrier && !com3.reliable);
 
   // The link opens a port by its address; the settings of that port come with it.
-  auto port = kit::OpenPortTarget(QString::fromLatin1(device), 2400);
+  auto port = hostlink::OpenPortTarget(QString::fromLatin1(device), 2400);
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   EXPECT_FALSE(port->Carrier()); // until the modem says CONNECT
   EXPECT_FALSE(port->ReliableLine());
@@ -409,11 +409,11 @@ TEST_F(LinkTest, PortSettingsComeFromTheSystemProfile) {
   EXPECT_TRUE(port->Carrier());
 
   ASSERT_TRUE(tree.WriteSystemProfile("[ports]\nCOM1=" + device + "\nCOM1.reliable=on\n"));
-  EXPECT_TRUE(kit::OpenPortTarget(QString::fromLatin1(device), 2400)->ReliableLine());
+  EXPECT_TRUE(hostlink::OpenPortTarget(QString::fromLatin1(device), 2400)->ReliableLine());
 }
 
 TEST(KitPorts, OpenFailuresNameTheDeviceAndTheLikelyFix) {
-  using kit::OpenFailure;
+  using hostlink::OpenFailure;
   const QString longPath =
       QStringLiteral("/dev/serial/by-id/usb-Some_Vendor_USB_Serial_Adapter_A1B2C3D4-if00-port0");
   const struct {
@@ -433,20 +433,20 @@ TEST(KitPorts, OpenFailuresNameTheDeviceAndTheLikelyFix) {
        "...C3D4-if00-port0: permission denied (join group uucp)"},
   };
   for (const auto &c : cases) {
-    const std::string text = kit::OpenFailureText(c.device, c.kind, c.detail);
+    const std::string text = hostlink::OpenFailureText(c.device, c.kind, c.detail);
     EXPECT_EQ(text, c.text);
     // The whole message fits the link's 80 characters, so the fix is never cut off.
     EXPECT_LE(("Error opening com port: " + text + "\n").size(), 80u) << text;
   }
 
-  EXPECT_EQ(kit::OpenPortTarget(QStringLiteral("/dev/no-such-tty"), 2400, {})->ErrorText(),
+  EXPECT_EQ(hostlink::OpenPortTarget(QStringLiteral("/dev/no-such-tty"), 2400, {})->ErrorText(),
             "/dev/no-such-tty: no such device");
   Terminal terminal;
   ASSERT_GE(terminal.master, 0);
   const QString device = QString::fromStdString(terminal.path);
-  auto first = kit::OpenPortTarget(device, 2400, {});
+  auto first = hostlink::OpenPortTarget(device, 2400, {});
   ASSERT_GE(first->Status(), 0) << first->ErrorText();
-  auto second = kit::OpenPortTarget(device, 2400, {});
+  auto second = hostlink::OpenPortTarget(device, 2400, {});
   EXPECT_LT(second->Status(), 0);
   EXPECT_EQ(second->ErrorText(), terminal.path + ": in use by another program");
 }
@@ -474,7 +474,7 @@ TEST(KitPorts, ADeviceLockedByAnotherProgramIsLeftAloneAndItsHolderNamed) {
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   ::close(ready[0]);
 
-  auto port = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  auto port = hostlink::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
   EXPECT_LT(port->Status(), 0);
   EXPECT_EQ(port->ErrorText(),
             terminal.path + ": in use by holdtty (pid " + std::to_string(holder) + ")");
@@ -486,7 +486,7 @@ TEST(KitPorts, ADeviceLockedByAnotherProgramIsLeftAloneAndItsHolderNamed) {
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   // Once the holder is gone the port opens, and holds the lock itself while open.
-  auto mine = kit::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
+  auto mine = hostlink::OpenPortTarget(QString::fromStdString(terminal.path), 2400, {});
   ASSERT_GE(mine->Status(), 0) << mine->ErrorText();
   const int other = ::open(terminal.path.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);

@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(Ser2netLine, EveryByteValueCrossesBothWays) {
-  auto port = kit::OpenRfc2217Port(QStringLiteral("127.0.0.1"), port_, 9600);
+  auto port = hostlink::OpenRfc2217Port(QStringLiteral("127.0.0.1"), port_, 9600);
   ASSERT_EQ(port->Status(), 0) << port->ErrorText();
   QByteArray all;
   for (int round = 0; round < 2; ++round)
@@ -117,7 +117,7 @@ TEST_F(Ser2netLine, EveryByteValueCrossesBothWays) {
   timer.start();
   while (back.size() < all.size() && timer.elapsed() < 5000) {
     const int c = port->ReadChar();
-    if (c == kit::kNoInput)
+    if (c == hostlink::kNoInput)
       port->WaitForInput(5);
     else
       back.append(static_cast<char>(c));
@@ -129,7 +129,7 @@ TEST_F(Ser2netLine, EveryByteValueCrossesBothWays) {
 TEST_F(Ser2netLine, SpeedSetThroughTheOptionReachesTheDevice) {
   QElapsedTimer opening;
   opening.start();
-  auto port = kit::OpenRfc2217Port(QStringLiteral("127.0.0.1"), port_, 19200);
+  auto port = hostlink::OpenRfc2217Port(QStringLiteral("127.0.0.1"), port_, 19200);
   EXPECT_LT(opening.elapsed(), 1500); // the server confirmed the speed
   ASSERT_EQ(port->Status(), 0) << port->ErrorText();
   EXPECT_EQ(DeviceSpeed(), speed_t(B19200));
@@ -144,11 +144,12 @@ TEST_F(Ser2netLine, SpeedSetThroughTheOptionReachesTheDevice) {
 }
 
 TEST(Rfc2217Port, RefusedConnectionIsAFailedOpenWithAReason) {
-  auto port = kit::OpenPortTarget(QStringLiteral("rfc2217://127.0.0.1:%1").arg(FreePort()), 2400);
+  auto port =
+      hostlink::OpenPortTarget(QStringLiteral("rfc2217://127.0.0.1:%1").arg(FreePort()), 2400);
   EXPECT_LT(port->Status(), 0);
   EXPECT_FALSE(port->ErrorText().empty());
-  EXPECT_LT(kit::OpenPortTarget(QStringLiteral("rfc2217://nohost"), 2400)->Status(), 0);
-  EXPECT_LT(kit::OpenPortTarget(QStringLiteral("/dev/no-such-tty"), 2400)->Status(), 0);
+  EXPECT_LT(hostlink::OpenPortTarget(QStringLiteral("rfc2217://nohost"), 2400)->Status(), 0);
+  EXPECT_LT(hostlink::OpenPortTarget(QStringLiteral("/dev/no-such-tty"), 2400)->Status(), 0);
 }
 
 } // namespace
@@ -159,7 +160,7 @@ namespace {
 // modem's own lines tell instead.
 TEST_F(Ser2netLine, IgnoreCarrierTakesTheModemsWordOverTheServersReport) {
   const QString target = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port_);
-  const auto settle = [](kit::CommPort &port, const QByteArray &device, int master) {
+  const auto settle = [](hostlink::CommPort &port, const QByteArray &device, int master) {
     if (!device.isEmpty()) [[maybe_unused]]
       const ssize_t written = ::write(master, device.constData(), std::size_t(device.size()));
     QElapsedTimer timer;
@@ -171,16 +172,16 @@ TEST_F(Ser2netLine, IgnoreCarrierTakesTheModemsWordOverTheServersReport) {
     }
   };
   {
-    auto plain = kit::OpenPortTarget(target, 9600, kit::PortSettings{});
+    auto plain = hostlink::OpenPortTarget(target, 9600, hostlink::PortSettings{});
     ASSERT_GE(plain->Status(), 0) << plain->ErrorText();
     settle(*plain, "CONNECT 9600\r\n", master_);
     EXPECT_FALSE(plain->Carrier()); // what the server says, whatever the modem said
     plain->Close();
   }
   QThread::msleep(200);
-  kit::PortSettings settings;
+  hostlink::PortSettings settings;
   settings.ignoreCarrier = true;
-  auto port = kit::OpenPortTarget(target, 9600, settings);
+  auto port = hostlink::OpenPortTarget(target, 9600, settings);
   ASSERT_GE(port->Status(), 0) << port->ErrorText();
   settle(*port, {}, master_);
   EXPECT_FALSE(port->Carrier());

@@ -1,5 +1,5 @@
+#include "profile/ui/CCommSettingsDlg.h"
 #include "profile/ui/CPortsDlg.h"
-#include "profile/ui/CommSettingsDlg.h"
 
 #include "platform/MessageBox.h"
 #include "tests/profile/ProfileFixture.h"

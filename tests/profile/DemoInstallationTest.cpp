@@ -1,6 +1,6 @@
 #include "profile/ProfileStore.h"
+#include "profile/ui/CUserIdDlg.h"
 #include "profile/ui/UserCreation.h"
-#include "profile/ui/UserIdDlg.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempTree.h"
 

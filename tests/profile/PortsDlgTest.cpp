@@ -5,7 +5,7 @@
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
 #include "profile/PortAddress.h"
-#include "profile/ui/CommSettingsDlg.h"
+#include "profile/ui/CCommSettingsDlg.h"
 #include "tests/profile/ProfileFixture.h"
 #include "tests/support/HostSimChild.h"
 #include "tests/support/ModalDriver.h"

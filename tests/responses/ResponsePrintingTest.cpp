@@ -125,7 +125,7 @@ TEST_F(ResponsePrintingTest, SaveAsPdfWritesTheChosenFileAndLeavesThePrinterAlon
   QRB_REQUIRE_PEER("pdftotext");
   UsePdfPrinter();
   CResponseDlg &window = OpenFinished("1Z999", TrackingRow("STATUS : DELIVERED"));
-  auto *save = platform::ui::ControlAs<QPushButton>(&window, responseprint::kSaveAsPdfButton);
+  auto *save = platform::ui::ControlAs<QPushButton>(&window, responses::ui::kSaveAsPdfButton);
   ASSERT_TRUE(save);
   EXPECT_TRUE(save->isEnabled()) << "follows Print";
   chosenPdf_ = tree_.Path("chosen.pdf");
@@ -146,7 +146,7 @@ TEST_F(ResponsePrintingTest, SaveAsPdfWritesTheChosenFileAndLeavesThePrinterAlon
 
   // A cancelled file dialog prints nothing; while Print is off, so is Save as PDF.
   chosenPdf_.clear();
-  responseprint::PrintReply(&window, chosenPdf_);
+  responses::ui::PrintReply(&window, chosenPdf_);
   window.BeginNestedRun();
   platform::ui::EnableControl(&window, CResponseDlg::kPrint, false);
   EXPECT_FALSE(save->isEnabled());

@@ -10,7 +10,7 @@ namespace testsupport {
 
 namespace {
 
-class ScriptedPort : public kit::CommPort {
+class ScriptedPort : public hostlink::CommPort {
 public:
   ScriptedPort(std::shared_ptr<ScriptedLine *> line, int status, std::string error)
       : line_(std::move(line)), status_(status), error_(std::move(error)) {}
@@ -32,7 +32,7 @@ public:
   int ReadChar() override {
     ScriptedLine *l = *line_;
     const int c = l ? l->Read() : -1;
-    return c < 0 ? kit::kNoInput : c;
+    return c < 0 ? hostlink::kNoInput : c;
   }
   bool WaitForInput(int timeoutMs) override {
     ScriptedLine *l = *line_;
@@ -101,7 +101,7 @@ void ScriptedLine::Respond(const QByteArray &trigger, const QByteArray &reply, q
   rules_.append(Rule{trigger, reply, delayMs, times});
 }
 
-std::unique_ptr<kit::CommPort> ScriptedLine::MakePort(int openStatus, std::string errorText) {
+std::unique_ptr<hostlink::CommPort> ScriptedLine::MakePort(int openStatus, std::string errorText) {
   if (openStatus >= 0)
     MarkOpened(speed_);
   return std::make_unique<ScriptedPort>(self_, openStatus, std::move(errorText));

@@ -42,7 +42,7 @@ public:
   }
 
   // A new port object over this line. openStatus < 0 makes a port that failed to open.
-  std::unique_ptr<kit::CommPort> MakePort(int openStatus = 0, std::string errorText = {});
+  std::unique_ptr<hostlink::CommPort> MakePort(int openStatus = 0, std::string errorText = {});
 
   QByteArray Written() const;
   const QList<ScriptedWrite> &Writes() const { return writes_; }

@@ -1,9 +1,9 @@
 // Request For Information, chosen in the main window, opens the tracer form under the private
 // loop; every tracer window's F1 topic ships with the help.
+#include "app/CMainFrame.h"
+#include "app/CQrbApp.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
-#include "app/MainFrame.h"
-#include "app/QrbApp.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/HelpWindow.h"

@@ -25,11 +25,12 @@ TEST_P(AbortTest, EscapeStopsTheSender) {
   SenderRun run;
   run.command = c.command;
   run.method = c.method;
-  run.options = kit::TransferOptions::FromList(std::vector<int>{1006, 1007, 27, 0}.data());
+  run.options = hostlink::TransferOptions::FromList(std::vector<int>{1006, 1007, 27, 0}.data());
   long received = 0;
   int progressCalls = 0;
-  run.callbacks.progress = [&](kit::ProtocolNumber, kit::Direction direction, long count) {
-    EXPECT_EQ(direction, kit::Direction::Receive);
+  run.callbacks.progress = [&](hostlink::ProtocolNumber, hostlink::Direction direction,
+                               long count) {
+    EXPECT_EQ(direction, hostlink::Direction::Receive);
     received = count;
     ++progressCalls;
   };

@@ -1,6 +1,6 @@
 // A long reply through qrb-hostsim by each transfer method: the host's real sender, the
 // simulated modem and network, our link and our receiver, end to end.
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "profile/NetworkCredentials.h"
 #include "profile/ProfileStore.h"
 #include "tests/link/HostSimFixture.h"

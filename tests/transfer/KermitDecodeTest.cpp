@@ -9,8 +9,8 @@
 
 namespace {
 
-using kit::transfer::kermit::DecodeData;
-using kit::transfer::kermit::Parameters;
+using hostlink::transfer::kermit::DecodeData;
+using hostlink::transfer::kermit::Parameters;
 
 std::vector<std::uint8_t> Bytes(const std::string &text) {
   return {text.begin(), text.end()};

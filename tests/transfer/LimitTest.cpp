@@ -38,7 +38,7 @@ TEST_P(LimitTest, ASenderPastTheAnnouncedLengthIsCancelled) {
       EXPECT_GE(outcome.received.size(), size);
       continue;
     }
-    EXPECT_EQ(outcome.result, kit::transfer::kTransferTooLong) << outcome.messages;
+    EXPECT_EQ(outcome.result, hostlink::transfer::kTransferTooLong) << outcome.messages;
     EXPECT_FALSE(outcome.targetExists);
     EXPECT_TRUE(outcome.leftovers.empty());
     // Told to stop, the sender gives up by itself instead of sending the rest.
@@ -74,7 +74,7 @@ TEST_F(LinkTest, AReplyFileLongerThanItsHeaderSaysIsAFailedTransfer) {
     if (written.startsWith(QByteArray("\x04\x03\x02\x01", 4)))
       pending.clear();
     pending += written;
-    if (pending.size() >= qsizetype(frame::kHeaderSize) + 12 &&
+    if (pending.size() >= qsizetype(hostlink::frame::kHeaderSize) + 12 &&
         pending.startsWith(QByteArray("\x04\x03\x02\x01", 4))) {
       pending.clear();
       ++requests;
@@ -96,8 +96,8 @@ TEST_F(LinkTest, AReplyFileLongerThanItsHeaderSaysIsAFailedTransfer) {
     block += char(~blocks & 0xFF);
     const QByteArray data(128, char('a' + blocks % 26));
     block += data;
-    const std::uint16_t crc = frame::Crc16(reinterpret_cast<const std::uint8_t *>(data.constData()),
-                                           std::size_t(data.size()));
+    const std::uint16_t crc = hostlink::frame::Crc16(
+        reinterpret_cast<const std::uint8_t *>(data.constData()), std::size_t(data.size()));
     block += char(crc >> 8);
     block += char(crc & 0xFF);
     l.Feed(block, 1);

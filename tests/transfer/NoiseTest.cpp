@@ -33,7 +33,9 @@ TEST_P(NoiseTest, RecoversFromCorruptedBytes) {
   run.wiring = c.command[0] == "kermit" ? Wiring::PseudoTerminal : Wiring::SocketPair;
   // About one damaged byte in 16 KiB: a dozen damaged packets in this file.
   int corrupted = 0;
-  run.relay = [&](kit::CommPort &inner) { return MakeNoisyRelay(inner, 16 * 1024, &corrupted); };
+  run.relay = [&](hostlink::CommPort &inner) {
+    return MakeNoisyRelay(inner, 16 * 1024, &corrupted);
+  };
   const auto data = PatternBytes(192 * 1024, 3);
   const auto outcome = RunSender(run, data);
   ASSERT_EQ(outcome.result, 0) << outcome.messages;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using kit::transfer::ReplyFileWriter;
+using hostlink::transfer::ReplyFileWriter;
 
 namespace {
 const std::uint8_t kData[] = {'R', 'E', 'P', 'L', 'Y'};

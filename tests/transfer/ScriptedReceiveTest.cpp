@@ -19,11 +19,11 @@
 namespace {
 
 using namespace transfertest;
-using kit::transfer::kTransferCancelled;
-using kit::transfer::kTransferFailed;
-using kit::transfer::kTransferLineLost;
-using kit::transfer::kTransferTimedOut;
-namespace zm = kit::transfer::zmodem;
+using hostlink::transfer::kTransferCancelled;
+using hostlink::transfer::kTransferFailed;
+using hostlink::transfer::kTransferLineLost;
+using hostlink::transfer::kTransferTimedOut;
+namespace zm = hostlink::transfer::zmodem;
 
 constexpr int kKermit = 0, kXmodem = 1, kXmodem1K = 2, kYmodem = 3, kZmodem = 4;
 // However a transfer fails, it fails within this much real time.
@@ -46,7 +46,7 @@ protected:
   std::string Target() const { return dir_.path().toStdString() + "/nspmsg"; }
   int Receive(int method) {
     callbacks_.message = [this](const std::string &text) { messages_ += text + "\n"; };
-    return kit::ReceiveFile(port_, method, Target(), callbacks_, options_);
+    return hostlink::ReceiveFile(port_, method, Target(), callbacks_, options_);
   }
   Bytes Stored() const { return ReadBytes(Target()); }
   void ExpectNothingLeft() const {
@@ -56,9 +56,9 @@ protected:
 
   platform::ManualClock clock_;
   QTemporaryDir dir_;
-  kit::MemoryPort port_;
-  kit::TransferCallbacks callbacks_;
-  kit::TransferOptions options_;
+  hostlink::MemoryPort port_;
+  hostlink::TransferCallbacks callbacks_;
+  hostlink::TransferOptions options_;
   std::string messages_;
 };
 
@@ -72,14 +72,14 @@ TEST_P(EveryMethod, SilentSenderTimesOut) {
 }
 
 TEST_P(EveryMethod, DroppedLineFails) {
-  port_.onStarved = [](kit::MemoryPort &p) { p.SetCarrier(false); };
+  port_.onStarved = [](hostlink::MemoryPort &p) { p.SetCarrier(false); };
   EXPECT_EQ(Receive(GetParam()), kTransferLineLost);
   ExpectNothingLeft();
 }
 
 TEST_P(EveryMethod, EndlessGarbageFails) {
   std::mt19937 random(11);
-  port_.onStarved = [&](kit::MemoryPort &p) {
+  port_.onStarved = [&](hostlink::MemoryPort &p) {
     Bytes junk(4096);
     for (auto &b : junk)
       b = static_cast<std::uint8_t>(random());
@@ -128,7 +128,7 @@ TEST_F(ScriptedReceive, XmodemDamagedBlockIsAskedForAgain) {
   bad[40] ^= 0x20;
   port_.Feed(bad);
   bool resent = false;
-  port_.onWrite = [&](kit::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
+  port_.onWrite = [&](hostlink::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
     if (!resent && std::find(d, d + n, 0x15) != d + n) {
       resent = true;
       p.Feed(Concat({XmodemBlock(1, data), {0x04}, {0x04}}));
@@ -141,7 +141,7 @@ TEST_F(ScriptedReceive, XmodemDamagedBlockIsAskedForAgain) {
 TEST_F(ScriptedReceive, XmodemFallsBackToChecksumForAnOldSender) {
   const Bytes data = Filled(128, 4);
   bool answered = false;
-  port_.onWrite = [&](kit::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
+  port_.onWrite = [&](hostlink::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
     if (!answered && n == 1 && d[0] == 0x15) { // ignores 'C', answers the NAK
       answered = true;
       p.Feed(Concat({XmodemBlock(1, data, false), {0x04}, {0x04}}));
@@ -217,7 +217,7 @@ TEST_F(ScriptedReceive, ZmodemRecoversFromADamagedSubpacket) {
                      ZmodemSubpacket(two, 'i', true)}));
   const Bytes repositioned = FromText(zm::EncodeHexHeader(zm::FrameType::ZRPOS, 1024));
   bool resent = false;
-  port_.onWrite = [&](kit::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
+  port_.onWrite = [&](hostlink::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
     if (!resent && Bytes(d, d + n) == repositioned) {
       resent = true;
       p.Feed(Concat({ZmodemBinaryHeader(10, 1024), ZmodemSubpacket(two, 'h'), ZmodemEnd(1724)}));
@@ -249,7 +249,7 @@ TEST_F(ScriptedReceive, ZmodemCancelledBySender) {
 TEST_F(ScriptedReceive, ZmodemOverlongSubpacketsFail) {
   const Bytes huge = Filled(9000, 3);
   port_.Feed(ZmodemStart(9000));
-  port_.onWrite = [&](kit::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
+  port_.onWrite = [&](hostlink::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
     if (Bytes(d, d + n) == FromText(zm::EncodeHexHeader(zm::FrameType::ZRPOS, 0)))
       p.Feed(Concat({ZmodemBinaryHeader(10, 0), ZmodemSubpacket(huge, 'h')}));
   };
@@ -299,7 +299,7 @@ TEST_F(ScriptedReceive, KermitDamagedPacketIsNakedAndTakenAgain) {
   bad[5] ^= 0x01;
   port_.Feed(Concat({KermitPacket(0, 'S', SendInit(1)), KermitPacket(1, 'F', "R"), bad}));
   bool resent = false;
-  port_.onWrite = [&](kit::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
+  port_.onWrite = [&](hostlink::MemoryPort &p, const std::uint8_t *d, std::size_t n) {
     if (!resent && n > 3 && d[3] == 'N') {
       resent = true;
       p.Feed(Concat(
@@ -339,7 +339,7 @@ TEST_F(ScriptedReceive, KermitOverlongPacketIsRejected) {
 }
 
 // A memory port that says it loses nothing, as a line set up as reliable does.
-class ReliableMemoryPort : public kit::MemoryPort {
+class ReliableMemoryPort : public hostlink::MemoryPort {
 public:
   bool ReliableLine() const override { return true; }
 };
@@ -352,10 +352,10 @@ TEST(KermitStreaming, TakenOnlyOnALineKnownToBeReliable) {
     platform::ManualClock clock;
     QTemporaryDir dir;
     ReliableMemoryPort reliablePort;
-    kit::MemoryPort plainPort;
-    kit::MemoryPort &port = reliable ? reliablePort : plainPort;
+    hostlink::MemoryPort plainPort;
+    hostlink::MemoryPort &port = reliable ? reliablePort : plainPort;
     port.Feed(KermitPacket(0, 'S', offer));
-    kit::ReceiveFile(port, kKermit, dir.path().toStdString() + "/nspmsg", {}, {});
+    hostlink::ReceiveFile(port, kKermit, dir.path().toStdString() + "/nspmsg", {}, {});
     // Our answer to the Send-Init is the first packet written: MARK LEN SEQ 'Y' data check.
     const Bytes &out = port.Written();
     const auto mark = std::find(out.begin(), out.end(), std::uint8_t(0x01));
@@ -363,7 +363,7 @@ TEST(KermitStreaming, TakenOnlyOnALineKnownToBeReliable) {
     ASSERT_EQ(mark[3], 'Y');
     const int length = mark[1] - 32;
     const std::vector<std::uint8_t> answer(mark + 4, mark + 2 + length - 1);
-    EXPECT_EQ(kit::transfer::kermit::ParseSendInit(answer).params.streaming, reliable);
+    EXPECT_EQ(hostlink::transfer::kermit::ParseSendInit(answer).params.streaming, reliable);
   }
 }
 
@@ -382,36 +382,36 @@ TEST(TransferOptions, ReadsTheListAsTheLinkPassesIt) {
       {{1007, 0}, false, 0}, // a key code missing at the end
   };
   for (const auto &c : cases) {
-    const auto options = kit::TransferOptions::FromList(c.list.data());
+    const auto options = hostlink::TransferOptions::FromList(c.list.data());
     EXPECT_EQ(options.option1006, c.option1006);
     EXPECT_EQ(options.abortKey, c.abortKey);
   }
-  EXPECT_EQ(kit::TransferOptions::FromList(nullptr).abortKey, 0);
+  EXPECT_EQ(hostlink::TransferOptions::FromList(nullptr).abortKey, 0);
 }
 
 TEST(TransferProtocols, KitNamesByNumber) {
   const char *names[] = {"XMODEM",   "XMODEM 1K", "YMODEM", "XMODEM G 1K",
                          "YMODEM G", "KERMIT",    "ASCII",  "ZMODEM"};
   for (int i = 0; i < 8; ++i)
-    EXPECT_STREQ(kit::ProtocolName(static_cast<kit::ProtocolNumber>(i)), names[i]);
+    EXPECT_STREQ(hostlink::ProtocolName(static_cast<hostlink::ProtocolNumber>(i)), names[i]);
 }
 
 TEST(TransferChecks, KnownCheckValues) {
   const Bytes digits = FromText("123456789");
-  EXPECT_EQ(kit::transfer::Crc16(digits.data(), digits.size()), 0x31C3);
-  EXPECT_EQ(~kit::transfer::Crc32(digits.data(), digits.size(), 0xFFFFFFFFu), 0xCBF43926u);
-  EXPECT_EQ(kit::transfer::CrcKermit(digits.data(), digits.size()), 0x2189);
+  EXPECT_EQ(hostlink::transfer::Crc16(digits.data(), digits.size()), 0x31C3);
+  EXPECT_EQ(~hostlink::transfer::Crc32(digits.data(), digits.size(), 0xFFFFFFFFu), 0xCBF43926u);
+  EXPECT_EQ(hostlink::transfer::CrcKermit(digits.data(), digits.size()), 0x2189);
   // The sliced CRC-32 and CRC-16 paths and the byte paths agree on every length.
   const Bytes data = Filled(100, 3);
   for (std::size_t n = 0; n <= data.size(); ++n) {
     std::uint32_t byByte = 0xFFFFFFFFu;
     std::uint16_t byByte16 = 0x1D0F;
     for (std::size_t i = 0; i < n; ++i) {
-      byByte = kit::transfer::Crc32(&data[i], 1, byByte);
-      byByte16 = kit::transfer::Crc16(&data[i], 1, byByte16);
+      byByte = hostlink::transfer::Crc32(&data[i], 1, byByte);
+      byByte16 = hostlink::transfer::Crc16(&data[i], 1, byByte16);
     }
-    EXPECT_EQ(kit::transfer::Crc32(data.data(), n, 0xFFFFFFFFu), byByte) << n;
-    EXPECT_EQ(kit::transfer::Crc16(data.data(), n, 0x1D0F), byByte16) << n;
+    EXPECT_EQ(hostlink::transfer::Crc32(data.data(), n, 0xFFFFFFFFu), byByte) << n;
+    EXPECT_EQ(hostlink::transfer::Crc16(data.data(), n, 0x1D0F), byByte16) << n;
   }
 }
 

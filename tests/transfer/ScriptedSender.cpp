@@ -4,8 +4,8 @@
 
 namespace transfertest {
 
-using kit::transfer::Crc16;
-using kit::transfer::Crc32;
+using hostlink::transfer::Crc16;
+using hostlink::transfer::Crc32;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -119,7 +119,7 @@ Bytes KermitPacket(int seq, char type, const std::string &data, int blockCheck) 
   const std::uint8_t *body = p.data() + 1;
   const std::size_t n = p.size() - 1;
   if (blockCheck == 3) {
-    const std::uint16_t crc = kit::transfer::CrcKermit(body, n);
+    const std::uint16_t crc = hostlink::transfer::CrcKermit(body, n);
     p.push_back(static_cast<std::uint8_t>(32 + ((crc >> 12) & 0x0F)));
     p.push_back(static_cast<std::uint8_t>(32 + ((crc >> 6) & 0x3F)));
     p.push_back(static_cast<std::uint8_t>(32 + (crc & 0x3F)));

@@ -68,7 +68,7 @@ RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data
   int theirs = -1;
   std::string device;
   if (run.wiring == Wiring::PseudoTerminal) {
-    ours = kit::OpenRawPseudoTerminal(device);
+    ours = hostlink::OpenRawPseudoTerminal(device);
     if (ours >= 0)
       theirs = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   } else {
@@ -94,7 +94,7 @@ RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data
     }
   }
 
-  kit::PeerProcess sender;
+  hostlink::PeerProcess sender;
   outcome.senderStarted = opensDevice
                               ? sender.Start(command, -1, -1, sendDir.path().toStdString())
                               : sender.Start(command, theirs, theirs, sendDir.path().toStdString());
@@ -105,16 +105,16 @@ RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data
     theirs = -1;
   }
   {
-    kit::FdPort port(ours, ours, true);
-    std::unique_ptr<kit::CommPort> relay = run.relay ? run.relay(port) : nullptr;
-    kit::CommPort &line = relay ? *relay : static_cast<kit::CommPort &>(port);
-    kit::TransferCallbacks callbacks = run.callbacks;
+    hostlink::FdPort port(ours, ours, true);
+    std::unique_ptr<hostlink::CommPort> relay = run.relay ? run.relay(port) : nullptr;
+    hostlink::CommPort &line = relay ? *relay : static_cast<hostlink::CommPort &>(port);
+    hostlink::TransferCallbacks callbacks = run.callbacks;
     callbacks.message = [&](const std::string &text) {
       outcome.messages += text + "\n";
       if (run.callbacks.message)
         run.callbacks.message(text);
     };
-    outcome.result = kit::ReceiveFile(line, run.method, target, callbacks, run.options);
+    outcome.result = hostlink::ReceiveFile(line, run.method, target, callbacks, run.options);
     // Keep reading: a sender that drains its output before it exits must not block on us.
     for (int waited = 0; waited < run.senderExitMs && !outcome.senderEndedByItself; waited += 10) {
       line.DrainInput();
@@ -133,9 +133,9 @@ RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data
 
 namespace {
 
-class NoisyRelay : public kit::CommPort {
+class NoisyRelay : public hostlink::CommPort {
 public:
-  NoisyRelay(kit::CommPort &inner, std::uint32_t interval, int *corrupted, std::uint32_t seed)
+  NoisyRelay(hostlink::CommPort &inner, std::uint32_t interval, int *corrupted, std::uint32_t seed)
       : inner_(inner), random_(seed), interval_(interval), corrupted_(corrupted) {}
   int Status() const override { return inner_.Status(); }
   std::string ErrorText() const override { return inner_.ErrorText(); }
@@ -147,7 +147,7 @@ public:
   }
   int ReadChar() override {
     std::uint8_t c;
-    return ReadBlock(&c, 1) == 1 ? c : kit::kNoInput;
+    return ReadBlock(&c, 1) == 1 ? c : hostlink::kNoInput;
   }
   std::size_t ReadBlock(std::uint8_t *dest, std::size_t maxCount) override {
     const std::size_t count = inner_.ReadBlock(dest, maxCount);
@@ -169,7 +169,7 @@ public:
   void Close() override { inner_.Close(); }
 
 private:
-  kit::CommPort &inner_;
+  hostlink::CommPort &inner_;
   std::mt19937 random_;
   std::uint32_t interval_;
   int *corrupted_;
@@ -177,8 +177,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<kit::CommPort> MakeNoisyRelay(kit::CommPort &inner, std::uint32_t interval,
-                                              int *corrupted, std::uint32_t seed) {
+std::unique_ptr<hostlink::CommPort> MakeNoisyRelay(hostlink::CommPort &inner,
+                                                   std::uint32_t interval, int *corrupted,
+                                                   std::uint32_t seed) {
   return std::make_unique<NoisyRelay>(inner, interval, corrupted, seed);
 }
 

@@ -29,10 +29,10 @@ struct SenderRun {
   std::vector<std::string> command;
   int method = 0; // TransferMethod of our receiver
   Wiring wiring = Wiring::PseudoTerminal;
-  kit::TransferCallbacks callbacks;
-  kit::TransferOptions options;
+  hostlink::TransferCallbacks callbacks;
+  hostlink::TransferOptions options;
   // Wraps our side of the line (a noisy relay); null: none.
-  std::function<std::unique_ptr<kit::CommPort>(kit::CommPort &)> relay;
+  std::function<std::unique_ptr<hostlink::CommPort>(hostlink::CommPort &)> relay;
   // How long the sender may take to end after our receiver returned.
   int senderExitMs = 3000;
 };
@@ -51,7 +51,8 @@ RunOutcome RunSender(const SenderRun &run, const std::vector<std::uint8_t> &data
 
 // Passes data through, changing one byte in every `interval` on average (deterministic).
 // Counts the bytes it changed in *corrupted when given.
-std::unique_ptr<kit::CommPort> MakeNoisyRelay(kit::CommPort &inner, std::uint32_t interval,
-                                              int *corrupted = nullptr, std::uint32_t seed = 7);
+std::unique_ptr<hostlink::CommPort> MakeNoisyRelay(hostlink::CommPort &inner,
+                                                   std::uint32_t interval, int *corrupted = nullptr,
+                                                   std::uint32_t seed = 7);
 
 } // namespace transfertest

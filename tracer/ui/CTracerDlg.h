@@ -4,7 +4,7 @@
 // modeless and runs under the shell's private loop; it is taller and wider than its window,
 // so it scrolls in pixels (vertical range 0..740) and follows the focus. It owns its link:
 // Send builds the tracer record and exchanges it with the host.
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/ui/LinkSession.h"
 #include "profile/ProfileStore.h"
 #include "tracer/TracerRequest.h"

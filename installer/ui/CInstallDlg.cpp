@@ -1,8 +1,8 @@
-#include "installer/ui/InstallDlg.h"
+#include "installer/ui/CInstallDlg.h"
 
 #include "installer/InstallTexts.h"
-#include "installer/ui/CopyDlg.h"
-#include "installer/ui/InstallShipperDlg.h"
+#include "installer/ui/CCopyDlg.h"
+#include "installer/ui/CInstallShipperDlg.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"

@@ -1,6 +1,6 @@
-#include "app/SplashDlg.h"
+#include "app/CSplashDlg.h"
 
-#include "app/EnlargedIcon.h"
+#include "app/CEnlargedIcon.h"
 #include "platform/ui/DialogTemplate.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "installer/ui/InstallShipperDlg.h"
+#include "installer/ui/CInstallShipperDlg.h"
 
 #include "installer/InstallTexts.h"
 #include "platform/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "app/EnlargedIcon.h"
+#include "app/CEnlargedIcon.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "profile/ui/CommSettingsDlg.h"
+#include "profile/ui/CCommSettingsDlg.h"
 
 #include "platform/MessageBox.h"
 #include "platform/SystemProfile.h"
 #include "platform/ui/DialogTemplate.h"
+#include "profile/ui/CNetworkLogonDlg.h"
 #include "profile/ui/CPortsDlg.h"
 #include "profile/ui/DialogHelp.h"
-#include "profile/ui/NetworkLogonDlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/QrbView.h"
+#include "app/CQrbView.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,4 +1,4 @@
-#include "installer/ui/CopyDlg.h"
+#include "installer/ui/CCopyDlg.h"
 
 #include "platform/ui/DialogTemplate.h"
 

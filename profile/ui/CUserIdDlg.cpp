@@ -1,4 +1,4 @@
-#include "profile/ui/UserIdDlg.h"
+#include "profile/ui/CUserIdDlg.h"
 
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
-#include "profile/ui/NetworkLogonDlg.h"
+#include "profile/ui/CNetworkLogonDlg.h"
 
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/OutOfMemory.h"

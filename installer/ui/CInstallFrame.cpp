@@ -1,4 +1,4 @@
-#include "installer/ui/InstallFrame.h"
+#include "installer/ui/CInstallFrame.h"
 
 #include "installer/Backdrop.h"
 

@@ -1,6 +1,6 @@
-#include "app/AboutDlg.h"
+#include "app/CAboutDlg.h"
 
-#include "app/SplashDlg.h"
+#include "app/CSplashDlg.h"
 #include "app/StringTable.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"

@@ -1,8 +1,8 @@
-#include "installer/ui/InstallApp.h"
+#include "installer/ui/CInstallApp.h"
 
 #include "installer/InstallTexts.h"
-#include "installer/ui/InstallDlg.h"
-#include "installer/ui/InstallFrame.h"
+#include "installer/ui/CInstallDlg.h"
+#include "installer/ui/CInstallFrame.h"
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 // The application object: start-up (white dialogs, main window, start-up panel, sign-in)
 // and the command table's own handlers.
+#include "app/CMainFrame.h"
+#include "app/CQrbDoc.h"
 #include "app/HistoryService.h"
-#include "app/MainFrame.h"
-#include "app/QrbDoc.h"
 #include "app/RecentBatchStore.h"
 #include "link/Line.h"
 #include "platform/TerminationSignals.h"

@@ -1,4 +1,4 @@
-#include "profile/ui/ShipperInfoDlg.h"
+#include "profile/ui/CShipperInfoDlg.h"
 
 #include "platform/ui/DialogTemplate.h"
 #include "profile/ui/DialogHelp.h"

@@ -1,16 +1,16 @@
-#include "app/QrbApp.h"
+#include "app/CQrbApp.h"
 
 #include "app/linkprofile/ProfileForLink.h"
 
+#include "app/CMainFrame.h"
+#include "app/CSplashDlg.h"
 #include "app/CommandTable.h"
 #include "app/LineSettings.h"
-#include "app/MainFrame.h"
 #include "app/MenuTable.h"
 #include "app/OpenService.h"
-#include "app/SplashDlg.h"
 #include "app/WindowPlacement.h"
 #include "inquiries/ui/InquiryBatch.h"
-#include "link/HostLink.h"
+#include "link/CHostLink.h"
 #include "link/IdleHangUp.h"
 #include "link/ui/CLineMonitorWnd.h"
 #include "link/ui/LineHangUp.h"
@@ -19,8 +19,8 @@
 #include "platform/Paths.h"
 #include "profile/ProfileStore.h"
 #include "profile/SessionLock.h"
+#include "profile/ui/CUserIdDlg.h"
 #include "profile/ui/UserCreation.h"
-#include "profile/ui/UserIdDlg.h"
 #include "responses/ui/BatchFiles.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "profile/ui/SystemSettingsDlg.h"
+#include "profile/ui/CSystemSettingsDlg.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/OutOfMemory.h"
 #include "profile/ProfileStore.h"
 #include "profile/SessionLock.h"
+#include "profile/ui/CShipperInfoDlg.h"
 #include "profile/ui/DialogHelp.h"
-#include "profile/ui/ShipperInfoDlg.h"
 #include "profile/ui/UserCreation.h"
 #include "profile/ui/UserIdBox.h"
 
