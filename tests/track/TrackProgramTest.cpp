@@ -6,6 +6,7 @@
 #include "profile/SessionLock.h"
 #include "responses/SavedBatch.h"
 #include "tests/inquiries/HostSimInstallation.h"
+#include "tests/support/CoreFiles.h"
 #include "tests/support/HostSimChild.h"
 #include "tests/support/QtPrint.h"
 
@@ -24,7 +25,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -296,19 +296,14 @@ TEST_F(TrackProgram, AnAbortLeavesNoCore) {
   Start();
   QProcess process;
   process.setWorkingDirectory(site_.Directory());
-  process.setChildProcessModifier([] {
-    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-    ::setrlimit(RLIMIT_CORE, &unlimited);
-  });
+  testsupport::AllowCoreFiles(process);
   process.start(QStringLiteral(QRB_TRACK_PATH), {"--input", "-"});
   ASSERT_TRUE(process.waitForStarted(10000));
   process.write("1Z4A7E2W0312345677\n");
   QThread::msleep(500);
   ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().constData();
-  ::kill(static_cast<pid_t>(process.processId()), SIGABRT);
-  ASSERT_TRUE(process.waitForFinished(10000));
-  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-  EXPECT_TRUE(QDir(site_.Directory()).entryList({QStringLiteral("core*")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(testsupport::AbortChild(process));
+  EXPECT_TRUE(testsupport::CoreFilesIn(site_.Directory()).isEmpty());
 }
 
 // Two lines, a simulator each, share the numbers: both carry inquiries, every number is
