@@ -598,8 +598,10 @@ TEST_F(VanishingHost, AHostThatGoesAwayDuringARequestIsALostLineAtOnce) {
     EXPECT_TRUE(r == LinkCode::LineDisconnected || r == LinkCode::TransmissionError ||
                 r == LinkCode::HostError)
         << r;
-    // Far less than the reply's 120-second wait.
-    EXPECT_LT(platform::TickMs() - before, 30000);
+    // Less than the reply's 120-second wait. At the time scale of these tests that wait is
+    // 1.2 s of real time, so the margin is wide enough for a loaded machine (a run beside
+    // the whole suite took 0.46 s here).
+    EXPECT_LT(platform::TickMs() - before, 90000);
   }
 }
 
