@@ -81,7 +81,7 @@ int CharChannel::WaitTurn(qint64 deadlineSeconds) {
 }
 
 void CharChannel::IdleForInput() {
-  if (hostlink::CommPort *port = line_.Port()) {
+  if (CommPort *port = line_.Port()) {
     port->WaitForInput(kIdleWaitMs);
   } else {
     detail::EventsLetThrough waiting;
@@ -142,8 +142,8 @@ int CharChannel::OpenPort() {
     return LinkCode::ProfileCorrupt;
 
   const QByteArray userId = line_.Profile().UserId().toLatin1();
-  line_.record.userId16 = hostlink::frame::PadUserId16(userId.toStdString());
-  line_.record.userIdCheck = hostlink::frame::UserIdCheck(userId.toStdString());
+  line_.record.userId16 = frame::PadUserId16(userId.toStdString());
+  line_.record.userIdCheck = frame::UserIdCheck(userId.toStdString());
 
   ReportStatus(line_.record.state, QStringLiteral("Opening The Com Port..."));
   const long portIndex = detail::LeadingNumber(line_.record.settings.portIndex);
@@ -157,7 +157,7 @@ int CharChannel::OpenPort() {
     return LinkCode::PortNotInstalled;
   }
 
-  std::unique_ptr<hostlink::CommPort> port =
+  std::unique_ptr<CommPort> port =
       OpenLinkPort(target, detail::LeadingNumber(line_.record.settings.speed));
   if (!port || port->Status() < 0) {
     std::string reason = port ? port->ErrorText() : std::string();
@@ -210,7 +210,7 @@ bool CharChannel::SendText(const QByteArray &bytes) {
 bool CharChannel::WriteToPort(const QByteArray &bytes) {
   if (TraceWanted())
     Trace("\r\nWRITE-S [" + hostlink::MaskSecret(bytes, secret_) + "]");
-  hostlink::CommPort *port = line_.Port();
+  CommPort *port = line_.Port();
   if (!port)
     return false;
   return port->WriteBlock(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
@@ -222,12 +222,12 @@ void CharChannel::SendChar(char c) {
   Trace("\r\nWRITE-C [" + QByteArray(1, c) + "] [" + QByteArray::number(code) + "]");
   if (hostlink::LineWatched())
     feed_.Sent(QByteArray(1, c));
-  if (hostlink::CommPort *port = line_.Port())
+  if (CommPort *port = line_.Port())
     port->WriteChar(static_cast<std::uint8_t>(code), 500);
 }
 
 int CharChannel::ReadChar() {
-  hostlink::CommPort *port = line_.Port();
+  CommPort *port = line_.Port();
   if (!port)
     return -1;
   const int c = port->ReadChar();
@@ -404,9 +404,9 @@ void CharChannel::HangUp() {
   cancel_ = 0;
   feed_.Note(QStringLiteral("Hang up"));
   // A device or connection that is gone has no modem left to hang up.
-  if (hostlink::CommPort *gone = line_.Port(); gone && !gone->IsOpen())
+  if (CommPort *gone = line_.Port(); gone && !gone->IsOpen())
     line_.ClosePort();
-  if (hostlink::CommPort *port = line_.Port()) {
+  if (CommPort *port = line_.Port()) {
     line_.record.state = LinkStates::Disconnecting;
     ReportStatus(LinkStates::Disconnecting, QStringLiteral("Disconnecting..."));
     platform::WaitCursor cursor;
@@ -449,7 +449,7 @@ bool CharChannel::HangUpIfOnline() {
 }
 
 void CharChannel::ExitHangUp(Line &line) {
-  hostlink::CommPort *port = line.Port();
+  CommPort *port = line.Port();
   // On line means 4 or more: a reply read from a file leaves 7.
   if (line.record.state < LinkStates::Online || !port || !port->IsOpen())
     return;

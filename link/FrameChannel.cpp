@@ -17,7 +17,7 @@ namespace hostlink {
 
 namespace {
 
-constexpr std::uint16_t kMaxLineBody = hostlink::frame::kMaxBody;
+constexpr std::uint16_t kMaxLineBody = frame::kMaxBody;
 
 } // namespace
 
@@ -38,13 +38,13 @@ QString FrameChannel::ReplyFileNativePath() const {
 
 void FrameChannel::ForgetReceived() {
   receiveBuffer_.fill(0);
-  received_ = hostlink::frame::Header{};
+  received_ = frame::Header{};
 }
 
-hostlink::frame::Header FrameChannel::SentHeader() const {
-  hostlink::frame::Header header;
-  hostlink::frame::DecodeHeader(sendBuffer_.data(),
-                                header); // its check value is written on sending
+frame::Header FrameChannel::SentHeader() const {
+  frame::Header header;
+  frame::DecodeHeader(sendBuffer_.data(),
+                      header); // its check value is written on sending
   return header;
 }
 
@@ -53,20 +53,20 @@ int FrameChannel::ReplyLength() const {
 }
 
 void FrameChannel::BuildHeader(std::uint16_t type) {
-  hostlink::frame::Header header;
+  frame::Header header;
   header.type = type;
   header.sequence = line_.record.sendSeq;
   header.userId = line_.record.userId16;
   header.userIdCheck = line_.record.userIdCheck;
-  hostlink::frame::EncodeHeader(header, hostlink::frame::ByteOrder::LowFirst, sendBuffer_.data());
+  frame::EncodeHeader(header, frame::ByteOrder::LowFirst, sendBuffer_.data());
 }
 
 void FrameChannel::SetRequestBody(const QByteArray &body) {
-  hostlink::frame::Header header = SentHeader();
+  frame::Header header = SentHeader();
   header.bodyLength = static_cast<std::uint16_t>(std::min<qsizetype>(body.size(), kMaxLineBody));
-  hostlink::frame::EncodeHeader(header, hostlink::frame::ByteOrder::LowFirst, sendBuffer_.data());
+  frame::EncodeHeader(header, frame::ByteOrder::LowFirst, sendBuffer_.data());
   std::copy(body.constData(), body.constData() + header.bodyLength,
-            sendBuffer_.data() + hostlink::frame::kHeaderSize);
+            sendBuffer_.data() + frame::kHeaderSize);
 }
 
 void FrameChannel::NoteLineQuiet() {
@@ -103,18 +103,16 @@ int FrameChannel::SendFrame(bool control) {
 }
 
 int FrameChannel::TransmitFrame(bool control) {
-  hostlink::frame::Header header = SentHeader();
+  frame::Header header = SentHeader();
   header.dialAttempts = line_.record.dialAttempts;
   header.sequence = line_.record.sendSeq;
   header.accessMethod = line_.record.activeAccessMethod;
-  const std::size_t bodyLength =
-      std::min<std::size_t>(header.bodyLength, hostlink::frame::kMaxBody);
-  const std::vector<std::uint8_t> wire = hostlink::frame::EncodeFrame(
+  const std::size_t bodyLength = std::min<std::size_t>(header.bodyLength, frame::kMaxBody);
+  const std::vector<std::uint8_t> wire = frame::EncodeFrame(
       header,
-      std::string_view(
-          reinterpret_cast<const char *>(sendBuffer_.data() + hostlink::frame::kHeaderSize),
-          bodyLength),
-      hostlink::frame::ByteOrder::LowFirst);
+      std::string_view(reinterpret_cast<const char *>(sendBuffer_.data() + frame::kHeaderSize),
+                       bodyLength),
+      frame::ByteOrder::LowFirst);
   std::copy(wire.begin(), wire.end(), sendBuffer_.begin());
   const std::uint8_t *h = sendBuffer_.data();
   const std::size_t frameSize = wire.size();
@@ -122,7 +120,7 @@ int FrameChannel::TransmitFrame(bool control) {
   const long speed = detail::LeadingNumber(line_.record.settings.speed);
   PauseBeforeFrame(speed > 0 ? static_cast<int>(9600 / speed) * 250 : 0);
 
-  if (hostlink::CommPort *port = line_.Port())
+  if (CommPort *port = line_.Port())
     port->DrainInput();
   if (LineLost() && line_.record.state >= LinkStates::Online)
     return LinkCode::LineDisconnected;
@@ -140,15 +138,14 @@ int FrameChannel::TransmitFrame(bool control) {
       ReportStatus(line_.record.state, QStringLiteral("Waiting For Acknowledgement"));
     r = ReceiveMessage();
     // The first body word of an answer in the other byte order is swapped too.
-    if (r == 0 && receivedOrder_ != hostlink::frame::ByteOrder::LowFirst && ReplyLength() >= 2)
-      std::swap(receiveBuffer_[hostlink::frame::kHeaderSize],
-                receiveBuffer_[hostlink::frame::kHeaderSize + 1]);
+    if (r == 0 && receivedOrder_ != frame::ByteOrder::LowFirst && ReplyLength() >= 2)
+      std::swap(receiveBuffer_[frame::kHeaderSize], receiveBuffer_[frame::kHeaderSize + 1]);
   } else {
     r = ReceiveReplyHeader();
   }
   if (r != 0)
     return r;
-  if (received_.status == hostlink::frame::kStatusErrorText) {
+  if (received_.status == frame::kStatusErrorText) {
     ReadErrorText();
     return LinkCode::HostError;
   }
@@ -162,19 +159,19 @@ int FrameChannel::TransmitFrame(bool control) {
 // Late answers to requests sent again are read whole and dropped on the way.
 int FrameChannel::ReceiveHeader() {
   for (;;) {
-    if (const int r = ReceiveBytes(receiveBuffer_.data(),
-                                   static_cast<int>(hostlink::frame::kHeaderSize), 120)) {
+    if (const int r =
+            ReceiveBytes(receiveBuffer_.data(), static_cast<int>(frame::kHeaderSize), 120)) {
       // The request goes again; the host may still answer this one as well.
       if (r == LinkCode::Timeout && line_.record.lateAnswers < 0xFFFF)
         ++line_.record.lateAnswers;
       return r;
     }
-    if (!hostlink::frame::DecodeHeader(receiveBuffer_.data(), received_, &receivedOrder_))
+    if (!frame::DecodeHeader(receiveBuffer_.data(), received_, &receivedOrder_))
       return LinkCode::HeaderCheckFailed;
     if (hostlink::LineWatched()) {
       // The line monitor reads header words in this client's order.
-      std::array<std::uint8_t, hostlink::frame::kHeaderSize> shown{};
-      hostlink::frame::EncodeHeader(received_, hostlink::frame::ByteOrder::LowFirst, shown.data());
+      std::array<std::uint8_t, frame::kHeaderSize> shown{};
+      frame::EncodeHeader(received_, frame::ByteOrder::LowFirst, shown.data());
       feed_.Frame(hostlink::LineDirection::Received, shown.data(), shown.size());
     }
     const bool late = IsLateAnswer();
@@ -216,8 +213,8 @@ std::uint16_t FrameChannel::SentSequence() const {
 }
 
 std::uint16_t FrameChannel::ReceivedHeaderCheck() const {
-  return static_cast<std::uint16_t>(receiveBuffer_[hostlink::frame::kOffHeaderCheck] << 8 |
-                                    receiveBuffer_[hostlink::frame::kOffHeaderCheck + 1]);
+  return static_cast<std::uint16_t>(receiveBuffer_[frame::kOffHeaderCheck] << 8 |
+                                    receiveBuffer_[frame::kOffHeaderCheck + 1]);
 }
 
 bool FrameChannel::IsCopyOfTakenAnswer() const {
@@ -236,10 +233,10 @@ int FrameChannel::DiscardBody() {
   const int length = received_.bodyLength;
   if (length == 0)
     return 0;
-  if (length > static_cast<int>(hostlink::frame::kMaxBody))
+  if (length > static_cast<int>(frame::kMaxBody))
     return ReceiveReplyFile();
-  return ReceiveBytes(receiveBuffer_.data() + hostlink::frame::kHeaderSize,
-                      length + static_cast<int>(hostlink::frame::kCheckSize), 120);
+  return ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
+                      length + static_cast<int>(frame::kCheckSize), 120);
 }
 
 int FrameChannel::ReceiveMessage() {
@@ -252,17 +249,17 @@ int FrameChannel::ReceiveMessage() {
   }
   if (LineLost())
     return LinkCode::LineDisconnected;
-  if (length > hostlink::frame::kMaxBody) {
+  if (length > frame::kMaxBody) {
     if (const int r = ReceiveReplyFile())
       return r;
   } else {
-    if (const int r = ReceiveBytes(receiveBuffer_.data() + hostlink::frame::kHeaderSize,
-                                   length + static_cast<int>(hostlink::frame::kCheckSize), 120))
+    if (const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize,
+                                   length + static_cast<int>(frame::kCheckSize), 120))
       return r;
     receivedCount_ = length;
-    feed_.FrameBody(hostlink::LineDirection::Received,
-                    receiveBuffer_.data() + hostlink::frame::kHeaderSize, length);
-    if (!hostlink::frame::BodyCheckOk(receiveBuffer_.data() + hostlink::frame::kHeaderSize, length))
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
+                    length);
+    if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize, length))
       return LinkCode::BodyCheckFailed;
   }
   ++line_.record.recvSeq;
@@ -278,7 +275,7 @@ int FrameChannel::ReceiveReplyHeader() {
   ReportStatus(LinkStates::ProcessingResponses, QStringLiteral("Receiving Responses From QRB"));
   if (const int r = ReceiveHeader())
     return r;
-  if (received_.bodyLength > hostlink::frame::kMaxBody)
+  if (received_.bodyLength > frame::kMaxBody)
     return ReceiveReplyFile();
   return 0;
 }
@@ -286,7 +283,7 @@ int FrameChannel::ReceiveReplyHeader() {
 void FrameChannel::ReadErrorText() {
   const int length = received_.bodyLength;
   QByteArray text;
-  if (length > static_cast<int>(hostlink::frame::kMaxBody)) {
+  if (length > static_cast<int>(frame::kMaxBody)) {
     // The body came as a file.
     QFile file(ReplyFileNativePath());
     if (file.open(QIODevice::ReadOnly))
@@ -296,15 +293,13 @@ void FrameChannel::ReadErrorText() {
     int got = 0;
     // Whatever of the text arrives is shown; got says how much.
     if (have < length)
-      static_cast<void>(ReceiveBytes(receiveBuffer_.data() + hostlink::frame::kHeaderSize + have,
-                                     length - have, 10, &got));
+      static_cast<void>(
+          ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + have, length - have, 10, &got));
     receivedCount_ = have + got;
-    feed_.FrameBody(hostlink::LineDirection::Received,
-                    receiveBuffer_.data() + hostlink::frame::kHeaderSize,
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
                     static_cast<std::size_t>(receivedCount_));
-    text = QByteArray(
-        reinterpret_cast<const char *>(receiveBuffer_.data() + hostlink::frame::kHeaderSize),
-        receivedCount_);
+    text = QByteArray(reinterpret_cast<const char *>(receiveBuffer_.data() + frame::kHeaderSize),
+                      receivedCount_);
   }
   const qsizetype zero = text.indexOf('\0');
   if (zero >= 0)
@@ -317,14 +312,14 @@ void FrameChannel::ReadErrorText() {
 void FrameChannel::DrainReply() {
   const int length = ReplyLength();
   // A reply that came as a file has nothing left on the line.
-  if (length > static_cast<int>(hostlink::frame::kMaxBody) || receivedCount_ >= length)
+  if (length > static_cast<int>(frame::kMaxBody) || receivedCount_ >= length)
     return;
   ReportStatus(line_.record.state, QStringLiteral("Cleaning Up Receive Buffer"));
   const int missing = std::min(length, static_cast<int>(detail::kBodyCapacity)) - receivedCount_;
   // Only clearing the line: what does not come is not waited for again.
   if (missing > 0)
-    static_cast<void>(ReceiveBytes(
-        receiveBuffer_.data() + hostlink::frame::kHeaderSize + receivedCount_, missing, 10));
+    static_cast<void>(
+        ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, missing, 10));
   ForgetLineQuiet(); // the rest of that reply was still coming: the pause starts again
 }
 
@@ -333,7 +328,7 @@ int FrameChannel::ReceiveReplyFile() {
   const QString target = ReplyFileNativePath();
   // A file left from an earlier reply must never be read as this one.
   QFile::remove(target);
-  hostlink::CommPort *port = line_.Port();
+  CommPort *port = line_.Port();
   if (method < 0 || method > 4 || !port)
     return 0;
 

@@ -70,11 +70,11 @@ protected:
   // Reads and drops the body of the header just received.
   [[nodiscard]] int DiscardBody();
   // The header last read, its words in this client's order.
-  const hostlink::frame::Header &ReceivedHeader() const { return received_; }
+  const frame::Header &ReceivedHeader() const { return received_; }
   // Clears the receive buffer and the header read.
   void ForgetReceived();
   // The header in the send buffer.
-  hostlink::frame::Header SentHeader() const;
+  frame::Header SentHeader() const;
 
   qint64 quietSinceMs_ = -1;
   long lastProgressCount_ = 0; // the byte count a transfer's progress reported last
@@ -83,10 +83,10 @@ protected:
   int readPosition_ = 0;
   bool bodyChecked_ = false; // the check value of a reply on the line was read
   bool bodyDamaged_ = false;
-  hostlink::frame::Header received_;
-  hostlink::frame::ByteOrder receivedOrder_ = hostlink::frame::ByteOrder::LowFirst;
-  std::array<std::uint8_t, hostlink::frame::kBufferSize> sendBuffer_{};
-  std::array<std::uint8_t, hostlink::frame::kBufferSize> receiveBuffer_{};
+  frame::Header received_;
+  frame::ByteOrder receivedOrder_ = frame::ByteOrder::LowFirst;
+  std::array<std::uint8_t, frame::kBufferSize> sendBuffer_{};
+  std::array<std::uint8_t, frame::kBufferSize> receiveBuffer_{};
 };
 
 } // namespace hostlink

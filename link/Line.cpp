@@ -30,7 +30,7 @@ Line::~Line() {
   ClosePort();
 }
 
-void Line::SetPort(std::unique_ptr<hostlink::CommPort> port) {
+void Line::SetPort(std::unique_ptr<CommPort> port) {
   ClosePort();
   port_ = std::move(port);
   // The program's own line outlives the application object, but its port's socket or

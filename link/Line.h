@@ -73,9 +73,9 @@ public:
   LinkStateRecord record;
 
   // The open port, or null.
-  hostlink::CommPort *Port() const { return port_.get(); }
+  CommPort *Port() const { return port_.get(); }
   // Makes port this line's, closing and dropping the one before.
-  void SetPort(std::unique_ptr<hostlink::CommPort> port);
+  void SetPort(std::unique_ptr<CommPort> port);
   void ClosePort();
   // The record at its start values and the port dropped.
   void Reset();
@@ -92,7 +92,7 @@ public:
   void SetProfile(const LinkProfile *profile) { profile_ = profile; }
 
 private:
-  std::unique_ptr<hostlink::CommPort> port_;
+  std::unique_ptr<CommPort> port_;
   const LinkProfile *profile_ = nullptr;
 };
 

@@ -79,31 +79,31 @@ void LineFeed::ReceiveWatched(char c) {
 
 void LineFeed::FrameWatched(LineDirection direction, const std::uint8_t *data, std::size_t size) {
   Flush();
-  if (size < hostlink::frame::kHeaderSize) {
+  if (size < frame::kHeaderSize) {
     const QByteArray bytes = MaskSecret(
         QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), secret_);
     Emit(direction, QStringLiteral("Frame, %1 bytes: %2").arg(size).arg(PrintableLine(bytes, 80)));
     return;
   }
   const auto word = [data](std::size_t offset) {
-    return hostlink::frame::ReadWord(data + offset, hostlink::frame::ByteOrder::LowFirst);
+    return frame::ReadWord(data + offset, frame::ByteOrder::LowFirst);
   };
   QString text = QStringLiteral("Frame type %1, sequence %2, length %3, status %4")
-                     .arg(word(hostlink::frame::kOffType))
-                     .arg(word(hostlink::frame::kOffSequence))
-                     .arg(word(hostlink::frame::kOffLength))
-                     .arg(word(hostlink::frame::kOffStatus));
+                     .arg(word(frame::kOffType))
+                     .arg(word(frame::kOffSequence))
+                     .arg(word(frame::kOffLength))
+                     .arg(word(frame::kOffStatus));
   // A received header alone waits for its body, so that the frame takes one line.
-  if (direction == LineDirection::Received && size == hostlink::frame::kHeaderSize &&
-      word(hostlink::frame::kOffLength) > 0) {
+  if (direction == LineDirection::Received && size == frame::kHeaderSize &&
+      word(frame::kOffLength) > 0) {
     heldHeader_ = text;
     return;
   }
   const std::size_t body =
-      std::min<std::size_t>(word(hostlink::frame::kOffLength), size - hostlink::frame::kHeaderSize);
+      std::min<std::size_t>(word(frame::kOffLength), size - frame::kHeaderSize);
   if (body > 0) {
     const QByteArray bytes =
-        MaskSecret(QByteArray(reinterpret_cast<const char *>(data + hostlink::frame::kHeaderSize),
+        MaskSecret(QByteArray(reinterpret_cast<const char *>(data + frame::kHeaderSize),
                               static_cast<qsizetype>(body)),
                    secret_);
     text += QStringLiteral(": ") + PrintableLine(bytes, 80);

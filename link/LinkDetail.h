@@ -13,8 +13,7 @@
 namespace hostlink::detail {
 
 constexpr int kMaxErrorText = 80;
-constexpr std::size_t kBodyCapacity =
-    hostlink::frame::kBufferSize - hostlink::frame::kHeaderSize; // body + check
+constexpr std::size_t kBodyCapacity = frame::kBufferSize - frame::kHeaderSize; // body + check
 
 inline QString Latin1(const QByteArray &bytes) {
   return QString::fromLatin1(bytes);

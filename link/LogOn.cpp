@@ -70,7 +70,7 @@ int LogOn::DialAndLogOn() {
     // A carrier-detect line that stayed off through CONNECT is a line without that wire,
     // not a call that dropped: trying again ends the same way.
     if (configured != 'L' && !carrierSeenAtConnect_) {
-      hostlink::CommPort *port = line_.Port();
+      CommPort *port = line_.Port();
       if (port && port->IsOpen() && !port->Carrier()) {
         const long portNumber = detail::LeadingNumber(line_.record.settings.portIndex) + 1;
         cause_ = LinkCause::NoCarrierLine;
@@ -118,7 +118,7 @@ int LogOn::DialNumber(const QByteArray &number) {
   line_.record.state = LinkStates::Dialing;
   ReportStatus(LinkStates::Dialing, QStringLiteral("DIALING: %1").arg(detail::Latin1(number)));
   Trace("\r\nAbout To Send The Dial");
-  if (hostlink::CommPort *port = line_.Port()) {
+  if (CommPort *port = line_.Port()) {
     port->FlushOutput();
     // A result line left from before (NO CARRIER after BUSY) must not answer this dial.
     port->DrainInput();
@@ -298,7 +298,7 @@ int LogOn::RequestAccessMethod() {
   sendBuffer_.fill(0);
   ForgetReceived();
 
-  BuildHeader(hostlink::frame::kTypeAccessMethod);
+  BuildHeader(frame::kTypeAccessMethod);
   SetRequestBody(QByteArray());
   int r = SendFrame(true);
   if (r == 0) {
@@ -310,7 +310,7 @@ int LogOn::RequestAccessMethod() {
     }
   }
   if (r == 0) {
-    std::copy_n(receiveBuffer_.data() + hostlink::frame::kHeaderSize, accessAnswer_.size(),
+    std::copy_n(receiveBuffer_.data() + frame::kHeaderSize, accessAnswer_.size(),
                 accessAnswer_.begin());
     const char letter = static_cast<char>(accessAnswer_[2]);
     if (ReplyLength() >= 3 && (letter == 'P' || letter == 'S'))

@@ -41,7 +41,7 @@ int RequestExchange::NSPsend(const QByteArray &recordCode, const QByteArray &req
   hostlink::LineIdleTimer().NoteRequest();
   Trace("\r\nIn NSPsend");
   requestBody_ = recordCode.left(10).leftJustified(10, ' ');
-  requestBody_ += requestText.left(static_cast<qsizetype>(hostlink::frame::kMaxBody) - 10);
+  requestBody_ += requestText.left(static_cast<qsizetype>(frame::kMaxBody) - 10);
   attemptsUsed_ = 0;
   const int r = Exchange(hostStatus, replyLength);
   hostlink::LineIdleTimer().NoteRequest();
@@ -74,7 +74,7 @@ int RequestExchange::Exchange(int *hostStatus, int *replyLength) {
     sendBuffer_.fill(0);
     ForgetReceived();
 
-    BuildHeader(hostlink::frame::kTypeRequest);
+    BuildHeader(frame::kTypeRequest);
     SetRequestBody(requestBody_);
 
     r = SendRequest();
@@ -138,7 +138,7 @@ int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered,
     count = 0;
   const int length = ReplyLength();
 
-  if (length > static_cast<int>(hostlink::frame::kMaxBody)) {
+  if (length > static_cast<int>(frame::kMaxBody)) {
     if (receivedCount_ >= length) {
       if (endOfReply)
         *endOfReply = true;
@@ -173,9 +173,8 @@ int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered,
   if (wanted > 0) {
     int got = 0;
     const int waitSeconds = useWait ? seconds : 5;
-    const int r =
-        ReceiveBytes(receiveBuffer_.data() + hostlink::frame::kHeaderSize + receivedCount_, wanted,
-                     waitSeconds, &got);
+    const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + receivedCount_, wanted,
+                               waitSeconds, &got);
     receivedCount_ += got;
     // A lost line ends the wait at once, and a whole wait without a byte while bytes are
     // still owed means the reply was cut: what arrived is never handed out as the reply.
@@ -187,20 +186,18 @@ int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered,
   // The whole body is there: its check value decides whether it may be handed out.
   if (receivedCount_ == length && !bodyChecked_) {
     int got = 0;
-    const int r =
-        ReceiveBytes(receiveBuffer_.data() + hostlink::frame::kHeaderSize + length,
-                     static_cast<int>(hostlink::frame::kCheckSize), useWait ? seconds : 5, &got);
+    const int r = ReceiveBytes(receiveBuffer_.data() + frame::kHeaderSize + length,
+                               static_cast<int>(frame::kCheckSize), useWait ? seconds : 5, &got);
     // Without its check value a body is not known to be whole.
     if (r != 0)
       return r;
     bodyChecked_ = true;
-    feed_.FrameBody(hostlink::LineDirection::Received,
-                    receiveBuffer_.data() + hostlink::frame::kHeaderSize,
+    feed_.FrameBody(hostlink::LineDirection::Received, receiveBuffer_.data() + frame::kHeaderSize,
                     static_cast<std::size_t>(length));
-    if (!hostlink::frame::BodyCheckOk(receiveBuffer_.data() + hostlink::frame::kHeaderSize,
-                                      static_cast<std::size_t>(length)))
+    if (!frame::BodyCheckOk(receiveBuffer_.data() + frame::kHeaderSize,
+                            static_cast<std::size_t>(length)))
       bodyDamaged_ = true;
-    else if (got == static_cast<int>(hostlink::frame::kCheckSize))
+    else if (got == static_cast<int>(frame::kCheckSize))
       NoteLineQuiet(); // the whole reply is in: the next frame's pause starts now
   }
   if (bodyDamaged_)
@@ -217,7 +214,7 @@ int RequestExchange::ReadReplyOnce(char *destination, int count, int *delivered,
   else
     n = available;
 
-  const std::uint8_t *source = receiveBuffer_.data() + hostlink::frame::kHeaderSize + readPosition_;
+  const std::uint8_t *source = receiveBuffer_.data() + frame::kHeaderSize + readPosition_;
   bool stopped = false;
   for (int i = 0; i < n; ++i) {
     if (source[i] == 0)

@@ -41,7 +41,7 @@ enum class ByteOrder { LowFirst, HighFirst };
 
 // CRC-16/XMODEM (poly 0x1021, init 0, no reflection), the transfer protocols' own; pass the
 // previous value to continue over several pieces.
-using hostlink::transfer::Crc16;
+using transfer::Crc16;
 
 struct Header {
   std::uint16_t sequence = 0;

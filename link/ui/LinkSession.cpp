@@ -44,7 +44,7 @@ void LinkSession::ShowStatus(const QString &text, PictureRefresh refresh) const 
 }
 
 void LinkSession::ShowLinkOnline() const {
-  hostlink::ui::ShowLinkOnline(StatusArea(), statusControl_, picture_);
+  ui::ShowLinkOnline(StatusArea(), statusControl_, picture_);
 }
 
 bool LinkSession::CancelIfBusy() {

@@ -145,14 +145,11 @@ TEST(LineMonitorTest, FramesShowTheirHeaderWordsAndBody) {
   ui::CLineMonitorWnd monitor;
   monitor.show();
   LineFeed feed;
-  std::uint8_t frame[hostlink::frame::kHeaderSize + 6] = {};
-  hostlink::frame::WriteWord(frame + hostlink::frame::kOffType, 1,
-                             hostlink::frame::ByteOrder::LowFirst);
-  hostlink::frame::WriteWord(frame + hostlink::frame::kOffSequence, 3,
-                             hostlink::frame::ByteOrder::LowFirst);
-  hostlink::frame::WriteWord(frame + hostlink::frame::kOffLength, 4,
-                             hostlink::frame::ByteOrder::LowFirst);
-  std::copy_n("PT22", 4, frame + hostlink::frame::kHeaderSize);
+  std::uint8_t frame[frame::kHeaderSize + 6] = {};
+  frame::WriteWord(frame + frame::kOffType, 1, frame::ByteOrder::LowFirst);
+  frame::WriteWord(frame + frame::kOffSequence, 3, frame::ByteOrder::LowFirst);
+  frame::WriteWord(frame + frame::kOffLength, 4, frame::ByteOrder::LowFirst);
+  std::copy_n("PT22", 4, frame + frame::kHeaderSize);
   feed.Frame(LineDirection::Sent, frame, sizeof frame);
   feed.Sent("\r");
   EXPECT_EQ(monitor.Text(),
@@ -167,20 +164,16 @@ TEST(LineMonitorTest, AReceivedFrameTakesOneLine) {
   ui::CLineMonitorWnd monitor;
   monitor.show();
   LineFeed feed;
-  std::uint8_t header[hostlink::frame::kHeaderSize] = {};
-  hostlink::frame::WriteWord(header + hostlink::frame::kOffType, 2,
-                             hostlink::frame::ByteOrder::LowFirst);
-  hostlink::frame::WriteWord(header + hostlink::frame::kOffSequence, 3,
-                             hostlink::frame::ByteOrder::LowFirst);
-  hostlink::frame::WriteWord(header + hostlink::frame::kOffLength, 4,
-                             hostlink::frame::ByteOrder::LowFirst);
+  std::uint8_t header[frame::kHeaderSize] = {};
+  frame::WriteWord(header + frame::kOffType, 2, frame::ByteOrder::LowFirst);
+  frame::WriteWord(header + frame::kOffSequence, 3, frame::ByteOrder::LowFirst);
+  frame::WriteWord(header + frame::kOffLength, 4, frame::ByteOrder::LowFirst);
   feed.Frame(LineDirection::Received, header, sizeof header);
   const std::uint8_t body[] = {'D', 'L', 'V', 'D'};
   feed.FrameBody(LineDirection::Received, body, sizeof body);
   feed.Frame(LineDirection::Received, header, sizeof header);
   feed.Note(QStringLiteral("A late answer to a request sent again: dropped"));
-  hostlink::frame::WriteWord(header + hostlink::frame::kOffLength, 0,
-                             hostlink::frame::ByteOrder::LowFirst);
+  frame::WriteWord(header + frame::kOffLength, 0, frame::ByteOrder::LowFirst);
   feed.Frame(LineDirection::Received, header, sizeof header);
   EXPECT_EQ(monitor.Text(),
             QStringLiteral("12:00:00.00 < Frame type 2, sequence 3, length 4, status 0: DLVD\n"
